@@ -1,0 +1,118 @@
+// Start-up and shutdown of the window: the settings and history files, the
+// first state of the record, and the release of the poll thread and the
+// connections.
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <cstdio>
+
+#include "app/settings_file.h"
+#include "app/text_file.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/widgets.h"
+
+namespace {
+const QString kBm = QStringLiteral("BM");
+const QString kBk = QStringLiteral("BK");
+const QString kBo = QStringLiteral("BO");
+}  // namespace
+
+void TForm2::FormCreate() {
+    MonitorState& s = State();
+    QCoreApplication::setApplicationName(QStringLiteral("MorvekPLC"));
+    // The speech engine needs no per-thread initialisation here; it is made
+    // with the window (see makePlatformSpeech).
+
+    Fsiri.clear();
+    FOpsvs.clear();
+    FNames.clear();
+    if (auto lines = morvek::files::readLines(settingsPath())) Fsiri = *lines;
+    if (auto lines = morvek::files::readLines(historyPath())) FNames = *lines;
+    for (const QString& line : std::as_const(FNames)) Memo1->appendPlainText(line);
+
+    s.clearPlc1Makers();
+    s.clearPlc2Makers();
+    s.HexBitLabels = 0;
+    s.PollRow = 1;
+
+    if (!Fsiri.isEmpty()) {
+        const morvek::settings::Settings file = morvek::settings::parse(Fsiri);
+        if (file.host) TIP->setText(*file.host);
+        if (file.port) TP->setText(*file.port);
+        if (file.tcp) TCP1->setIsChecked(*file.tcp);
+        if (file.makerCode) s.Plc1MakerCode = *file.makerCode;
+        if (file.startDevice) {
+            TDB0->setText(*file.startDevice);
+            const auto start = morvek::settings::startDevicesFor(*file.startDevice, s.Plc1MakerCode);
+            s.StartDeviceMitsubishi = start.mitsubishi;
+            s.StartDeviceKeyence = start.keyence;
+            s.StartDeviceOmron = start.omron;
+        }
+        for (int n = 1; n <= RowCount; ++n) {
+            if (!file.rows[n]) continue;
+            {
+                std::lock_guard guard(s.lock);
+                s.RowDevice[n] = *file.rows[n];
+            }
+            TDB[n]->setText(*file.rows[n]);
+        }
+    }
+
+    {
+        std::lock_guard guard(s.lock);
+        for (int n = 1; n <= RowCount; ++n) s.RowValue[n] = QStringLiteral("0");
+    }
+    s.buildDefaultPageSets();
+}
+
+void TForm2::FormShow() {
+    const QString& maker = State().Plc1MakerCode;
+    StyledButton* button = maker == kBm ? BM : maker == kBk ? BK : maker == kBo ? BO : nullptr;
+    if (button) button->setFill(MonitorState::ColorYellow);
+}
+
+void TForm2::FormClose() {
+    State().Monitoring = 0;
+    pause(shutdownPause_);
+    stopPollThread();
+}
+
+void TForm2::FormDestroy() {
+    MonitorState& s = State();
+    shutdownWriteErrors_.clear();
+    // Each file is written on its own: a failure of one never keeps the other
+    // from being written or the connections from being released.
+    auto save = [this](const QString& path, const QStringList& lines) {
+        const QString error = morvek::files::writeLinesAtomic(path, lines);
+        if (error.isEmpty()) return;
+        const QString message = QStringLiteral("%1 を保存できませんでした。\n%2").arg(path, error);
+        shutdownWriteErrors_.append(message);
+        std::fprintf(stderr, "MorvekPLC: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
+    };
+    save(historyPath(), FNames);
+
+    morvek::settings::Snapshot snapshot;
+    snapshot.host = TIP->text();
+    snapshot.port = TP->text();
+    snapshot.tcp = TCP1->isChecked();
+    snapshot.makerCode = s.Plc1MakerCode;
+    snapshot.startDevice = TDB0->text();
+    for (int n = 1; n <= RowCount; ++n) snapshot.rows[n] = TDB[n]->text();
+    Fsiri = morvek::settings::compose(snapshot);
+    save(settingsPath(), Fsiri);
+
+    FNames.clear();
+    FOpsvs.clear();
+    Fsiri.clear();
+
+    s.Monitoring = 0;
+    pause(shutdownPause_);
+    {
+        std::lock_guard guard(s.lock);
+        s.UdpClient.reset();
+        s.Plc1TcpClient.reset();
+        s.Plc2TcpClient.reset();
+    }
+    for (const QString& message : std::as_const(shutdownWriteErrors_)) dialogs().showMessage(message);
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The one record of state shared by the window's handlers and the poll thread.
+//
+// Threads: flags and numbers are atomics and may be read and written from any
+// thread. Texts, byte sequences and the client references marked "(locked)"
+// are read or written by the poll thread; whoever touches them while the poll
+// thread may run holds `lock`. Everything else is for the window thread only.
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace morvek::comm {
+class TcpClient;
+class UdpClient;
+}  // namespace morvek::comm
+
+class TMyThread;
+
+inline constexpr int RowCount = 16;
+inline constexpr int PageCount = 10;
+
+// Tables indexed by row 1..16 (index 0 unused).
+template <class T>
+using RowTable = std::array<T, RowCount + 1>;
+// Tables indexed by page 1..10, then row 1..16.
+template <class T>
+using PageTable = std::array<RowTable<T>, PageCount + 1>;
+
+struct MonitorState {
+    using Flag = std::atomic<std::uint8_t>;
+    using Int = std::atomic<std::int32_t>;
+    using Byte = std::atomic<std::uint8_t>;
+
+    // Guards the fields marked (locked) while the poll thread may run.
+    mutable std::mutex lock;
+
+    // --- PLC connection settings ---
+    QString Plc1Host;  // (locked)
+    QString Plc2Host;  // (locked)
+    Int Plc1Port{0};
+    Int Plc2Port{0};
+    QString Plc1MakerCode;  // "BM", "BK", "BO" or empty
+    Flag Plc1Mitsubishi{0}, Plc1Keyence{0}, Plc1Omron{0};
+    Flag Plc2Mitsubishi{0}, Plc2Keyence{0}, Plc2Omron{0};
+    QString StartDeviceMitsubishi;
+    QString StartDeviceKeyence;
+    QString StartDeviceOmron;
+
+    // --- FINS node numbers ---
+    QByteArray FinsOwnNode;   // (locked) length 1 once set
+    QByteArray Plc1FinsNode;  // (locked)
+    QByteArray Plc2FinsNode;  // (locked)
+    Byte Plc1FinsClientNode{0}, Plc1FinsServerNode{0};
+    Byte Plc2FinsClientNode{0}, Plc2FinsServerNode{0};
+
+    // --- Connection objects and requests ---
+    std::shared_ptr<morvek::comm::UdpClient> UdpClient;      // (locked)
+    std::shared_ptr<morvek::comm::TcpClient> Plc1TcpClient;  // (locked)
+    std::shared_ptr<morvek::comm::TcpClient> Plc2TcpClient;  // (locked)
+    Flag RenewUdpClient{0};
+    Flag ReconnectTcp1{0};
+    Flag ReconnectTcp2{0};
+    TMyThread* PollThread = nullptr;
+    Flag PollThreadCreated{0};
+    Flag RowFieldsEnabled{0};
+
+    // --- Monitoring and mode flags ---
+    Flag Monitoring{0};
+    Flag OfflineMode{0};
+    Flag SetupMode{0};
+    Flag OpenMode{0}, SaveMode{0};
+    Flag PlcSwapped{0};
+    Flag HexBitLabels{0};
+    Flag Plc1Lost{0};
+    Flag UdpSendFailed{0};
+    Flag UdpNoReply{0};
+    Flag McUdpNoReply{0};
+
+    // --- Poll position and hand-over to the window ---
+    Int PollRow{0};
+    Int LastPolledRow{0};
+    QString RowBitsText;                  // (locked)
+    std::array<Int, RowCount + 1> RowLastValue{};
+
+    // --- Write request ---
+    Flag WordWritePending{0};
+    QString WriteDeviceCode;    // (locked)
+    QString WriteDeviceNumber;  // (locked)
+    QString WriteHex1, WriteHex2, WriteHex3;  // (locked)
+    QString FinsWriteDevice;    // (locked)
+    QString FinsWriteDataHex;   // (locked)
+    QString FinsAreaCode;
+
+    // --- Rows and pages ---
+    RowTable<QString> RowDevice;  // (locked)
+    RowTable<QString> RowValue;   // (locked)
+    PageTable<QString> PageDevices;
+    PageTable<QString> PageSetMitsubishi;
+    PageTable<QString> PageSetKeyence;
+    PageTable<QString> PageSetOmron;
+    Int CurrentPage{0};
+
+    // --- Selection, output and editing state (window thread) ---
+    Int SelectedRow{0};
+    Int PrevSelectedRow{0};
+    QString SelectedBit;
+    QString PrevSelectedBit;
+    QString SelectedBitColour;
+    QString PrevBitColour;
+    Int SelectedBitColumn{0};
+    Int SelectedRowValue{0};
+    Flag ArrowOnDeviceField{0}, ArrowOnValueField{0};
+    Flag OutputArmed{0};
+    std::array<Flag, RowCount + 1> RowPicked{};
+    std::array<Flag, RowCount + 1> RowValuePending{};
+    std::array<Flag, RowCount + 1> RowWordInHistory{};
+    QString HistoryLine;
+    Flag EditingTDB0{0}, EditingTDB{0}, EditingTD{0};
+    Flag EditingTIP{0}, EditingTP{0}, EditingTIP2{0}, EditingTP2{0}, EditingNODE{0},
+        EditingSCANTIME{0};
+    QString FocusedField;
+    QString FocusedPresetField;
+
+    // --- Rows 9..16 and the second PLC ---
+    std::array<Flag, RowCount + 1> RowOnPlc2{};
+    RowTable<QString> Plc1RowDevice;
+    RowTable<QString> Plc2RowDevice;
+    RowTable<QString> SavedRowDevices;
+    RowTable<QString> SwappedRowDevices;
+    RowTable<QString> Plc2RowDeviceCopy;
+    Flag HistoryModeBeforeSwap{0};
+
+    // --- Panel modes ---
+    Flag RestorePlc1Mitsubishi{0}, RestorePlc1Keyence{0}, RestorePlc1Omron{0};
+    Flag RestorePlc2Mitsubishi{0}, RestorePlc2Keyence{0}, RestorePlc2Omron{0};
+    QString DeviceSetName;
+
+    // --- Colours (ARGB) ---
+    static constexpr std::uint32_t ColorGrey = 0xFFEBEBEB;
+    static constexpr std::uint32_t ColorWhite = 0xFFFFFFFF;
+    static constexpr std::uint32_t ColorPink = 0xFFFE9D9D;
+    static constexpr std::uint32_t ColorRed = 0xFFFF0000;
+    static constexpr std::uint32_t ColorYellow = 0xFFEBEB07;
+    static constexpr std::uint32_t ColorCyan = 0xFF97E0E0;
+    static constexpr std::uint32_t ColorBlue = 0xFFA1C2FF;
+    static constexpr std::uint32_t ColorBlack = 0xFF000000;
+    static constexpr std::uint32_t ColorOrange = 0xFFFFDF9D;
+    static constexpr std::uint32_t ColorPaleBlue = 0xFFD0EFFF;
+
+    // True when exactly the given maker flag of PLC1 is set (at most one is).
+    bool plc1HasMaker() const {
+        return Plc1Mitsubishi == 1 || Plc1Keyence == 1 || Plc1Omron == 1;
+    }
+    void clearPlc1Makers() { Plc1Mitsubishi = 0; Plc1Keyence = 0; Plc1Omron = 0; }
+    void clearPlc2Makers() { Plc2Mitsubishi = 0; Plc2Keyence = 0; Plc2Omron = 0; }
+
+    // Page-1 defaults of the three makers' page sets.
+    void buildDefaultPageSets();
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The settings file: PLC1's address, port and transport, its maker, the start
+// device and the sixteen row devices, one item a line. Pure; any thread.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "app/monitor_state.h"
+
+namespace morvek::settings {
+
+inline constexpr int kLineCount = 21;
+inline const QString kTcpOn = QStringLiteral("TCP1ON");
+inline const QString kTcpOff = QStringLiteral("TCP1OFF");
+
+// What a settings file asks for. An item without a value keeps its default:
+// its line is missing or empty.
+struct Settings {
+    std::optional<QString> host;
+    std::optional<QString> port;
+    std::optional<bool> tcp;  // present whenever line 3 exists: only "TCP1ON" means on
+    std::optional<QString> makerCode;
+    std::optional<QString> startDevice;
+    RowTable<std::optional<QString>> rows;
+};
+
+// Reads lines 1..21; later lines are ignored.
+Settings parse(const QStringList& lines);
+
+// The 21 lines written at shutdown.
+struct Snapshot {
+    QString host;
+    QString port;
+    bool tcp = false;
+    QString makerCode;
+    QString startDevice;
+    RowTable<QString> rows;
+};
+QStringList compose(const Snapshot& snapshot);
+
+// The start devices restored per maker: the file's start device for the maker it
+// names, the maker's default for the others.
+struct StartDevices {
+    QString mitsubishi;
+    QString keyence;
+    QString omron;
+};
+StartDevices startDevicesFor(const QString& startDevice, const QString& makerCode);
+
+}  // namespace morvek::settings

@@ -1,0 +1,230 @@
+// The window itself: construction, control lookup and the event plumbing that
+// every handler relies on.
+
+#include "ui/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <stdexcept>
+
+#include "ui/dialogs.h"
+#include "ui/speech.h"
+#include "ui/virtual_keys.h"
+#include "ui/widgets.h"
+
+TForm2::TForm2(Options options)
+    : QWidget(nullptr),
+      state_(std::make_unique<MonitorState>()),
+      dataDir_(options.dataDir),
+      shutdownPause_(options.shutdownPause) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("MorvekPLC FREE1.1"));
+    setFixedSize(1024, 768);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(MonitorState::ColorOrange));
+    setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+
+    if (options.dialogs) {
+        dialogs_ = options.dialogs;
+    } else {
+        ownDialogs_ = std::make_unique<QtDialogs>(this);
+        dialogs_ = ownDialogs_.get();
+    }
+    if (options.speech) {
+        speech_ = options.speech;
+    } else {
+        ownSpeech_ = makePlatformSpeech();
+        speech_ = ownSpeech_.get();
+    }
+    if (dataDir_.isEmpty()) dataDir_ = QCoreApplication::applicationDirPath();
+    installEventFilter(this);
+
+    buildControls();
+    wireHandlers();
+    dispatch([this] { FormCreate(); });
+}
+
+TForm2::~TForm2() {
+    if (!closed_) stopPollThread();
+    // Boxes shown from here on belong to no window: this one is going away.
+    if (auto* own = dynamic_cast<QtDialogs*>(ownDialogs_.get())) own->setParent(nullptr);
+    dispatch([this] { FormDestroy(); });
+}
+
+QString TForm2::settingsPath() const { return QDir(dataDir_).filePath(QStringLiteral("FMorvekPLC1.txt")); }
+QString TForm2::historyPath() const { return QDir(dataDir_).filePath(QStringLiteral("FMorvekPLC2.txt")); }
+
+// ---------------------------------------------------------------------------
+// Lookup
+// ---------------------------------------------------------------------------
+
+void TForm2::registerControl(QWidget* control, const QString& name) {
+    control->setObjectName(name);
+    const QString key = name.toLower();
+    if (controlsByName_.contains(key)) throw std::logic_error("duplicate control " + name.toStdString());
+    controlsByName_.insert(key, control);
+    controlNames_.append(name);
+    control->installEventFilter(this);
+}
+
+QWidget* TForm2::FindComponent(const QString& name) const { return controlsByName_.value(name.toLower()); }
+
+QStringList TForm2::controlNames() const { return controlNames_; }
+
+void TForm2::missingControl(const QString& name) {
+    throw std::logic_error("no control of that kind named " + name.toStdString());
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+// ---------------------------------------------------------------------------
+
+bool TForm2::dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        dialogs_->showMessage(QString::fromStdString(e.what()));
+    } catch (...) {
+        dialogs_->showMessage(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+void TForm2::queue(std::function<void()> handler) {
+    QMetaObject::invokeMethod(
+        this, [this, handler = std::move(handler)] { dispatch(handler); }, Qt::QueuedConnection);
+}
+
+void TForm2::injectKey(quint16 key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != this) target = this;
+    const int qtKey = vk::toQtKey(key);
+    QString text;
+    if (key == vk::Return) text = QStringLiteral("\r");
+    else if (key == vk::Back) text = QStringLiteral("\b");
+    else if (key == vk::Escape) text = QString(QChar(0x1B));
+    else if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) text = QString(QChar(key));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier, text));
+}
+
+void TForm2::onClick(QWidget* control, std::function<void(QObject*)> handler) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button, handler] { dispatch([&] { handler(button); }); });
+    } else {
+        handlers_[control].click = std::move(handler);
+    }
+}
+
+void TForm2::onTyping(StyledEdit* edit, std::function<void(QObject*)> handler) {
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, handler] { dispatch([&] { handler(edit); }); });
+}
+
+void TForm2::onChange(StyledEdit* edit, std::function<void(QObject*)> handler) {
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, handler] { dispatch([&] { handler(edit); }); });
+}
+
+void TForm2::onEnter(QWidget* control, std::function<void(QObject*)> handler) {
+    handlers_[control].enter = std::move(handler);
+}
+
+void TForm2::onExit(QWidget* control, std::function<void(QObject*)> handler) {
+    handlers_[control].exit = std::move(handler);
+}
+
+void TForm2::onKeyDown(QWidget* control, KeyDownHandler handler) {
+    handlers_[control].keyDown = std::move(handler);
+}
+
+// ---------------------------------------------------------------------------
+// Event routing
+// ---------------------------------------------------------------------------
+
+bool TForm2::routeKeyPress(QObject* watched, QKeyEvent* event) {
+    quint16 key = vk::fromQtKey(event->key());
+    QChar keyChar = event->text().isEmpty() ? QChar() : event->text().at(0);
+    const Qt::KeyboardModifiers shift = event->modifiers() & Qt::ShiftModifier;
+    // A handler consumes a key by setting Key to 0; a character without a
+    // virtual key (a non-ASCII letter) is consumed by clearing KeyChar.
+    const bool hasKey = key != 0;
+    auto consumed = [&] { return hasKey ? key == 0 : keyChar.isNull(); };
+    if (!hasKey && keyChar.isNull()) return false;  // modifier keys and the like
+
+    const auto it = handlers_.constFind(watched);
+    if (it != handlers_.constEnd() && it->keyDown) {
+        const KeyDownHandler handler = it->keyDown;
+        if (!dispatch([&] { handler(watched, key, keyChar, shift); })) return true;
+        if (consumed()) return true;
+    }
+    bool ok = true;
+    if (formKeyDown_) ok = dispatch([&] { formKeyDown_(watched, key, keyChar, shift); });
+    else ok = dispatch([&] { FormKeyDown(watched, key, keyChar, shift); });
+    return !ok || consumed();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // A key that a control does not use travels on to its parents; only
+        // the control that has the focus (or the window, when none has) routes it.
+        QWidget* focus = QApplication::focusWidget();
+        const bool isTarget = watched == focus || (watched == this && (!focus || focus->window() != this));
+        if (!isTarget) return false;
+        return routeKeyPress(watched, static_cast<QKeyEvent*>(event));
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        // Focus moving between controls runs exit then enter; the window
+        // losing activation or a message box opening does not.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+        const auto it = handlers_.constFind(watched);
+        if (it == handlers_.constEnd()) return false;
+        const auto handler = event->type() == QEvent::FocusIn ? it->enter : it->exit;
+        if (handler) dispatch([&] { handler(watched); });
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || me->button() != Qt::LeftButton || !w->rect().contains(me->position().toPoint())) return false;
+        const auto it = handlers_.constFind(watched);
+        if (it != handlers_.constEnd() && it->click) {
+            const auto handler = it->click;
+            dispatch([&] { handler(watched); });
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    dispatch([this] { FormShow(); });
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        dispatch([this] { FormClose(); });
+    }
+    event->accept();
+}
+
+void TForm2::pause(std::chrono::milliseconds duration) {
+    if (duration.count() > 0) QThread::msleep(static_cast<unsigned long>(duration.count()));
+}

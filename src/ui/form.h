@@ -1,0 +1,232 @@
+#pragma once
+// TForm2: the panel's only window, and the index of the whole system.
+//
+// The window owns every control and every event handler. Handlers keep the
+// names the operators' manuals and the file formats are written against
+// (BOKClick, TDB1Typing, ...). Their definitions live in the subsystem folders,
+// one file per behaviour; this header groups their declarations by subsystem.
+//
+// Threads: everything here runs on the window thread unless a declaration says
+// otherwise.
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/monitor_state.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class StyledButton;
+class StyledEdit;
+class StyledPanel;
+class OnOffSwitch;
+class TextLabel;
+class Dialogs;
+class Speech;
+
+// Signature of a key-down handler: Key is the virtual key (0 = consumed),
+// KeyChar the typed character, Shift the modifier state.
+using KeyDownHandler =
+    std::function<void(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift)>;
+
+struct FormOptions {
+    // Folder of the settings and history files; empty = the executable's folder.
+    QString dataDir;
+    // Message boxes and speech; null = the platform's.
+    Dialogs* dialogs = nullptr;
+    Speech* speech = nullptr;
+    // Pause after monitoring is cleared at closing and at destruction, so
+    // that a poll pass under way notices it.
+    std::chrono::milliseconds shutdownPause{500};
+};
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+
+public:
+    using Options = FormOptions;
+
+    explicit TForm2(Options options = {});
+    ~TForm2() override;
+
+    // ---------------------------------------------------------------------
+    // Shared state and services
+    // ---------------------------------------------------------------------
+    MonitorState& State() { return *state_; }
+    Dialogs& dialogs() { return *dialogs_; }
+    Speech& speech() { return *speech_; }
+    QString dataDir() const { return dataDir_; }
+    QString settingsPath() const;
+    QString historyPath() const;
+
+    // ---------------------------------------------------------------------
+    // Controls: lookup by name, ignoring case
+    // ---------------------------------------------------------------------
+    QWidget* FindComponent(const QString& name) const;
+    template <class T>
+    T* find(const QString& name) const {
+        return qobject_cast<T*>(FindComponent(name));
+    }
+    // The control of that name and kind; raises std::logic_error when there is none.
+    template <class T>
+    T* control(const QString& name) const {
+        T* c = find<T>(name);
+        if (!c) missingControl(name);
+        return c;
+    }
+    // Every control name, as given at creation (not lower-cased).
+    QStringList controlNames() const;
+
+    // ---------------------------------------------------------------------
+    // Event plumbing
+    // ---------------------------------------------------------------------
+    // Runs one handler: a raised error ends it, is shown in a message box and
+    // the window goes on. Returns false when the handler raised.
+    bool dispatch(const std::function<void()>& handler);
+    // Runs the handler later on the window thread, after the current event.
+    void queue(std::function<void()> handler);
+    // Posts a key press of a virtual key to the focused control: it arrives
+    // after the current handler returns and takes the normal key route.
+    void injectKey(quint16 key);
+
+    void onClick(QWidget* control, std::function<void(QObject*)> handler);
+    void onTyping(StyledEdit* edit, std::function<void(QObject*)> handler);
+    void onChange(StyledEdit* edit, std::function<void(QObject*)> handler);
+    void onEnter(QWidget* control, std::function<void(QObject*)> handler);
+    void onExit(QWidget* control, std::function<void(QObject*)> handler);
+    void onKeyDown(QWidget* control, KeyDownHandler handler);
+    // Replaces the window's own key handler (tests observe the route with it).
+    void setFormKeyDownHandler(KeyDownHandler handler) { formKeyDown_ = std::move(handler); }
+
+    // ---------------------------------------------------------------------
+    // Subsystem 1: start-up, shutdown, settings files (src/app)
+    // ---------------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+
+    QStringList Fsiri;
+    QStringList FOpsvs;
+    QStringList FNames;
+    // Errors met while writing the files at destruction (empty when all went well).
+    QStringList shutdownWriteErrors() const { return shutdownWriteErrors_; }
+
+    // ---------------------------------------------------------------------
+    // Subsystem 4: keyboard shortcuts (src/output)
+    // ---------------------------------------------------------------------
+    void FormKeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+
+    // ---------------------------------------------------------------------
+    // Controls
+    // ---------------------------------------------------------------------
+    // Top band
+    StyledEdit* TIP = nullptr;
+    StyledEdit* TP = nullptr;
+    StyledEdit* NODE = nullptr;
+    StyledButton* BM = nullptr;
+    StyledButton* BO = nullptr;
+    StyledButton* BK = nullptr;
+    StyledButton* PLC12 = nullptr;
+    OnOffSwitch* TCP1 = nullptr;
+    StyledEdit* TDB0 = nullptr;
+    TextLabel* Label11 = nullptr;
+    StyledButton* Button1 = nullptr;
+    StyledButton* DOPEN = nullptr;
+    StyledButton* DSAVE = nullptr;
+    StyledButton* DSET = nullptr;
+    // Grid (index 1..16)
+    RowTable<TextLabel*> Lab{};
+    RowTable<StyledPanel*> Panel{};
+    RowTable<StyledEdit*> TD{};
+    RowTable<StyledEdit*> TDB{};
+    std::array<RowTable<StyledButton*>, RowCount + 1> BitButton{};  // [row][bit]
+    RowTable<OnOffSwitch*> RowSwitch{};                              // Switch9..Switch16
+    StyledButton* BXY = nullptr;
+    StyledButton* FCH15 = nullptr;
+    // Right column
+    QPlainTextEdit* Memo1 = nullptr;
+    OnOffSwitch* SKBON = nullptr;
+    OnOffSwitch* Switch3 = nullptr;
+    OnOffSwitch* SW21 = nullptr;
+    OnOffSwitch* Switch1 = nullptr;
+    StyledButton* BPU = nullptr;
+    StyledButton* BUT = nullptr;
+    TextLabel* LBR3 = nullptr;
+    StyledButton* BDT = nullptr;
+    StyledButton* BPD = nullptr;
+    // Bottom band
+    StyledPanel* PTIP2 = nullptr;
+    StyledEdit* TIP2 = nullptr;
+    StyledEdit* TP2 = nullptr;
+    StyledButton* BM2 = nullptr;
+    StyledButton* BO2 = nullptr;
+    StyledButton* BK2 = nullptr;
+    OnOffSwitch* TCP2 = nullptr;
+    StyledButton* BUP = nullptr;
+    StyledButton* BDN = nullptr;
+    StyledButton* BLT = nullptr;
+    StyledButton* BRT = nullptr;
+    StyledButton* BOK = nullptr;
+    StyledButton* BST = nullptr;
+    StyledButton* BCR = nullptr;
+    TextLabel* INbit = nullptr;
+    TextLabel* OUTbit = nullptr;
+    OnOffSwitch* SINB = nullptr;
+    StyledPanel* Panel18 = nullptr;
+    TextLabel* INBitL = nullptr;
+    // Settings panel
+    StyledPanel* DSETP = nullptr;
+    std::array<StyledEdit*, 11> DTB{};  // 1..10
+    StyledEdit* SCANTIME = nullptr;
+    StyledEdit* Edit1 = nullptr;
+    QListWidget* ListView1 = nullptr;
+    // Keypad
+    StyledPanel* KEYP = nullptr;
+    std::array<StyledButton*, 11> BOP{};  // 1..10
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Handlers {
+        std::function<void(QObject*)> click, enter, exit;
+        KeyDownHandler keyDown;
+    };
+
+    void buildControls();
+    // Attaches every handler to its controls.
+    void wireHandlers();
+    // Stops the poll thread, if one runs, and waits for its end.
+    void stopPollThread();
+    void registerControl(QWidget* control, const QString& name);
+    [[noreturn]] static void missingControl(const QString& name);
+    bool routeKeyPress(QObject* watched, class QKeyEvent* event);
+    void pause(std::chrono::milliseconds duration);
+
+    std::unique_ptr<MonitorState> state_;
+    std::unique_ptr<Dialogs> ownDialogs_;
+    std::unique_ptr<Speech> ownSpeech_;
+    Dialogs* dialogs_ = nullptr;
+    Speech* speech_ = nullptr;
+    QString dataDir_;
+    std::chrono::milliseconds shutdownPause_;
+
+    QHash<QString, QWidget*> controlsByName_;  // lower-cased name -> control
+    QStringList controlNames_;
+    QHash<QObject*, Handlers> handlers_;
+    KeyDownHandler formKeyDown_;
+    bool shown_ = false;
+    bool closed_ = false;
+    QStringList shutdownWriteErrors_;
+};

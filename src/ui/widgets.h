@@ -1,0 +1,93 @@
+#pragma once
+// The styled controls of the window. Buttons, panels and edit fields paint a
+// background rectangle ("Rectangle1") whose fill and stroke can be read and set,
+// and buttons a caption ("Text") whose colour can be read and set.
+// Window thread only.
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <cstdint>
+
+// The fill/stroke pair shared by every styled control.
+class StyleRect {
+public:
+    virtual ~StyleRect() = default;
+    std::uint32_t fill() const { return fill_; }
+    std::uint32_t stroke() const { return stroke_; }
+    void setFill(std::uint32_t argb);
+    void setStroke(std::uint32_t argb);
+
+protected:
+    StyleRect(std::uint32_t fill, std::uint32_t stroke) : fill_(fill), stroke_(stroke) {}
+    virtual void styleChanged() = 0;
+
+private:
+    std::uint32_t fill_;
+    std::uint32_t stroke_;
+};
+
+// Returns the style rectangle of a button, panel or edit field, or null.
+StyleRect* styleOf(QWidget* control);
+
+class StyledButton : public QAbstractButton, public StyleRect {
+    Q_OBJECT
+public:
+    explicit StyledButton(QWidget* parent = nullptr);
+    std::uint32_t textColor() const { return textColor_; }
+    void setTextColor(std::uint32_t argb);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void styleChanged() override { update(); }
+
+private:
+    std::uint32_t textColor_;
+};
+
+class StyledPanel : public QFrame, public StyleRect {
+    Q_OBJECT
+public:
+    explicit StyledPanel(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void styleChanged() override { update(); }
+};
+
+class StyledEdit : public QLineEdit, public StyleRect {
+    Q_OBJECT
+public:
+    explicit StyledEdit(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void styleChanged() override { update(); }
+};
+
+// An on/off switch. A click by the operator toggles it and emits clicked();
+// setIsChecked() changes it without running the click handler.
+class OnOffSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit OnOffSwitch(QWidget* parent = nullptr);
+    bool isChecked() const { return QAbstractButton::isChecked(); }
+    void setIsChecked(bool on) { setChecked(on); }
+    QSize sizeHint() const override { return {52, 26}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// Label whose text colour can be read and set.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TextLabel(QWidget* parent = nullptr);
+    std::uint32_t textColor() const { return textColor_; }
+    void setTextColor(std::uint32_t argb);
+
+private:
+    std::uint32_t textColor_;
+};

@@ -1,0 +1,144 @@
+// Start-up from the settings and history files, and shutdown writing them back.
+
+#include <QPlainTextEdit>
+
+#include "app/text_file.h"
+#include "support/form_fixture.h"
+#include "ui/widgets.h"
+
+namespace {
+
+QByteArray crlfFile(const QStringList& lines) { return morvek::files::joinLines(lines); }
+
+class FormLifecycleTest : public FormFixture {
+protected:
+    QStringList settingsLines() const { return morvek::files::splitLines(readFile("FMorvekPLC1.txt")); }
+};
+
+TEST_F(FormLifecycleTest, NoSettingsFileKeepsTheDesignTimeState) {
+    TForm2& f = showForm();
+    MonitorState& s = f.State();
+    for (auto* e : {f.TIP, f.TP, f.TDB0}) EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+    for (int n = 1; n <= RowCount; ++n) {
+        EXPECT_EQ(f.TDB[n]->text(), "");
+        EXPECT_EQ(s.RowValue[n], "0");
+        EXPECT_EQ(s.RowDevice[n], "");
+    }
+    EXPECT_FALSE(f.TCP1->isChecked());
+    for (auto* b : {f.BM, f.BK, f.BO}) EXPECT_EQ(b->fill(), MonitorState::ColorGrey);
+    EXPECT_EQ(s.PollRow, 1);
+    EXPECT_FALSE(s.plc1HasMaker());
+    EXPECT_EQ(s.Plc2Mitsubishi + s.Plc2Keyence + s.Plc2Omron, 0);
+    EXPECT_EQ(s.StartDeviceMitsubishi, "") << "no line 5: start devices stay empty";
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "a missing file is no error";
+}
+
+TEST_F(FormLifecycleTest, PageOneDefaultsOfTheThreeMakers) {
+    TForm2& f = createForm();
+    MonitorState& s = f.State();
+    EXPECT_EQ(s.PageSetMitsubishi[1][1], "X0");
+    EXPECT_EQ(s.PageSetMitsubishi[1][2], "X10");
+    EXPECT_EQ(s.PageSetMitsubishi[1][11], "XA0");
+    EXPECT_EQ(s.PageSetMitsubishi[1][16], "XF0");
+    EXPECT_EQ(s.PageSetKeyence[1][1], "X0");
+    EXPECT_EQ(s.PageSetKeyence[1][11], "X100");
+    EXPECT_EQ(s.PageSetKeyence[1][16], "X150");
+    EXPECT_EQ(s.PageSetOmron[1][1], "0");
+    EXPECT_EQ(s.PageSetOmron[1][16], "15");
+    for (int page = 2; page <= PageCount; ++page)
+        for (int n = 1; n <= RowCount; ++n) EXPECT_TRUE(s.PageSetKeyence[page][n].isEmpty());
+}
+
+TEST_F(FormLifecycleTest, ThreeLineFileFillsAddressPortAndTransportAndIsRewrittenWithTwentyOneLines) {
+    writeFile("FMorvekPLC1.txt", crlfFile({"192.168.0.10", "5000", "TCP1ON"}));
+    TForm2& f = showForm();
+    EXPECT_EQ(f.TIP->text(), "192.168.0.10");
+    EXPECT_EQ(f.TP->text(), "5000");
+    EXPECT_TRUE(f.TCP1->isChecked());
+    EXPECT_EQ(f.TDB0->text(), "");
+    EXPECT_EQ(f.State().Plc1MakerCode, "");
+    destroyForm();
+    const QStringList lines = settingsLines();
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines.mid(0, 4), QStringList({"192.168.0.10", "5000", "TCP1ON", ""}));
+    EXPECT_TRUE(readFile("FMorvekPLC1.txt").startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(readFile("FMorvekPLC1.txt").endsWith("\r\n"));
+}
+
+TEST_F(FormLifecycleTest, KeyenceWithStartDeviceIsRestoredAndMarkedYellowWhenShown) {
+    QStringList lines = {"10.0.0.5", "8501", "TCP1OFF", "BK", "X100", "X100", "D7"};
+    writeFile("FMorvekPLC1.txt", crlfFile(lines));
+    TForm2& f = createForm();
+    MonitorState& s = f.State();
+    EXPECT_EQ(s.StartDeviceKeyence, "X100");
+    EXPECT_EQ(s.StartDeviceMitsubishi, "X0");
+    EXPECT_EQ(s.StartDeviceOmron, "0");
+    EXPECT_EQ(f.TDB0->text(), "X100");
+    EXPECT_EQ(s.RowDevice[1], "X100");
+    EXPECT_EQ(s.RowDevice[2], "D7");
+    EXPECT_EQ(f.TDB[2]->text(), "D7");
+    EXPECT_EQ(s.RowDevice[3], "");
+    EXPECT_EQ(f.BK->fill(), MonitorState::ColorGrey) << "marked only when shown";
+    showForm();
+    EXPECT_EQ(f.BK->fill(), MonitorState::ColorYellow);
+    EXPECT_EQ(f.BM->fill(), MonitorState::ColorGrey);
+    EXPECT_EQ(f.BO->fill(), MonitorState::ColorGrey);
+    EXPECT_FALSE(s.plc1HasMaker()) << "nothing is connected at start";
+}
+
+TEST_F(FormLifecycleTest, LowerCaseTransportWordSelectsUdp) {
+    writeFile("FMorvekPLC1.txt", crlfFile({"10.0.0.5", "5000", "tcp1on"}));
+    TForm2& f = createForm();
+    EXPECT_FALSE(f.TCP1->isChecked());
+}
+
+TEST_F(FormLifecycleTest, ShutdownWritesTheSwitchStateWhateverTheFileSaid) {
+    writeFile("FMorvekPLC1.txt", crlfFile({"10.0.0.5", "5000", "TCP1ON", "BM", "D100"}));
+    TForm2& f = createForm();
+    ASSERT_TRUE(f.TCP1->isChecked());
+    f.TCP1->setIsChecked(false);
+    f.TDB[5]->setText("W1F");
+    destroyForm();
+    const QStringList lines = settingsLines();
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines[2], "TCP1OFF");
+    EXPECT_EQ(lines[3], "BM");
+    EXPECT_EQ(lines[4], "D100");
+    EXPECT_EQ(lines[9], "W1F");
+}
+
+TEST_F(FormLifecycleTest, HistoryLinesKeepFileOrderAndAreWrittenBackUnchanged) {
+    const QStringList history = {"P1;D100:5", "P1;X10:0", "P2;W1F:F", "P1;D200=1234"};
+    writeFile("FMorvekPLC2.txt", crlfFile(history));
+    TForm2& f = createForm();
+    EXPECT_EQ(f.FNames, history);
+    EXPECT_EQ(f.Memo1->toPlainText().split('\n'), history);
+    destroyForm();
+    EXPECT_EQ(readFile("FMorvekPLC2.txt"), crlfFile(history));
+}
+
+TEST_F(FormLifecycleTest, FileWithLfEndingsAndNoByteOrderMarkIsReadCorrectly) {
+    writeFile("FMorvekPLC1.txt", "192.168.1.2\n9600\nTCP1ON\nBO\n100\n100\n101\n");
+    writeFile("FMorvekPLC2.txt", "P1;100:3\nP1;101:0\n");
+    TForm2& f = createForm();
+    EXPECT_EQ(f.TIP->text(), "192.168.1.2");
+    EXPECT_EQ(f.TP->text(), "9600");
+    EXPECT_TRUE(f.TCP1->isChecked()) << "no stray CR or BOM spoils the literal";
+    EXPECT_EQ(f.State().Plc1MakerCode, "BO");
+    EXPECT_EQ(f.State().StartDeviceOmron, "100");
+    EXPECT_EQ(f.TDB[2]->text(), "101");
+    EXPECT_EQ(f.FNames, QStringList({"P1;100:3", "P1;101:0"}));
+}
+
+TEST_F(FormLifecycleTest, AFileThatCannotBeWrittenIsReportedAndTheOtherStillWritten) {
+    // The history file's name is taken by a folder: it cannot be replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("FMorvekPLC2.txt"));
+    TForm2& f = createForm();
+    f.TIP->setText("172.16.0.9");
+    destroyForm();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("FMorvekPLC2.txt"));
+    EXPECT_EQ(settingsLines().value(0), "172.16.0.9");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Line files: any line ending and byte order mark on reading; BOM + CR LF and
+// an atomic replace on writing.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/settings_file.h"
+#include "app/text_file.h"
+#include "support/qt_printers.h"
+
+namespace {
+
+using morvek::files::splitLines;
+
+TEST(SplitLinesTest, AnyLineEndingWithOrWithoutByteOrderMark) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"CR LF with BOM", QByteArray("\xEF\xBB\xBF" "a\r\nb\r\n"), {"a", "b"}},
+        {"LF without BOM", "a\nb\n", {"a", "b"}},
+        {"CR only", "a\rb", {"a", "b"}},
+        {"mixed, last line unterminated", "a\r\n\nb\rc", {"a", "", "b", "c"}},
+        {"empty lines kept in place", "\r\n\r\nx\r\n", {"", "", "x"}},
+        {"empty file", "", {}},
+        {"only a BOM", "\xEF\xBB\xBF", {}},
+        {"UTF-8 text", "P1;D100:5\r\n\xE4\xB8\x89\xE8\x8F\xB1\r\n", {"P1;D100:5", "三菱"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitLines(c.bytes), c.lines) << c.name;
+}
+
+TEST(JoinLinesTest, WritesByteOrderMarkAndCrLf) {
+    EXPECT_EQ(morvek::files::joinLines({"a", "", "三菱"}), QByteArray("\xEF\xBB\xBF" "a\r\n\r\n\xE4\xB8\x89\xE8\x8F\xB1\r\n"));
+    EXPECT_EQ(splitLines(morvek::files::joinLines({"x", "", "y"})), QStringList({"x", "", "y"}));
+}
+
+class AtomicWriteTest : public ::testing::Test {
+protected:
+    QString target() const { return QDir(dir.path()).filePath("FMorvekPLC1.txt"); }
+    QByteArray contents() const {
+        QFile f(target());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(AtomicWriteTest, ReplacesTheFile) {
+    ASSERT_EQ(morvek::files::writeLinesAtomic(target(), {"old"}), "");
+    ASSERT_EQ(morvek::files::writeLinesAtomic(target(), {"new", "lines"}), "");
+    EXPECT_EQ(contents(), QByteArray("\xEF\xBB\xBFnew\r\nlines\r\n"));
+}
+
+TEST_F(AtomicWriteTest, AWriteThatFailsPartWayLeavesTheOldFileIntact) {
+    ASSERT_EQ(morvek::files::writeLinesAtomic(target(), {"old 1", "old 2"}), "");
+    const QByteArray before = contents();
+    // The disk fills up after a few bytes.
+    auto failingHalfWay = [](QIODevice& device, const QByteArray& bytes) {
+        device.write(bytes.left(bytes.size() / 2));
+        return false;
+    };
+    const QString error = morvek::files::writeLinesAtomic(target(), {"new 1", "new 2", "new 3"}, failingHalfWay);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"FMorvekPLC1.txt"})) << "no temporary left";
+}
+
+TEST_F(AtomicWriteTest, AFolderThatDoesNotExistIsReported) {
+    const QString path = QDir(dir.path()).filePath("missing/FMorvekPLC1.txt");
+    EXPECT_FALSE(morvek::files::writeLinesAtomic(path, {"x"}).isEmpty());
+}
+
+TEST(SettingsLinesTest, ShortFileKeepsDefaultsAndTransportIsALiteral) {
+    using morvek::settings::parse;
+    const auto three = parse({"192.168.0.10", "5000", "TCP1ON"});
+    EXPECT_EQ(three.host, "192.168.0.10");
+    EXPECT_EQ(three.port, "5000");
+    EXPECT_EQ(three.tcp, true);
+    EXPECT_FALSE(three.makerCode.has_value());
+    EXPECT_FALSE(three.startDevice.has_value());
+    for (int n = 1; n <= RowCount; ++n) EXPECT_FALSE(three.rows[n].has_value());
+
+    for (const char* word : {"tcp1on", "TCP1ON ", "", "TCP1OFF", "yes"})
+        EXPECT_EQ(parse({"", "", word}).tcp, false) << word;
+    EXPECT_FALSE(parse({"a", "b"}).tcp.has_value());
+
+    QStringList long_;
+    for (int i = 1; i <= 30; ++i) long_ << QStringLiteral("L%1").arg(i);
+    const auto full = parse(long_);
+    EXPECT_EQ(full.rows[1], "L6");
+    EXPECT_EQ(full.rows[16], "L21");
+}
+
+TEST(SettingsLinesTest, ComposeWritesExactlyTwentyOneLines) {
+    morvek::settings::Snapshot s;
+    s.host = "10.0.0.1";
+    s.tcp = false;
+    s.rows[16] = "D15";
+    const QStringList lines = morvek::settings::compose(s);
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines[0], "10.0.0.1");
+    EXPECT_EQ(lines[2], "TCP1OFF");
+    EXPECT_EQ(lines[20], "D15");
+    s.tcp = true;
+    EXPECT_EQ(morvek::settings::compose(s)[2], "TCP1ON");
+}
+
+TEST(SettingsLinesTest, StartDeviceGoesToTheNamedMakerOnly) {
+    struct Case {
+        const char* maker;
+        const char* mitsubishi;
+        const char* keyence;
+        const char* omron;
+    };
+    const Case cases[] = {
+        {"BK", "X0", "X100", "0"},
+        {"BM", "X100", "X0", "0"},
+        {"BO", "X0", "X0", "X100"},
+        {"", "X0", "X0", "0"},
+    };
+    for (const Case& c : cases) {
+        const auto s = morvek::settings::startDevicesFor("X100", c.maker);
+        EXPECT_EQ(s.mitsubishi, c.mitsubishi) << c.maker;
+        EXPECT_EQ(s.keyence, c.keyence) << c.maker;
+        EXPECT_EQ(s.omron, c.omron) << c.maker;
+    }
+}
+
+}  // namespace

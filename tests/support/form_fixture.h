@@ -1,0 +1,65 @@
+#pragma once
+// A real TForm2 on the offscreen platform, with its files in a temporary
+// folder, recorded message boxes and speech, and no shutdown pauses.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "support/qt_printers.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/speech.h"
+
+class FormFixture : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QString settingsPath() const { return path(QStringLiteral("FMorvekPLC1.txt")); }
+    QString historyPath() const { return path(QStringLiteral("FMorvekPLC2.txt")); }
+
+    void writeFile(const QString& fileName, const QByteArray& bytes) {
+        QFile f(path(fileName));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray readFile(const QString& fileName) const {
+        QFile f(path(fileName));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    TForm2& createForm() {
+        FormOptions options;
+        options.dataDir = dir.path();
+        options.dialogs = &dialogs;
+        options.speech = &speech;
+        options.shutdownPause = std::chrono::milliseconds(0);
+        form = std::make_unique<TForm2>(options);
+        return *form;
+    }
+    // Shows the window and waits until it is active, so focus moves run the
+    // enter and exit handlers.
+    TForm2& showForm() {
+        if (!form) createForm();
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return *form;
+    }
+    // Closes and destroys the window: the shutdown writes happen here.
+    void destroyForm() {
+        if (!form) return;
+        form->close();
+        form.reset();
+    }
+
+    void TearDown() override { destroyForm(); }
+
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    RecordingSpeech speech;
+    std::unique_ptr<TForm2> form;
+};
