@@ -135,6 +135,18 @@ struct MonitorState {
     RowTable<QString> Plc2RowDeviceCopy;
     Flag HistoryModeBeforeSwap{0};
 
+    // One-shot: a selected ON bit was released; its recolouring is not announced.
+    Flag SuppressAnnounce{0};
+
+    // --- Copies the window keeps current for the poll thread ---
+    Flag Tcp1On{0};  // switch TCP1 (on = TCP)
+    Flag Tcp2On{0};  // switch TCP2
+    Int ScanTimeMs{5};  // SCANTIME as milliseconds
+    // Fills of BOK and of the row device fields as last set on the window
+    // thread, so the poll thread asks for a repaint only when it changes something.
+    std::atomic<std::uint32_t> BokFill{0};
+    std::array<std::atomic<std::uint32_t>, RowCount + 1> DeviceFieldFill{};
+
     // --- Panel modes ---
     Flag RestorePlc1Mitsubishi{0}, RestorePlc1Keyence{0}, RestorePlc1Omron{0};
     Flag RestorePlc2Mitsubishi{0}, RestorePlc2Keyence{0}, RestorePlc2Omron{0};

@@ -23,7 +23,9 @@ TForm2::TForm2(Options options)
     : QWidget(nullptr),
       state_(std::make_unique<MonitorState>()),
       dataDir_(options.dataDir),
-      shutdownPause_(options.shutdownPause) {
+      shutdownPause_(options.shutdownPause),
+      connectTimings_(options.connectTimings),
+      pollTimings_(options.pollTimings) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("MorvekPLC FREE1.1"));
     setFixedSize(1024, 768);

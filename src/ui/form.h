@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/monitor_state.h"
+#include "comm/poll_engine.h"
 
 class QLabel;
 class QListWidget;
@@ -37,6 +38,15 @@ class Speech;
 using KeyDownHandler =
     std::function<void(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift)>;
 
+// Time-outs of a maker button's connection and probe.
+struct ConnectTimings {
+    std::chrono::milliseconds tcpConnect{2000};
+    std::chrono::milliseconds tcpRead{2000};
+    std::chrono::milliseconds udpReceiveMc{1000};
+    std::chrono::milliseconds udpReceiveOmron{3000};
+    std::chrono::milliseconds settle{100};
+};
+
 struct FormOptions {
     // Folder of the settings and history files; empty = the executable's folder.
     QString dataDir;
@@ -46,6 +56,8 @@ struct FormOptions {
     // Pause after monitoring is cleared at closing and at destruction, so
     // that a poll pass under way notices it.
     std::chrono::milliseconds shutdownPause{500};
+    ConnectTimings connectTimings;
+    morvek::poll::PollTimings pollTimings;
 };
 
 class TForm2 : public QWidget {
@@ -119,6 +131,47 @@ public:
     QStringList FNames;
     // Errors met while writing the files at destruction (empty when all went well).
     QStringList shutdownWriteErrors() const { return shutdownWriteErrors_; }
+
+    // ---------------------------------------------------------------------
+    // Subsystem 2: connecting a PLC and the poll thread (src/comm)
+    // ---------------------------------------------------------------------
+    void BMClick(QObject* Sender);
+    void BKClick(QObject* Sender);
+    void BOClick(QObject* Sender);
+    void TCP1Click(QObject* Sender);
+    void TCP2Click(QObject* Sender);
+    void EnableRowFields();
+    // Steps the poll thread runs on the window thread.
+    RowTable<bool> ReadPlc2Switches();
+    void ReportConnectionLost();
+    // Shows a value handed over by the poll thread: the row's value field is set
+    // to empty and then to the value, with the row and bits carried along.
+    void ShowRowValue(int row, int value, const QString& bitsText);
+
+    // ---------------------------------------------------------------------
+    // Subsystem 3: device addresses, row device entry, row page store (src/grid)
+    // ---------------------------------------------------------------------
+    void TDB1Change(QObject* Sender);
+    void TDB1Typing(QObject* Sender);
+    void TDB9Typing(QObject* Sender);
+    void TDB0Typing(QObject* Sender);
+    void UpdateTDB1Text();
+    void UpdateTDB16Text();
+    void SaveRowsToPage();
+    void StorePagesForMaker();
+    void LoadPagesForMaker();
+    void TD1Change(QObject* Sender);
+    void ResetGrid();
+    void FCH15Click(QObject* Sender);
+
+    // ---------------------------------------------------------------------
+    // Subsystem 4: colours and announcements, outputs (src/output)
+    // ---------------------------------------------------------------------
+    // Recolours a named control; a non-zero OldColor makes it conditional.
+    void ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::uint32_t OldColor);
+    void RefreshHistoryMemo();
+    void Switch1Click(QObject* Sender);
+    void Switch9Click(QObject* Sender);
 
     // ---------------------------------------------------------------------
     // Subsystem 4: keyboard shortcuts (src/output)
@@ -205,14 +258,21 @@ private:
     };
 
     void buildControls();
-    // Attaches every handler to its controls.
+    // Attach every handler to its controls, one subsystem each.
     void wireHandlers();
+    void wireGridHandlers();
+    void wireGridRefreshHandlers();
+    void wireCommHandlers();
+    void wireOutputHandlers();
     // Stops the poll thread, if one runs, and waits for its end.
     void stopPollThread();
     void registerControl(QWidget* control, const QString& name);
     [[noreturn]] static void missingControl(const QString& name);
     bool routeKeyPress(QObject* watched, class QKeyEvent* event);
     void pause(std::chrono::milliseconds duration);
+    enum class PlcMaker { Mitsubishi, Keyence, Omron };
+    // The maker buttons' one procedure.
+    void makerButtonClick(PlcMaker maker, QObject* Sender);
 
     std::unique_ptr<MonitorState> state_;
     std::unique_ptr<Dialogs> ownDialogs_;
@@ -221,6 +281,8 @@ private:
     Speech* speech_ = nullptr;
     QString dataDir_;
     std::chrono::milliseconds shutdownPause_;
+    ConnectTimings connectTimings_;
+    morvek::poll::PollTimings pollTimings_;
 
     QHash<QString, QWidget*> controlsByName_;  // lower-cased name -> control
     QStringList controlNames_;

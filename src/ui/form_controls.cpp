@@ -393,4 +393,7 @@ void TForm2::buildControls() {
     SCANTIME = find<StyledEdit>("SCANTIME");
     Edit1 = find<StyledEdit>("Edit1");
     ListView1 = find<QListWidget>("ListView1");
+
+    BOK->setFillMirror(&state_->BokFill);
+    for (int n = 1; n <= RowCount; ++n) TDB[n]->setFillMirror(&state_->DeviceFieldFill[n]);
 }

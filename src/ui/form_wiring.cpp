@@ -3,8 +3,12 @@
 #include "ui/form.h"
 #include "ui/widgets.h"
 
-void TForm2::wireHandlers() {}
+void TForm2::wireHandlers() {
+    wireCommHandlers();
+    wireGridHandlers();
+    wireGridRefreshHandlers();
+    wireOutputHandlers();
+}
 
 void TForm2::FormKeyDown(QObject*, quint16&, QChar&, Qt::KeyboardModifiers) {}
 
-void TForm2::stopPollThread() {}

@@ -25,6 +25,7 @@ void paintRect(QPainter& p, const QRect& r, std::uint32_t fill, std::uint32_t st
 void StyleRect::setFill(std::uint32_t argb) {
     if (fill_ == argb) return;
     fill_ = argb;
+    if (fillMirror_) fillMirror_->store(argb);
     styleChanged();
 }
 

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <atomic>
 #include <cstdint>
 
 // The fill/stroke pair shared by every styled control.
@@ -18,6 +19,11 @@ public:
     std::uint32_t stroke() const { return stroke_; }
     void setFill(std::uint32_t argb);
     void setStroke(std::uint32_t argb);
+    // Keeps a copy of the fill that another thread may read.
+    void setFillMirror(std::atomic<std::uint32_t>* mirror) {
+        fillMirror_ = mirror;
+        if (mirror) mirror->store(fill_);
+    }
 
 protected:
     StyleRect(std::uint32_t fill, std::uint32_t stroke) : fill_(fill), stroke_(stroke) {}
@@ -26,6 +32,7 @@ protected:
 private:
     std::uint32_t fill_;
     std::uint32_t stroke_;
+    std::atomic<std::uint32_t>* fillMirror_ = nullptr;
 };
 
 // Returns the style rectangle of a button, panel or edit field, or null.

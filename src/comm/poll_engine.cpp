@@ -1,0 +1,371 @@
+#include "comm/poll_engine.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "comm/fins_frame.h"
+#include "comm/frame_bytes.h"
+#include "comm/mc_frame.h"
+#include "comm/transport.h"
+
+namespace morvek::poll {
+
+using comm::Bytes;
+using comm::FinsTransport;
+using comm::McMaker;
+
+namespace {
+
+enum class Maker { None, Mitsubishi, Keyence, Omron };
+
+Maker plc1Maker(const MonitorState& s) {
+    if (s.Plc1Mitsubishi == 1) return Maker::Mitsubishi;
+    if (s.Plc1Keyence == 1) return Maker::Keyence;
+    if (s.Plc1Omron == 1) return Maker::Omron;
+    return Maker::None;
+}
+
+Maker plc2Maker(const MonitorState& s) {
+    if (s.Plc2Mitsubishi == 1) return Maker::Mitsubishi;
+    if (s.Plc2Keyence == 1) return Maker::Keyence;
+    if (s.Plc2Omron == 1) return Maker::Omron;
+    return Maker::None;
+}
+
+bool isMc(Maker m) { return m == Maker::Mitsubishi || m == Maker::Keyence; }
+
+bool allDigits(const QString& text) {
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// A device text the row's maker cannot poll: empty, a letter that is no device,
+// a number of the wrong form for a decimal device.
+bool deviceTextRejected(const QString& device, Maker maker, bool onPlc2) {
+    if (device.isEmpty()) return true;
+    const QChar first = device.at(0);
+    if (isMc(maker) && !QStringLiteral("BDWXY").contains(first)) return true;
+    if (maker == Maker::Omron && (first < u'0' || first > u'9')) return true;
+    if (onPlc2 || device.size() < 2) return false;
+    const QString rest = device.mid(1);
+    const bool decimal = (maker == Maker::Keyence && QStringLiteral("DXY").contains(first)) ||
+                         (maker == Maker::Mitsubishi && first == u'D') || maker == Maker::Omron;
+    return decimal && !allDigits(rest);
+}
+
+std::uint16_t portOf(std::int32_t port) { return static_cast<std::uint16_t>(port & 0xFFFF); }
+
+std::optional<std::uint8_t> nodeOf(const QByteArray& node) {
+    if (node.size() != 1) return std::nullopt;
+    return static_cast<std::uint8_t>(node.at(0));
+}
+
+}  // namespace
+
+PollEngine::PollEngine(MonitorState& state, PollWindow& window, PollTimings timings)
+    : state_(state), window_(window), timings_(timings) {}
+
+void PollEngine::requestStop() {
+    {
+        std::lock_guard guard(stopLock_);
+        stop_ = true;
+    }
+    stopWake_.notify_all();
+}
+
+bool PollEngine::stopRequested() const {
+    std::lock_guard guard(stopLock_);
+    return stop_;
+}
+
+bool PollEngine::sleepFor(Millis duration) {
+    std::unique_lock guard(stopLock_);
+    stopWake_.wait_for(guard, duration, [this] { return stop_; });
+    return !stop_;
+}
+
+void PollEngine::run() {
+    state_.PollRow = 1;
+    while (!stopRequested()) runPass();
+}
+
+void PollEngine::renewUdpClient() {
+    auto fresh = std::make_shared<comm::UdpClient>(kUdpBufferSize, timings_.udpReceive);
+    fresh->open();
+    std::lock_guard guard(state_.lock);
+    state_.UdpClient = std::move(fresh);
+}
+
+void PollEngine::reconnectTcp1() {
+    MonitorState& s = state_;
+    std::string host;
+    {
+        std::lock_guard guard(s.lock);
+        s.Plc1TcpClient.reset();
+        host = s.Plc1Host.toStdString();
+    }
+    if (!sleepFor(timings_.settle)) return;
+    auto client = std::make_shared<comm::TcpClient>();
+    // Errors are left for the first exchange to find: it reports the loss.
+    if (client->connect(host, portOf(s.Plc1Port), timings_.tcpConnect) == comm::IoStatus::Ok &&
+        s.Plc1Omron == 1) {
+        client->write(comm::buildFinsNodeAddressRequest());
+        sleepFor(timings_.settle);
+        const comm::Received reply = client->readExact(24, timings_.tcpRead);
+        if (auto nodes = comm::parseFinsNodeAddressReply(reply.bytes)) {
+            s.Plc1FinsClientNode = nodes->clientNode;
+            s.Plc1FinsServerNode = nodes->serverNode;
+        }
+    }
+    std::lock_guard guard(s.lock);
+    s.Plc1TcpClient = std::move(client);
+}
+
+bool PollEngine::gateOpen() const {
+    const MonitorState& s = state_;
+    return s.Monitoring == 1 && s.SetupMode == 0 && s.OpenMode == 0 && s.SaveMode == 0 &&
+           plc1Maker(s) != Maker::None && s.OfflineMode == 0;
+}
+
+void PollEngine::requestBokColour(std::uint32_t colour) {
+    if (state_.BokFill.load() != colour) window_.paintBok(colour);
+}
+
+void PollEngine::requestDeviceFieldColour(int row, std::uint32_t colour) {
+    if (state_.DeviceFieldFill[row].load() != colour) window_.paintDeviceField(row, colour);
+}
+
+void PollEngine::markRowFaulty(int row) {
+    state_.Plc1Lost = 1;
+    requestDeviceFieldColour(row, MonitorState::ColorPink);
+    requestBokColour(MonitorState::ColorPink);
+}
+
+void PollEngine::runPass() {
+    MonitorState& s = state_;
+    const bool plc1HasMaker = plc1Maker(s) != Maker::None;
+    const bool plc2HasMaker = plc2Maker(s) != Maker::None;
+
+    if (((s.Tcp1On == 0 && plc1HasMaker) || (s.Tcp2On == 0 && plc2HasMaker)) && s.RenewUdpClient == 1) {
+        s.RenewUdpClient = 0;
+        renewUdpClient();
+    }
+    if (s.Tcp1On == 1 && plc1HasMaker && s.ReconnectTcp1 == 1) {
+        s.ReconnectTcp1 = 0;
+        reconnectTcp1();
+    }
+    // PLC2 is never given a maker, so its reconnection request has nothing to open.
+    if (s.UdpSendFailed == 1 || s.UdpNoReply == 1) {
+        renewUdpClient();
+        s.UdpSendFailed = 0;
+        s.UdpNoReply = 0;
+        s.WordWritePending = 0;
+        window_.setBokCaption(QStringLiteral("ENT"));
+        s.PollRow = 1;
+    }
+
+    if (!gateOpen()) {
+        sleepFor(timings_.idle);
+        return;
+    }
+    const int row = s.PollRow;
+    if (row < 1 || row > RowCount) {
+        s.PollRow = 1;
+        return;
+    }
+    if (s.Plc1Lost == 0) requestBokColour(MonitorState::ColorCyan);
+    const bool write = s.WordWritePending.exchange(0) == 1;
+    s.PollRow = row + 1;
+
+    if (serveRow(row, write) == Outcome::NextPass) return;
+    sleepFor(Millis(std::max(0, s.ScanTimeMs.load())));
+    if (s.PollRow > RowCount) s.PollRow = 1;
+}
+
+PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
+    MonitorState& s = state_;
+    const RowTable<bool> plc2Rows = window_.readPlc2Switches();
+    if (stopRequested()) return Outcome::NextPass;
+    const bool onPlc2 = row >= 9 && plc2Rows[row];
+    const Maker maker = onPlc2 ? plc2Maker(s) : plc1Maker(s);
+
+    std::string host;
+    std::uint16_t port = 0;
+    QString device;
+    std::optional<std::uint8_t> udpNode;
+    std::optional<std::uint8_t> ownNode;
+    {
+        std::lock_guard guard(s.lock);
+        host = (onPlc2 ? s.Plc2Host : s.Plc1Host).toStdString();
+        device = s.RowDevice[row];
+        udpNode = nodeOf(onPlc2 ? s.Plc2FinsNode : s.Plc1FinsNode);
+        ownNode = nodeOf(s.FinsOwnNode);
+    }
+    port = portOf(onPlc2 ? s.Plc2Port : s.Plc1Port);
+
+    // A row that cannot be polled is marked and then paced like any other, so
+    // a grid of faulty rows never makes the thread spin.
+    if (deviceTextRejected(device, maker, onPlc2)) {
+        markRowFaulty(row);
+        return Outcome::Pause;
+    }
+    if (maker == Maker::None) return Outcome::Pause;
+    if (s.PollRow != row + 1) return Outcome::Pause;
+
+    const bool tcp = !onPlc2 && s.Tcp1On == 1;
+    const bool mc = isMc(maker);
+    std::optional<Bytes> request;
+    if (mc) {
+        if (device.size() < 2) return Outcome::Pause;
+        const McMaker mcMaker = maker == Maker::Mitsubishi ? McMaker::Mitsubishi : McMaker::Keyence;
+        if (!write) {
+            request = comm::buildMcReadRequest(mcMaker, device.toStdString());
+        } else {
+            const char letter = static_cast<char>(device.at(0).unicode());
+            std::lock_guard guard(s.lock);
+            const auto converted =
+                comm::convertWriteDeviceNumber(mcMaker, letter, s.WriteDeviceNumber.toStdString());
+            if (converted) {
+                s.WriteDeviceNumber = QString::fromStdString(*converted);
+                const QString& data = letter == 'X' ? s.WriteHex1 : letter == 'Y' ? s.WriteHex2 : s.WriteHex3;
+                request = comm::buildMcWriteRequest(*converted, s.WriteDeviceCode.toStdString(), data.toStdString());
+            }
+        }
+    } else {
+        comm::FinsRoute route;
+        bool routeKnown = true;
+        if (tcp) {
+            route.plcNode = s.Plc1FinsServerNode;
+            route.panelNode = s.Plc1FinsClientNode;
+        } else if (udpNode && ownNode) {
+            route.plcNode = *udpNode;
+            route.panelNode = *ownNode;
+        } else {
+            routeKnown = false;  // an address without a last octet, or no own node
+        }
+        const FinsTransport transport = tcp ? FinsTransport::Tcp : FinsTransport::Udp;
+        if (routeKnown && !write) {
+            request = comm::buildFinsReadRequest(transport, route, row, device.toStdString());
+        } else if (routeKnown) {
+            std::lock_guard guard(s.lock);
+            request = comm::buildFinsWriteRequest(transport, route, row, s.FinsWriteDevice.toStdString(),
+                                                  s.FinsWriteDataHex.toStdString());
+        }
+    }
+    // No frame can carry this device (a hand-edited text too long for its
+    // field, say): the row is faulty, never wrapped into another device.
+    if (!request) {
+        markRowFaulty(row);
+        return Outcome::Pause;
+    }
+
+    if (s.Monitoring == 0) {
+        s.WordWritePending = 0;
+        s.PollRow = 1;
+        return Outcome::NextPass;
+    }
+    if (write) s.PollRow = s.PollRow - 1;
+    if (stopRequested()) return Outcome::NextPass;  // closing: send nothing more
+
+    Bytes reply;
+    if (tcp) {
+        std::shared_ptr<comm::TcpClient> client;
+        {
+            std::lock_guard guard(s.lock);
+            client = s.Plc1TcpClient;
+        }
+        if (client) {
+            if (row == 1) {
+                // Once a cycle, drop what earlier replies may have left behind —
+                // before the request goes out, so its own reply is never lost.
+                if (!sleepFor(timings_.settle)) return Outcome::NextPass;
+                client->discardInput();
+            }
+            client->write(*request);
+            const comm::AnnouncedLength announced =
+                mc ? comm::AnnouncedLength(comm::mcAnnouncedLength) : comm::AnnouncedLength(comm::finsTcpAnnouncedLength);
+            const comm::Received received = comm::readAnnounced(*client, announced, timings_.tcpRead);
+            // A reply that never completes counts as nothing read.
+            if (received.status == comm::IoStatus::Ok) reply = received.bytes;
+        }
+        if (reply.empty()) {
+            if (stopRequested()) return Outcome::NextPass;
+            s.Monitoring = 0;
+            s.Plc1Lost = 1;
+            window_.reportConnectionLost();
+            return Outcome::NextPass;
+        }
+    } else {
+        std::shared_ptr<comm::UdpClient> client;
+        {
+            std::lock_guard guard(s.lock);
+            client = s.UdpClient;
+        }
+        const comm::IoStatus sent = client ? client->send(host, port, *request) : comm::IoStatus::Closed;
+        if (sent != comm::IoStatus::Ok) {
+            requestBokColour(MonitorState::ColorYellow);
+            s.UdpSendFailed = 1;
+            sleepFor(timings_.udpFaultPause);
+            if (s.PollRow > RowCount) s.PollRow = 1;
+            return Outcome::NextPass;
+        }
+        reply = client->receive().bytes;
+        if (reply.empty()) {
+            requestBokColour(MonitorState::ColorYellow);
+            QString plc1Host, plc2Host;
+            {
+                std::lock_guard guard(s.lock);
+                plc1Host = s.Plc1Host;
+                plc2Host = s.Plc2Host;
+            }
+            const QString rowHost = QString::fromStdString(host);
+            if (rowHost == plc1Host) window_.setBokCaption(QStringLiteral("PLC1"));
+            else if (rowHost == plc2Host) window_.setBokCaption(QStringLiteral("PLC2"));
+            s.UdpNoReply = 1;
+            if (mc) s.McUdpNoReply = 1;
+            sleepFor(timings_.udpFaultPause);
+            if (s.PollRow > RowCount) s.PollRow = 1;
+            return Outcome::NextPass;
+        }
+    }
+
+    if (write) return Outcome::NextPass;  // read back at once
+    if (mc) s.McUdpNoReply = 0;
+    if (s.UdpSendFailed != 0 || s.UdpNoReply != 0 || s.PollRow != row + 1) return Outcome::Pause;
+
+    // Only a complete, successful reply to this very request carries the row's
+    // value: an error reply's bytes written back by the next bit output would
+    // land in the other fifteen bits of a live device.
+    const comm::ReplyCheck check =
+        mc ? comm::checkMcReply(reply, true)
+           : comm::checkFinsReply(reply, tcp ? FinsTransport::Tcp : FinsTransport::Udp,
+                                  static_cast<std::uint8_t>(row - 1), comm::fins::kCommandRead, true);
+    if (check.fault != comm::ReplyFault::None || !check.word) {
+        markRowFaulty(row);
+        return Outcome::Pause;
+    }
+    requestDeviceFieldColour(row, MonitorState::ColorWhite);
+
+    const int value = *check.word;
+    const QString text = QString::number(value);
+    {
+        std::lock_guard guard(s.lock);
+        if (value == s.RowLastValue[row] && s.RowValue[row] == text) return Outcome::Pause;
+        s.RowValue[row] = text;
+    }
+    s.RowValuePending[row] = 0;
+    s.RowLastValue[row] = value;
+    window_.markValueField(row);
+    const QString bits = QString::fromStdString(comm::IntToBinText(static_cast<std::uint32_t>(value), 16));
+    {
+        std::lock_guard guard(s.lock);
+        s.LastPolledRow = row;
+        s.RowBitsText = bits;
+    }
+    window_.showRowValue(row, value, bits);
+    return Outcome::Pause;
+}
+
+}  // namespace morvek::poll

@@ -1,0 +1,372 @@
+// The poll pass against the simulator on loopback: order of rows, devices on
+// the wire, value hand-over, the write path, and every fault a network or a
+// strange reply can bring.
+
+#include <ctime>
+
+#include "poll_fixture.h"
+#include "support/qt_printers.h"
+
+namespace polltest {
+namespace {
+
+using morvek::plcsim::ReplyFaultMode;
+
+const Link kLinks[] = {
+    {Maker::Mitsubishi, true, "Mitsubishi TCP"}, {Maker::Mitsubishi, false, "Mitsubishi UDP"},
+    {Maker::Keyence, true, "Keyence TCP"},       {Maker::Keyence, false, "Keyence UDP"},
+    {Maker::Omron, true, "Omron FINS/TCP"},      {Maker::Omron, false, "Omron FINS UDP"},
+};
+
+// Sixteen rows of a maker, what the simulator must be asked for each (device
+// code or FINS area, head number) and the simulator's name of that word.
+struct RowPlan {
+    QStringList devices;
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> wire;
+    std::vector<std::string> simWord;
+};
+
+RowPlan planFor(Maker maker) {
+    RowPlan p;
+    auto add = [&](const QString& device, std::uint8_t code, std::uint32_t head, const std::string& sim) {
+        p.devices << device;
+        p.wire.push_back({code, head});
+        p.simWord.push_back(sim);
+    };
+    auto hex = [](std::uint32_t v) { return QString::number(v, 16).toUpper(); };
+    for (std::uint32_t n = 0; n < 16; ++n) {
+        switch (maker) {
+        case Maker::Mitsubishi:  // D decimal, W and X hex
+            if (n % 3 == 0) add(QStringLiteral("D%1").arg(100 + n), 0xA8, 100 + n, "D" + std::to_string(100 + n));
+            else if (n % 3 == 1) add("W" + hex(0x1F + n), 0xB4, 0x1F + n, "W" + hex(0x1F + n).toStdString());
+            else add("X" + hex(n * 16), 0x9C, n * 16, "X" + hex(n * 16).toStdString());
+            break;
+        case Maker::Keyence:  // X: channel and bit digit, the word is the channel; D decimal
+            if (n % 2 == 0) add(n == 0 ? QStringLiteral("X0") : QStringLiteral("X%1").arg(n * 10 + 5), 0x9C, n * 16,
+                                "X" + hex(n * 16).toStdString());
+            else add(QStringLiteral("D%1").arg(n), 0xA8, n, "D" + std::to_string(n));
+            break;
+        case Maker::Omron:
+            add(QString::number(200 + n), 0xB0, 200 + n, "CIO" + std::to_string(200 + n));
+            break;
+        }
+    }
+    return p;
+}
+
+class PollEngineTest : public PollFixture, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(PollEngineTest, RowsAreRequestedInOrderWithTheirDevicesAndValuesHandedOver) {
+    const Link link = GetParam();
+    const RowPlan plan = planFor(link.maker);
+    connect(link.maker, link.tcp);
+    setRows(plan.devices);
+    ASSERT_TRUE(sim.setWord(plan.simWord[6], 0xA5F0)) << plan.simWord[6];
+    startEngine();
+
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 34; })) << link.name;
+    const auto seen = reads();
+    for (std::size_t i = 0; i < 34; ++i) {
+        const auto& expected = plan.wire[i % 16];
+        EXPECT_EQ(seen[i].area, expected.first) << link.name << " request " << i;
+        EXPECT_EQ(seen[i].head, expected.second) << link.name << " request " << i;
+        EXPECT_EQ(seen[i].points, 1);
+        if (link.maker == Maker::Omron) {
+            EXPECT_EQ(seen[i].sid, std::uint8_t(i % 16)) << "SID is row - 1";
+        }
+    }
+    // Only row 7 changed from 0: one hand-over, with its bits, and not again.
+    ASSERT_TRUE(window.waitShown([](auto& v) { return !v.empty(); }));
+    stopEngine();
+    const auto shown = window.shown();
+    ASSERT_EQ(shown.size(), 1u) << link.name;
+    EXPECT_EQ(shown[0].row, 7);
+    EXPECT_EQ(shown[0].value, 0xA5F0);
+    EXPECT_EQ(shown[0].bits, "1010010111110000");
+    EXPECT_EQ(state.RowLastValue[7], 0xA5F0);
+    EXPECT_EQ(state.BokFill, MonitorState::ColorCyan);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMakerAndTransport, PollEngineTest, ::testing::ValuesIn(kLinks),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+class PollBehaviourTest : public PollFixture {};
+
+TEST_F(PollBehaviourTest, AChangedWordIsHandedOverAgainAndATypedValueIsRepaired) {
+    connect(Maker::Mitsubishi, false);
+    setRows({"D1", "D2"});
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 4; }));
+    sim.setWord("D2", 7);
+    ASSERT_TRUE(window.waitShown([](auto& v) { return v.size() == 1; }));
+    // The operator overwrote the value field: the same PLC value is shown again.
+    {
+        std::lock_guard guard(state.lock);
+        state.RowValue[2] = "999";
+    }
+    ASSERT_TRUE(window.waitShown([](auto& v) { return v.size() == 2; }));
+    const auto shown = window.shown();
+    EXPECT_EQ(shown[1].row, 2);
+    EXPECT_EQ(shown[1].value, 7);
+}
+
+TEST_F(PollBehaviourTest, AComposedWriteIsWrittenReadBackAndTheCycleGoesOn) {
+    for (bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "TCP" : "UDP");
+        sim.stop();
+        sim.clearRequests();
+        connect(Maker::Mitsubishi, tcp);
+        QStringList rows;
+        for (int n = 1; n <= 16; ++n) rows << QStringLiteral("D%1").arg(n);
+        setRows(rows);
+        startEngine();
+        ASSERT_TRUE(waitFor([&] { return reads().size() >= 12; }));
+        // Compose as the output handlers do: gate closed, fields, row, flag, gate open.
+        state.Monitoring = 0;
+        std::this_thread::sleep_for(Millis(50));  // the pass under way ends
+        {
+            std::lock_guard guard(state.lock);
+            state.WriteDeviceCode = "A8";
+            state.WriteDeviceNumber = "5";
+            state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "3412";
+        }
+        state.PollRow = 5;
+        state.WordWritePending = 1;
+        sim.clearRequests();
+        state.Monitoring = 1;
+        ASSERT_TRUE(waitFor([&] { return sim.requests().size() >= 4; }));
+        stopEngine();
+        const auto log = sim.requests();
+        ASSERT_EQ(log[0].kind, RequestKind::McWrite);
+        EXPECT_EQ(log[0].head, 5u);
+        EXPECT_EQ(log[0].area, 0xA8);
+        EXPECT_EQ(log[0].data, std::vector<std::uint16_t>{0x1234});
+        EXPECT_EQ(log[1].kind, RequestKind::McRead);
+        EXPECT_EQ(log[1].head, 5u) << "the written row is read back next";
+        EXPECT_EQ(log[2].head, 6u);
+        EXPECT_EQ(log[3].head, 7u);
+        EXPECT_EQ(sim.word("D5"), 0x1234);
+        EXPECT_EQ(state.RowLastValue[5], 0x1234);
+        EXPECT_EQ(state.WordWritePending, 0);
+    }
+}
+
+TEST_F(PollBehaviourTest, OmronWriteCarriesTheWordHighByteFirst) {
+    connect(Maker::Omron, false);
+    setRows({"0", "1", "2"});
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 3; }));
+    state.Monitoring = 0;
+    {
+        std::lock_guard guard(state.lock);
+        state.FinsWriteDevice = "2";
+        state.FinsWriteDataHex = "00FF";
+    }
+    state.PollRow = 3;
+    state.WordWritePending = 1;
+    state.Monitoring = 1;
+    ASSERT_TRUE(window.waitShown([](auto& v) { return !v.empty(); }));
+    EXPECT_EQ(sim.word("CIO2"), 0x00FF);
+    EXPECT_EQ(window.shown().at(0).row, 3);
+    EXPECT_EQ(window.shown().at(0).value, 0xFF);
+}
+
+TEST_F(PollBehaviourTest, FaultyDeviceTextsTurnPinkAndTheOtherRowsKeepPolling) {
+    struct Case {
+        Maker maker;
+        const char* bad;
+        const char* good;
+    };
+    const Case cases[] = {
+        {Maker::Mitsubishi, "Q5", "D100"},
+        {Maker::Mitsubishi, "D1A", "X1A"},
+        {Maker::Mitsubishi, "D99999999", "W1F"},  // no frame can carry it
+        {Maker::Keyence, "X1A", "X15"},
+        {Maker::Omron, "12A", "0"},
+        {Maker::Omron, "70000", "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        sim.stop();
+        sim.clearRequests();
+        state.clearPlc1Makers();
+        state.Plc1Lost = 0;
+        state.BokFill = 0;
+        state.DeviceFieldFill[2] = 0;
+        connect(c.maker, false);
+        setRows({c.good, c.bad, c.good});
+        startEngine();
+        ASSERT_TRUE(waitFor([&] { return reads().size() >= 6; }));
+        stopEngine();
+        // Only the good rows 1 and 3 (the same device) are asked for.
+        const auto all = reads();
+        for (const auto& r : all) EXPECT_EQ(r.head, all.front().head);
+        EXPECT_EQ(state.DeviceFieldFill[2], MonitorState::ColorPink);
+        EXPECT_EQ(state.BokFill, MonitorState::ColorPink);
+        EXPECT_EQ(state.Plc1Lost, 1);
+        EXPECT_FALSE(reads().empty());
+    }
+}
+
+// A reply that is not a complete success reply to this request carries no
+// value: the row is faulty, its last good value stays, polling goes on.
+TEST_F(PollBehaviourTest, ErrorEndCodeWrongSidAndGarbageRepliesAreNoValue) {
+    struct Case {
+        Maker maker;
+        bool tcp;
+        ReplyFaultMode fault;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Maker::Mitsubishi, false, ReplyFaultMode::ErrorEndCode, "MC error end code"},
+        {Maker::Mitsubishi, true, ReplyFaultMode::ErrorEndCode, "MC/TCP error end code"},
+        {Maker::Omron, false, ReplyFaultMode::ErrorEndCode, "FINS error end code"},
+        {Maker::Omron, false, ReplyFaultMode::WrongSid, "FINS wrong SID"},
+        {Maker::Omron, true, ReplyFaultMode::WrongSid, "FINS/TCP wrong SID"},
+        {Maker::Mitsubishi, false, ReplyFaultMode::GarbageReply, "MC garbage"},
+        {Maker::Omron, false, ReplyFaultMode::ShortReply, "FINS short"},
+        {Maker::Mitsubishi, false, ReplyFaultMode::ShortReply, "MC short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.stop();
+        sim.clearFaults();
+        sim.clearRequests();
+        state.clearPlc1Makers();
+        state.Plc1Lost = 0;
+        state.BokFill = 0;
+        for (auto& f : state.DeviceFieldFill) f = 0;
+        connect(c.maker, c.tcp);
+        const QString dev = c.maker == Maker::Omron ? "100" : "D100";
+        setRows({dev});
+        sim.setWord(c.maker == Maker::Omron ? "CIO100" : "D100", 1234);
+        startEngine();
+        ASSERT_TRUE(window.waitShown([](auto& v) { return !v.empty(); }));
+        sim.setWord(c.maker == Maker::Omron ? "CIO100" : "D100", 4321);
+        sim.setReplyFault(c.fault);
+        const std::size_t before = reads().size();
+        ASSERT_TRUE(waitFor([&] { return reads().size() >= before + 4; }));
+        stopEngine();
+        const auto shown = window.shown();
+        EXPECT_EQ(shown.back().value, 1234) << "the last good value stays";
+        EXPECT_EQ(state.RowLastValue[1], 1234);
+        EXPECT_EQ(state.DeviceFieldFill[1], MonitorState::ColorPink);
+        EXPECT_EQ(state.Plc1Lost, 1);
+        EXPECT_EQ(window.connectionLost(), 0) << "a bad reply is not a lost connection";
+        window.shown();
+    }
+}
+
+TEST_F(PollBehaviourTest, ATcpReplySplitInTwoSegmentsIsCompleted) {
+    for (Maker maker : {Maker::Mitsubishi, Maker::Omron}) {
+        sim.stop();
+        sim.clearFaults();
+        state.clearPlc1Makers();
+        connect(maker, true);
+        setRows({maker == Maker::Omron ? "7" : "D7"});
+        sim.setWord(maker == Maker::Omron ? "CIO7" : "D7", 0x1234);
+        sim.setReplyFault(ReplyFaultMode::SplitReply);
+        startEngine();
+        ASSERT_TRUE(window.waitShown([](auto& v) { return !v.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return reads().size() >= 4; }));
+        stopEngine();
+        EXPECT_EQ(window.shown().back().value, 0x1234);
+        EXPECT_EQ(window.connectionLost(), 0);
+        EXPECT_EQ(state.DeviceFieldFill[1], MonitorState::ColorWhite) << "row 1 read without fault";
+    }
+}
+
+TEST_F(PollBehaviourTest, ClosedTcpConnectionReportsTheLossAndStopsPolling) {
+    connect(Maker::Keyence, true);
+    setRows({"D1", "D2", "D3"});
+    sim.setCloseAfter(5);
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return window.connectionLost() == 1; }, Millis(3000)));
+    EXPECT_EQ(state.Monitoring, 0);
+    EXPECT_EQ(state.Plc1Lost, 1);
+    const std::size_t after = sim.requests().size();
+    std::this_thread::sleep_for(Millis(100));
+    EXPECT_EQ(sim.requests().size(), after) << "no more requests once PLC1 is disconnected";
+    EXPECT_EQ(window.connectionLost(), 1);
+}
+
+TEST_F(PollBehaviourTest, UdpSilenceFlashesYellowThenRecoversAtRowOne) {
+    connect(Maker::Mitsubishi, false);
+    QStringList rows;
+    for (int n = 1; n <= 16; ++n) rows << QStringLiteral("D%1").arg(n);
+    setRows(rows);
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 6; }));
+    sim.setSilent(true);
+    ASSERT_TRUE(waitFor([&] { return window.captions().contains("PLC1"); }));
+    EXPECT_EQ(window.bokPaints().back(), MonitorState::ColorYellow);
+    EXPECT_EQ(state.McUdpNoReply, 1);
+    sim.clearRequests();
+    sim.setSilent(false);
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 3; }));
+    stopEngine();
+    const auto log = reads();
+    EXPECT_EQ(log[0].head, 1u) << "polling restarts at row 1";
+    EXPECT_EQ(log[1].head, 2u);
+    EXPECT_TRUE(window.captions().contains("ENT"));
+    EXPECT_EQ(state.BokFill, MonitorState::ColorCyan);
+    EXPECT_EQ(state.McUdpNoReply, 0);
+}
+
+TEST_F(PollBehaviourTest, RowsRoutedToPlc2WithoutAMakerAreNotRequested) {
+    connect(Maker::Mitsubishi, false);
+    QStringList rows;
+    for (int n = 1; n <= 16; ++n) rows << QStringLiteral("D%1").arg(n);
+    setRows(rows);
+    window.setPlc2Row(9, true);
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 40; }));
+    stopEngine();
+    for (const auto& r : reads()) EXPECT_NE(r.head, 9u);
+}
+
+TEST_F(PollBehaviourTest, ClosedGateSendsNothingAndAStopEndsThePassesAtOnce) {
+    connect(Maker::Omron, false);
+    setRows({"1"});
+    state.Monitoring = 0;
+    startEngine();
+    std::this_thread::sleep_for(Millis(100));
+    EXPECT_TRUE(reads().empty());
+    state.Monitoring = 1;
+    ASSERT_TRUE(waitFor([&] { return !reads().empty(); }));
+    state.ScanTimeMs = 60000;  // a long pause must not hold the stop
+    std::this_thread::sleep_for(Millis(50));
+    const auto t0 = std::chrono::steady_clock::now();
+    stopEngine();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, Millis(1000));
+    const std::size_t after = sim.requests().size();
+    std::this_thread::sleep_for(Millis(50));
+    EXPECT_EQ(sim.requests().size(), after);
+}
+
+// Sixteen rows that cannot be polled are paced like sixteen good ones, and the
+// window is asked to repaint only when a colour changes.
+TEST_F(PollBehaviourTest, SixteenFaultyRowsDoNotSpinOrFloodTheWindow) {
+    connect(Maker::Mitsubishi, false);
+    QStringList bad;
+    for (int n = 1; n <= 16; ++n) bad << QStringLiteral("Q%1").arg(n);
+    setRows(bad);
+    state.ScanTimeMs = 10;
+    startEngine();
+    std::this_thread::sleep_for(Millis(500));
+    stopEngine();
+    // At 10 ms a row, half a second holds about 50 passes; a spinning thread makes thousands.
+    EXPECT_LE(window.passes(), 80);
+    EXPECT_GE(window.passes(), 10);
+    EXPECT_EQ(window.devicePaints().size(), 16u) << "each device field turns pink once";
+    EXPECT_EQ(window.bokPaints().size(), 2u) << "ENT: cyan at the first pass, then pink once";
+    EXPECT_TRUE(reads().empty());
+}
+
+}  // namespace
+}  // namespace polltest

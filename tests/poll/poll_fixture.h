@@ -1,0 +1,202 @@
+#pragma once
+// The poll pass against the simulator on loopback, with a recording stand-in
+// for the window. The engine runs on its own thread, as in the program.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "comm/poll_engine.h"
+#include "plcsim/simulator.h"
+
+namespace polltest {
+
+using morvek::plcsim::RequestKind;
+using morvek::plcsim::RequestRecord;
+using Millis = std::chrono::milliseconds;
+
+struct ShownValue {
+    int row;
+    int value;
+    QString bits;
+};
+
+// Records what a pass asks of the window, and applies colours to the mirrors
+// the way the window thread does.
+class RecordingWindow : public morvek::poll::PollWindow {
+public:
+    explicit RecordingWindow(MonitorState& state) : state_(state) {}
+
+    RowTable<bool> readPlc2Switches() override {
+        std::lock_guard guard(lock_);
+        ++passes_;
+        return plc2Rows_;
+    }
+    void reportConnectionLost() override {
+        std::lock_guard guard(lock_);
+        ++connectionLost_;
+        state_.clearPlc1Makers();  // the maker button disconnects PLC1
+    }
+    void showRowValue(int row, int value, const QString& bits) override {
+        std::lock_guard guard(lock_);
+        shown_.push_back({row, value, bits});
+        changed_.notify_all();
+    }
+    void paintBok(std::uint32_t colour) override {
+        std::lock_guard guard(lock_);
+        bokPaints_.push_back(colour);
+        state_.BokFill = colour;
+    }
+    void setBokCaption(const QString& caption) override {
+        std::lock_guard guard(lock_);
+        captions_.push_back(caption);
+    }
+    void markValueField(int row) override {
+        std::lock_guard guard(lock_);
+        marked_.push_back(row);
+    }
+    void paintDeviceField(int row, std::uint32_t colour) override {
+        std::lock_guard guard(lock_);
+        devicePaints_.push_back({row, colour});
+        state_.DeviceFieldFill[row] = colour;
+    }
+
+    void setPlc2Row(int row, bool on) {
+        std::lock_guard guard(lock_);
+        plc2Rows_[row] = on;
+    }
+    std::vector<ShownValue> shown() const {
+        std::lock_guard guard(lock_);
+        return shown_;
+    }
+    std::vector<std::uint32_t> bokPaints() const {
+        std::lock_guard guard(lock_);
+        return bokPaints_;
+    }
+    std::vector<std::pair<int, std::uint32_t>> devicePaints() const {
+        std::lock_guard guard(lock_);
+        return devicePaints_;
+    }
+    QStringList captions() const {
+        std::lock_guard guard(lock_);
+        return captions_;
+    }
+    int connectionLost() const {
+        std::lock_guard guard(lock_);
+        return connectionLost_;
+    }
+    int passes() const {
+        std::lock_guard guard(lock_);
+        return passes_;
+    }
+    // Waits until `done` holds for the recorded values.
+    template <class Pred>
+    bool waitShown(Pred done, Millis timeout = Millis(5000)) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, timeout, [&] { return done(shown_); });
+    }
+
+private:
+    MonitorState& state_;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    RowTable<bool> plc2Rows_{};
+    std::vector<ShownValue> shown_;
+    std::vector<std::uint32_t> bokPaints_;
+    std::vector<std::pair<int, std::uint32_t>> devicePaints_;
+    QStringList captions_;
+    std::vector<int> marked_;
+    int connectionLost_ = 0;
+    int passes_ = 0;
+};
+
+enum class Maker { Mitsubishi, Keyence, Omron };
+
+struct Link {
+    Maker maker;
+    bool tcp;
+    const char* name;
+};
+
+// Short time-outs keep the fault tests quick.
+inline morvek::poll::PollTimings testTimings() {
+    morvek::poll::PollTimings t;
+    t.tcpConnect = Millis(500);
+    t.tcpRead = Millis(400);
+    t.udpReceive = Millis(200);
+    t.settle = Millis(5);
+    t.udpFaultPause = Millis(100);
+    t.idle = Millis(5);
+    return t;
+}
+
+class PollFixture : public ::testing::Test {
+protected:
+    PollFixture() : window(state) {}
+    ~PollFixture() override { stopEngine(); }
+
+    // Sets the record up as a successful maker button leaves it.
+    void connect(Maker maker, bool tcp) {
+        sim.start();
+        const auto ports = sim.ports();
+        const bool omron = maker == Maker::Omron;
+        {
+            std::lock_guard guard(state.lock);
+            state.Plc1Host = "127.0.0.1";
+            state.FinsOwnNode = QByteArray(1, char(20));
+            state.Plc1FinsNode = QByteArray(1, char(1));
+        }
+        state.Plc1Port = omron ? (tcp ? ports.finsTcp : ports.finsUdp) : (tcp ? ports.mcTcp : ports.mcUdp);
+        (maker == Maker::Mitsubishi ? state.Plc1Mitsubishi : maker == Maker::Keyence ? state.Plc1Keyence
+                                                                                    : state.Plc1Omron) = 1;
+        state.Tcp1On = tcp ? 1 : 0;
+        (tcp ? state.ReconnectTcp1 : state.RenewUdpClient) = 1;
+        state.ScanTimeMs = 0;
+        state.Monitoring = 1;
+    }
+    void setRows(const QStringList& devices) {
+        std::lock_guard guard(state.lock);
+        for (int n = 1; n <= RowCount; ++n) {
+            state.RowDevice[n] = n <= devices.size() ? devices[n - 1] : QString();
+            state.RowValue[n] = "0";
+        }
+    }
+    void startEngine() {
+        engine = std::make_unique<morvek::poll::PollEngine>(state, window, testTimings());
+        thread = std::thread([this] { engine->run(); });
+    }
+    void stopEngine() {
+        if (!engine) return;
+        engine->requestStop();
+        if (thread.joinable()) thread.join();
+        engine.reset();
+    }
+    // The read requests the simulator received, in order.
+    std::vector<RequestRecord> reads() const {
+        std::vector<RequestRecord> out;
+        for (const auto& r : sim.requests())
+            if (r.kind == RequestKind::McRead || r.kind == RequestKind::FinsRead) out.push_back(r);
+        return out;
+    }
+    bool waitFor(const std::function<bool()>& done, Millis timeout = Millis(5000)) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            std::this_thread::sleep_for(Millis(5));
+        }
+        return done();
+    }
+
+    MonitorState state;
+    RecordingWindow window;
+    morvek::plcsim::Simulator sim;
+    std::unique_ptr<morvek::poll::PollEngine> engine;
+    std::thread thread;
+};
+
+}  // namespace polltest
