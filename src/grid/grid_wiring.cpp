@@ -6,5 +6,8 @@
 void TForm2::wireGridHandlers() {
     for (int n = 1; n <= RowCount; ++n) {
         onChange(TDB[n], [this](QObject* s) { TDB1Change(s); });
+        if (n <= 8) onTyping(TDB[n], [this](QObject* s) { TDB1Typing(s); });
+        else onTyping(TDB[n], [this](QObject* s) { TDB9Typing(s); });
     }
+    onTyping(TDB0, [this](QObject* s) { TDB0Typing(s); });
 }

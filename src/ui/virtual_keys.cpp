@@ -25,7 +25,8 @@ quint16 fromQtKey(int qtKey) {
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return static_cast<quint16>(F1 + (qtKey - Qt::Key_F1));
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
         return static_cast<quint16>(qtKey);
-    if (qtKey > 0 && qtKey < 0x7F) return static_cast<quint16>(qtKey);
+    // Punctuation travels as its character alone: its ASCII code would read
+    // as a named key ('%' as Left, '.' as Delete).
     return 0;
 }
 
@@ -33,7 +34,7 @@ int toQtKey(quint16 key) {
     for (const Pair& p : kNamed)
         if (p.key == key) return p.qt;
     if (key >= F1 && key <= F12) return Qt::Key_F1 + (key - F1);
-    if (key > 0 && key < 0x7F) return key;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return key;
     return Qt::Key_unknown;
 }
 

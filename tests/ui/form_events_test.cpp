@@ -69,9 +69,9 @@ TEST_F(FormEventsTest, KeyGoesToTheFieldThenTheWindowThenTheFieldsDefault) {
     TForm2& f = showForm();
     for (const RouteCase& c : cases) {
         QStringList log;
-        f.TDB0->clear();
-        f.onKeyDown(f.TDB0, [&](QObject* s, quint16& key, QChar&, Qt::KeyboardModifiers) {
-            EXPECT_EQ(s, f.TDB0);
+        f.TIP2->clear();
+        f.onKeyDown(f.TIP2, [&](QObject* s, quint16& key, QChar&, Qt::KeyboardModifiers) {
+            EXPECT_EQ(s, f.TIP2);
             log << QStringLiteral("field:%1").arg(key);
             if (c.fieldConsumes) key = 0;
         });
@@ -79,10 +79,10 @@ TEST_F(FormEventsTest, KeyGoesToTheFieldThenTheWindowThenTheFieldsDefault) {
             log << QStringLiteral("form:%1").arg(key);
             if (c.formConsumes) key = 0;
         });
-        f.TDB0->setFocus();
-        QTest::keyClick(f.TDB0, Qt::Key_A);
+        f.TIP2->setFocus();
+        QTest::keyClick(f.TIP2, Qt::Key_A);
         EXPECT_EQ(log.join(' '), c.expectedLog) << c.name;
-        EXPECT_EQ(f.TDB0->text(), c.expectedText) << c.name;
+        EXPECT_EQ(f.TIP2->text(), c.expectedText) << c.name;
     }
 }
 
@@ -101,8 +101,10 @@ TEST_F(FormEventsTest, VirtualKeysAndShift) {
     QTest::keyClick(f.TIP, Qt::Key_Down);
     QTest::keyClick(f.TIP, Qt::Key_F7, Qt::ShiftModifier);
     QTest::keyClick(f.TIP, Qt::Key_F12, Qt::ControlModifier);
+    QTest::keyClick(f.TIP, Qt::Key_X);
+    QTest::keyClick(f.TIP, Qt::Key_Percent);  // punctuation has no key code, only its character
     const std::vector<std::pair<quint16, bool>> expected = {
-        {13, false}, {27, false}, {34, false}, {37, false}, {40, false}, {118, true}, {123, false}};
+        {13, false}, {27, false}, {34, false}, {37, false}, {40, false}, {118, true}, {123, false}, {88, false}, {0, false}};
     EXPECT_EQ(seen, expected);
 }
 
@@ -147,33 +149,33 @@ TEST_F(FormEventsTest, AFailingHandlerIsReportedAndTheWindowGoesOn) {
     int clicks = 0;
     f.onClick(f.BOK, [&](QObject*) {
         ++clicks;
-        f.TD[1]->setText("changed before");
+        f.TIP2->setText("changed before");
         StrToInt(f.TP->text());
-        f.TD[2]->setText("after the failure");
+        f.TP2->setText("after the failure");
     });
     f.TP->setText("abc");
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.at(0), "'abc' is not a valid integer value");
-    EXPECT_EQ(f.TD[1]->text(), "changed before");
-    EXPECT_EQ(f.TD[2]->text(), "0");
+    EXPECT_EQ(f.TIP2->text(), "changed before");
+    EXPECT_EQ(f.TP2->text(), "");
     // The window still answers, and a good value now runs the whole handler.
     f.TP->setText("5000");
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(f.TD[2]->text(), "after the failure");
+    EXPECT_EQ(f.TP2->text(), "after the failure");
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST_F(FormEventsTest, AFailingKeyHandlerEndsTheKeyThere) {
     TForm2& f = showForm();
     bool formSaw = false;
-    f.onKeyDown(f.TDB0, [&](QObject*, quint16&, QChar&, Qt::KeyboardModifiers) { StrToInt("x"); });
+    f.onKeyDown(f.TIP2, [&](QObject*, quint16&, QChar&, Qt::KeyboardModifiers) { StrToInt("x"); });
     f.setFormKeyDownHandler([&](QObject*, quint16&, QChar&, Qt::KeyboardModifiers) { formSaw = true; });
-    f.TDB0->setFocus();
-    QTest::keyClick(f.TDB0, Qt::Key_1);
+    f.TIP2->setFocus();
+    QTest::keyClick(f.TIP2, Qt::Key_1);
     EXPECT_FALSE(formSaw);
-    EXPECT_EQ(f.TDB0->text(), "");
+    EXPECT_EQ(f.TIP2->text(), "");
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 

@@ -1,0 +1,157 @@
+// The poll thread's cost, measured against the simulator on loopback:
+//  - one cycle of sixteen rows over UDP at scan times 0 and 5 ms, beside
+//    sixteen bare exchanges of the same request plus sixteen pauses (the floor);
+//  - the window thread's time to paint one handed-over value (sixteen bits);
+//  - the process's processor use while the gate is closed and while polling.
+//
+// Run: build/bin/poll_bench (QT_QPA_PLATFORM=offscreen without a display).
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "comm/mc_frame.h"
+#include "comm/poll_engine.h"
+#include "comm/transport.h"
+#include "plcsim/simulator.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/speech.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using Millis = std::chrono::milliseconds;
+
+class NullWindow : public morvek::poll::PollWindow {
+public:
+    explicit NullWindow(MonitorState& s) : state_(s) {}
+    RowTable<bool> readPlc2Switches() override { return {}; }
+    void reportConnectionLost() override {}
+    void showRowValue(int, int, const QString&) override {}
+    void paintBok(std::uint32_t c) override { state_.BokFill = c; }
+    void setBokCaption(const QString&) override {}
+    void markValueField(int) override {}
+    void paintDeviceField(int row, std::uint32_t c) override { state_.DeviceFieldFill[row] = c; }
+
+private:
+    MonitorState& state_;
+};
+
+void setUpMitsubishiUdp(MonitorState& s, std::uint16_t port, int scanMs) {
+    {
+        std::lock_guard guard(s.lock);
+        s.Plc1Host = "127.0.0.1";
+        for (int n = 1; n <= RowCount; ++n) {
+            s.RowDevice[n] = QStringLiteral("D%1").arg(100 + n);
+            s.RowValue[n] = "0";
+        }
+    }
+    s.Plc1Port = port;
+    s.Plc1Mitsubishi = 1;
+    s.RenewUdpClient = 1;
+    s.ScanTimeMs = scanMs;
+    s.Monitoring = 1;
+    s.PollRow = 1;
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_PollCycle_Udp(benchmark::State& st) {
+    morvek::plcsim::Simulator sim;
+    sim.start();
+    MonitorState s;
+    NullWindow window(s);
+    setUpMitsubishiUdp(s, sim.ports().mcUdp, static_cast<int>(st.range(0)));
+    morvek::poll::PollEngine engine(s, window);
+    for (int i = 0; i < 16; ++i) engine.runPass();  // opens the client, warms up
+    for (auto _ : st)
+        for (int row = 0; row < 16; ++row) engine.runPass();
+    st.counters["rows/s"] = benchmark::Counter(16.0 * double(st.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PollCycle_Udp)->Arg(0)->Arg(5)->ArgName("scan_ms")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_BareCycle_Udp(benchmark::State& st) {
+    morvek::plcsim::Simulator sim;
+    sim.start();
+    morvek::comm::UdpClient client(morvek::poll::kUdpBufferSize, Millis(1000));
+    client.open();
+    const auto request = *morvek::comm::buildMcReadRequest(morvek::comm::McMaker::Mitsubishi, "D100");
+    const Millis pause(st.range(0));
+    for (auto _ : st) {
+        for (int row = 0; row < 16; ++row) {
+            client.send("127.0.0.1", sim.ports().mcUdp, request);
+            benchmark::DoNotOptimize(client.receive());
+            std::this_thread::sleep_for(pause);
+        }
+    }
+    st.counters["rows/s"] = benchmark::Counter(16.0 * double(st.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareCycle_Udp)->Arg(0)->Arg(5)->ArgName("scan_ms")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Processor use of the whole process over one second, as a share of one core.
+void BM_ProcessCpu(benchmark::State& st) {
+    const bool polling = st.range(0) == 1;
+    morvek::plcsim::Simulator sim;
+    sim.start();
+    MonitorState s;
+    NullWindow window(s);
+    setUpMitsubishiUdp(s, sim.ports().mcUdp, 5);
+    if (!polling) s.Monitoring = 0;
+    morvek::poll::PollEngine engine(s, window);
+    std::thread thread([&] { engine.run(); });
+    std::this_thread::sleep_for(Millis(200));
+    for (auto _ : st) {
+        const double cpu0 = processCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(Millis(1000));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        st.counters["cpu_%_of_core"] = 100.0 * (processCpuSeconds() - cpu0) / wall;
+    }
+    engine.requestStop();
+    thread.join();
+}
+BENCHMARK(BM_ProcessCpu)->Arg(0)->Arg(1)->ArgName("polling")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The window thread's work for one hand-over: the value field's text, the
+// sixteen conditional recolourings and the labels.
+void BM_PaintHandOver(benchmark::State& st) {
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    NullSpeech speech;
+    FormOptions options;
+    options.dataDir = dir.path();
+    options.dialogs = &dialogs;
+    options.speech = &speech;
+    options.shutdownPause = Millis(0);
+    TForm2 form(options);
+    MonitorState& s = form.State();
+    s.Plc1Mitsubishi = 1;
+    s.Monitoring = 1;
+    int value = 0;
+    for (auto _ : st) {
+        value = value == 0 ? 0xFFFF : 0;  // every bit changes
+        form.ShowRowValue(3, value, value ? QStringLiteral("1111111111111111") : QStringLiteral("0000000000000000"));
+    }
+    if (form.BitButton[3][1]->fill() == MonitorState::ColorGrey && value) st.SkipWithError("bits not painted");
+}
+BENCHMARK(BM_PaintHandOver)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,233 @@
+#include "comm/fins_frame.h"
+
+#include <algorithm>
+
+namespace morvek::comm {
+
+namespace {
+
+constexpr std::uint8_t kMagic[] = {0x46, 0x49, 0x4E, 0x53};  // "FINS"
+constexpr std::uint8_t kIcfCommand = 0x80;
+constexpr std::uint8_t kIcfResponse = 0xC0;
+constexpr std::uint8_t kIcfResponseFlag = 0x40;
+constexpr std::uint8_t kGatewayCount = 0x02;
+constexpr std::uint8_t kEchoTestData[] = {0xB0, 0x00, 0x00, 0x00, 0x01};
+
+void appendHeader(Bytes& out, std::uint8_t icf, std::uint8_t destinationNode, std::uint8_t sourceNode,
+                  std::uint8_t sid) {
+  out.insert(out.end(), {icf, 0x00, kGatewayCount, 0x00, destinationNode, 0x00, 0x00, sourceNode, 0x00, sid});
+}
+
+void appendTcpHeader(Bytes& out, std::uint32_t lengthAfterField, std::uint32_t command) {
+  out.insert(out.end(), std::begin(kMagic), std::end(kMagic));
+  appendBe32(out, lengthAfterField);
+  appendBe32(out, command);
+  appendBe32(out, 0);  // error code
+}
+
+bool hasMagic(ByteView bytes) {
+  return bytes.size() >= 4 && std::equal(std::begin(kMagic), std::end(kMagic), bytes.begin());
+}
+
+Bytes asTransport(FinsTransport transport, Bytes frame) {
+  return transport == FinsTransport::Tcp ? wrapFinsTcp(frame) : frame;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> finsNodeNumber(std::string_view decimalText) {
+  if (decimalText.empty()) return std::nullopt;
+  unsigned lowBits = 0;  // the number modulo 256, whatever its length
+  for (const char c : decimalText) {
+    if (c < '0' || c > '9') return std::nullopt;
+    lowBits = (lowBits * 10 + static_cast<unsigned>(c - '0')) & 0xFFU;
+  }
+  return static_cast<std::uint8_t>(lowBits);
+}
+
+std::optional<std::uint8_t> finsNodeFromHost(std::string_view host) {
+  const auto dot = host.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  return finsNodeNumber(host.substr(dot + 1));
+}
+
+std::optional<std::uint16_t> finsWordAddress(std::string_view decimalText) {
+  const auto value = parseDecimal(decimalText, 0xFFFF);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint16_t>(*value);
+}
+
+std::optional<std::uint8_t> finsSidForRow(int row) {
+  if (row < 1 || row > 16) return std::nullopt;
+  return static_cast<std::uint8_t>(row - 1);
+}
+
+Bytes buildFinsReadFrame(FinsRoute route, std::uint8_t sid, std::uint16_t address, std::uint16_t items) {
+  Bytes out;
+  out.reserve(fins::kReadFrameSize);
+  appendHeader(out, kIcfCommand, route.plcNode, route.panelNode, sid);
+  appendBe16(out, fins::kCommandRead);
+  out.push_back(fins::kAreaCioWord);
+  appendBe16(out, address);
+  out.push_back(0x00);
+  appendBe16(out, items);
+  return out;
+}
+
+Bytes buildFinsWriteFrame(FinsRoute route, std::uint8_t sid, std::uint16_t address,
+                          std::span<const std::uint16_t> words) {
+  Bytes out;
+  out.reserve(fins::kReadFrameSize + 2 * words.size());
+  appendHeader(out, kIcfCommand, route.plcNode, route.panelNode, sid);
+  appendBe16(out, fins::kCommandWrite);
+  out.push_back(fins::kAreaCioWord);
+  appendBe16(out, address);
+  out.push_back(0x00);
+  appendBe16(out, static_cast<std::uint16_t>(words.size()));
+  for (const std::uint16_t word : words) appendBe16(out, word);
+  return out;
+}
+
+Bytes wrapFinsTcp(ByteView finsFrame) {
+  Bytes out;
+  out.reserve(fins::kTcpHeaderSize + finsFrame.size());
+  appendTcpHeader(out, static_cast<std::uint32_t>(8 + finsFrame.size()), fins::kTcpCommandFrame);
+  out.insert(out.end(), finsFrame.begin(), finsFrame.end());
+  return out;
+}
+
+std::optional<Bytes> buildFinsReadRequest(FinsTransport transport, FinsRoute route, int row,
+                                          std::string_view wordText) {
+  const auto sid = finsSidForRow(row);
+  const auto address = finsWordAddress(wordText);
+  if (!sid || !address) return std::nullopt;
+  return asTransport(transport, buildFinsReadFrame(route, *sid, *address));
+}
+
+std::optional<Bytes> buildFinsWriteRequest(FinsTransport transport, FinsRoute route, int row,
+                                           std::string_view wordText, std::string_view dataHex) {
+  const auto sid = finsSidForRow(row);
+  const auto address = finsWordAddress(wordText);
+  const auto data = dataHex.size() == 4 ? HexToBytes(dataHex) : std::nullopt;
+  if (!sid || !address || !data) return std::nullopt;
+  const std::uint16_t word = static_cast<std::uint16_t>(((*data)[0] << 8) | (*data)[1]);
+  return asTransport(transport, buildFinsWriteFrame(route, *sid, *address, std::span(&word, 1)));
+}
+
+Bytes buildFinsNodeAddressRequest(std::uint32_t clientNode) {
+  Bytes out;
+  out.reserve(fins::kNodeRequestSize);
+  appendTcpHeader(out, 12, fins::kTcpCommandNodeRequest);
+  appendBe32(out, clientNode);
+  return out;
+}
+
+std::optional<FinsTcpNodes> parseFinsNodeAddressReply(ByteView reply) {
+  const auto client = readByte(reply, 19);
+  const auto server = readByte(reply, 23);
+  if (!client || !server) return std::nullopt;
+  return FinsTcpNodes{*client, *server};
+}
+
+bool isFinsNodeAddressReply(ByteView reply) {
+  return reply.size() >= fins::kNodeReplySize && hasMagic(reply) &&
+         readBe32(reply, 8) == fins::kTcpCommandNodeReply && readBe32(reply, 12) == 0U;
+}
+
+Bytes buildProbeFinsEcho(FinsRoute route) {
+  Bytes out;
+  appendHeader(out, kIcfCommand, route.plcNode, route.panelNode, 0x00);
+  appendBe16(out, fins::kCommandEcho);
+  out.insert(out.end(), std::begin(kEchoTestData), std::end(kEchoTestData));
+  return out;
+}
+
+Bytes probeFinsEchoExpectedReply(FinsRoute route) {
+  Bytes out;
+  appendHeader(out, kIcfResponse, route.panelNode, route.plcNode, 0x00);
+  appendBe16(out, fins::kCommandEcho);
+  appendBe16(out, 0x0000);
+  out.insert(out.end(), std::begin(kEchoTestData), std::end(kEchoTestData));
+  return out;
+}
+
+bool isProbeFinsEchoReply(ByteView reply, FinsRoute route) {
+  return std::ranges::equal(reply, probeFinsEchoExpectedReply(route));
+}
+
+std::size_t finsFrameOffset(FinsTransport transport) {
+  return transport == FinsTransport::Tcp ? fins::kTcpHeaderSize : 0;
+}
+
+std::optional<std::uint16_t> finsResponseWord(ByteView reply, FinsTransport transport) {
+  return readBe16(reply, finsFrameOffset(transport) + 14);
+}
+
+std::optional<std::uint16_t> finsEndCode(ByteView reply, FinsTransport transport) {
+  return readBe16(reply, finsFrameOffset(transport) + 12);
+}
+
+std::optional<std::uint8_t> finsResponseSid(ByteView reply, FinsTransport transport) {
+  return readByte(reply, finsFrameOffset(transport) + 9);
+}
+
+std::optional<std::size_t> finsTcpAnnouncedLength(ByteView reply) {
+  const auto length = readBe32(reply, 4);
+  if (!length) return std::nullopt;
+  return std::size_t{8} + *length;
+}
+
+bool isFinsSuccess(std::uint16_t endCode) { return (endCode & 0x7F3F) == 0; }
+
+ReplyCheck checkFinsReply(ByteView reply, FinsTransport transport, std::uint8_t expectedSid,
+                          std::uint16_t expectedCommand, bool expectWord) {
+  ReplyCheck check;
+  ByteView frame = reply;
+  if (transport == FinsTransport::Tcp) {
+    if (reply.size() >= 4 && !hasMagic(reply)) {
+      check.fault = ReplyFault::NotAReply;
+      return check;
+    }
+    const auto announced = finsTcpAnnouncedLength(reply);
+    const auto tcpCommand = readBe32(reply, 8);
+    const auto tcpError = readBe32(reply, 12);
+    if (!announced || !tcpCommand || !tcpError || reply.size() < *announced) return check;
+    if (*tcpError != 0) {
+      check.fault = ReplyFault::ErrorEndCode;
+      check.endCode = static_cast<std::uint16_t>(*tcpError);
+      return check;
+    }
+    if (*tcpCommand != fins::kTcpCommandFrame || *announced < fins::kTcpHeaderSize) {
+      check.fault = ReplyFault::NotAReply;
+      return check;
+    }
+    frame = reply.subspan(fins::kTcpHeaderSize, *announced - fins::kTcpHeaderSize);
+  }
+  const auto icf = readByte(frame, 0);
+  const auto sid = readByte(frame, 9);
+  const auto command = readBe16(frame, 10);
+  const auto endCode = readBe16(frame, 12);
+  if (icf && (*icf & kIcfResponseFlag) == 0) {
+    check.fault = ReplyFault::NotAReply;
+    return check;
+  }
+  if (!sid || !command) return check;
+  if (*sid != expectedSid || *command != expectedCommand) {
+    check.fault = ReplyFault::OtherRequest;
+    return check;
+  }
+  if (!endCode) return check;
+  check.endCode = *endCode;
+  if (!isFinsSuccess(*endCode)) {
+    check.fault = ReplyFault::ErrorEndCode;
+    return check;
+  }
+  if (expectWord) {
+    check.word = readBe16(frame, 14);
+    if (!check.word) return check;
+  }
+  check.fault = ReplyFault::None;
+  return check;
+}
+
+}  // namespace morvek::comm

@@ -1,0 +1,356 @@
+#include "comm/transport.h"
+
+#include <array>
+#include <string>
+
+#include <asio.hpp>
+
+namespace morvek::comm {
+
+namespace {
+
+using asio::ip::tcp;
+using asio::ip::udp;
+
+// Most bytes one readAvailable or discardInput takes in; a peer that floods cannot hold the caller.
+constexpr std::size_t kMaxDrain = 64 * 1024;
+
+std::optional<asio::ip::address> parseHost(std::string_view host) {
+  if (host == "localhost") return asio::ip::address(asio::ip::address_v4::loopback());
+  std::error_code ec;
+  const auto address = asio::ip::make_address(std::string(host), ec);
+  if (ec) return std::nullopt;
+  return address;
+}
+
+IoStatus statusOf(const std::error_code& ec) {
+  if (!ec) return IoStatus::Ok;
+  if (ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
+      ec == asio::error::not_connected || ec == asio::error::bad_descriptor ||
+      ec == asio::error::connection_aborted || ec == asio::error::shut_down) {
+    return IoStatus::Closed;
+  }
+  if (ec == asio::error::operation_aborted || ec == asio::error::timed_out) return IoStatus::Timeout;
+  if (ec == asio::error::connection_refused || ec == asio::error::host_unreachable ||
+      ec == asio::error::network_unreachable || ec == std::errc::address_not_available) {
+    return IoStatus::ConnectFailed;
+  }
+  return IoStatus::Error;
+}
+
+// Runs the one operation started on io until its handler has run or the time-out has passed. On a
+// time-out the operation is cancelled and its handler still runs here, so no handler outlives the
+// call that started it. Returns false on a time-out.
+template <typename Cancel>
+bool runWithTimeout(asio::io_context& io, Millis timeout, const bool& done, Cancel cancel) {
+  io.restart();
+  io.run_for(timeout);
+  if (done) return true;
+  cancel();
+  io.restart();
+  io.run();
+  return false;
+}
+
+}  // namespace
+
+const char* toString(IoStatus status) {
+  switch (status) {
+    case IoStatus::Ok: return "Ok";
+    case IoStatus::Timeout: return "Timeout";
+    case IoStatus::ConnectFailed: return "ConnectFailed";
+    case IoStatus::Closed: return "Closed";
+    case IoStatus::Error: return "Error";
+  }
+  return "?";
+}
+
+// ---------------------------------------------------------------------------------------------
+// TcpClient
+
+struct TcpClient::Impl {
+  asio::io_context io;
+  tcp::socket socket{io};
+
+  // Reads what is already there without waiting, appending to out.
+  IoStatus drain(Bytes& out, std::size_t limit) {
+    std::array<std::uint8_t, 2048> chunk{};
+    std::size_t taken = 0;
+    while (taken < limit) {
+      std::error_code ec;
+      const std::size_t n = socket.read_some(asio::buffer(chunk), ec);
+      if (ec == asio::error::would_block || ec == asio::error::try_again) return IoStatus::Ok;
+      if (ec) return statusOf(ec);
+      out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+      taken += n;
+    }
+    return IoStatus::Ok;
+  }
+
+  void cancel() {
+    std::error_code ignored;
+    socket.cancel(ignored);
+  }
+};
+
+TcpClient::TcpClient() : impl_(std::make_unique<Impl>()) {}
+TcpClient::~TcpClient() { close(); }
+
+IoStatus TcpClient::connect(std::string_view host, std::uint16_t port, Millis timeout) {
+  close();
+  const auto address = parseHost(host);
+  if (!address) return IoStatus::ConnectFailed;
+  std::error_code result;
+  bool done = false;
+  impl_->socket.async_connect(tcp::endpoint(*address, port), [&](const std::error_code& ec) {
+    result = ec;
+    done = true;
+  });
+  const bool inTime = runWithTimeout(impl_->io, timeout, done, [this] {
+    std::error_code ignored;
+    impl_->socket.close(ignored);
+  });
+  if (!inTime && (result == asio::error::operation_aborted || !result)) {
+    close();
+    return IoStatus::Timeout;
+  }
+  if (result) {
+    close();
+    const IoStatus status = statusOf(result);
+    return status == IoStatus::Timeout ? IoStatus::Timeout : IoStatus::ConnectFailed;
+  }
+  std::error_code ignored;
+  impl_->socket.set_option(tcp::no_delay(true), ignored);
+  impl_->socket.non_blocking(true, ignored);
+  return IoStatus::Ok;
+}
+
+IoStatus TcpClient::write(ByteView bytes, Millis timeout) {
+  if (!impl_->socket.is_open()) return IoStatus::Closed;
+  std::error_code result;
+  bool done = false;
+  asio::async_write(impl_->socket, asio::buffer(bytes.data(), bytes.size()),
+                    [&](const std::error_code& ec, std::size_t) {
+                      result = ec;
+                      done = true;
+                    });
+  const bool inTime = runWithTimeout(impl_->io, timeout, done, [this] { impl_->cancel(); });
+  if (!inTime && result == asio::error::operation_aborted) return IoStatus::Timeout;
+  return statusOf(result);
+}
+
+Received TcpClient::readAvailable(Millis timeout) {
+  Received received;
+  if (!impl_->socket.is_open()) {
+    received.status = IoStatus::Closed;
+    return received;
+  }
+  // Bytes that are already there need no wait.
+  received.status = impl_->drain(received.bytes, kMaxDrain);
+  if (!received.bytes.empty()) {
+    received.status = IoStatus::Ok;
+    return received;
+  }
+  if (received.status != IoStatus::Ok) return received;
+
+  // A wake-up without data (the reactor may report readiness it has already
+  // handed out) is not a close: only end of stream is. Wait again until the time-out.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left =
+        std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now()));
+    std::error_code result;
+    bool done = false;
+    impl_->socket.async_wait(tcp::socket::wait_read, [&](const std::error_code& ec) {
+      result = ec;
+      done = true;
+    });
+    const bool inTime = runWithTimeout(impl_->io, left, done, [this] { impl_->cancel(); });
+    if (!inTime && result == asio::error::operation_aborted) {
+      received.status = IoStatus::Timeout;
+      return received;
+    }
+    if (result) {
+      received.status = statusOf(result);
+      return received;
+    }
+    received.status = impl_->drain(received.bytes, kMaxDrain);
+    if (!received.bytes.empty()) {
+      received.status = IoStatus::Ok;
+      return received;
+    }
+    if (received.status != IoStatus::Ok) return received;
+    if (left.count() == 0) {
+      received.status = IoStatus::Timeout;
+      return received;
+    }
+  }
+}
+
+Received TcpClient::readExact(std::size_t count, Millis timeout) {
+  Received received;
+  if (!impl_->socket.is_open()) {
+    received.status = IoStatus::Closed;
+    return received;
+  }
+  received.bytes.resize(count);
+  std::error_code result;
+  std::size_t got = 0;
+  bool done = false;
+  asio::async_read(impl_->socket, asio::buffer(received.bytes), asio::transfer_exactly(count),
+                   [&](const std::error_code& ec, std::size_t n) {
+                     result = ec;
+                     got = n;
+                     done = true;
+                   });
+  const bool inTime = runWithTimeout(impl_->io, timeout, done, [this] { impl_->cancel(); });
+  received.bytes.resize(got);
+  if (!inTime && result == asio::error::operation_aborted) {
+    received.status = IoStatus::Timeout;
+  } else {
+    received.status = statusOf(result);
+  }
+  return received;
+}
+
+std::size_t TcpClient::discardInput() {
+  if (!impl_->socket.is_open()) return 0;
+  Bytes dropped;
+  impl_->drain(dropped, kMaxDrain);
+  return dropped.size();
+}
+
+void TcpClient::close() {
+  if (!impl_->socket.is_open()) return;
+  std::error_code ignored;
+  impl_->socket.shutdown(tcp::socket::shutdown_both, ignored);
+  impl_->socket.close(ignored);
+}
+
+bool TcpClient::isOpen() const { return impl_->socket.is_open(); }
+
+Received readAnnounced(TcpClient& client, const AnnouncedLength& announcedLength, Millis timeout,
+                       std::size_t maxLength) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + timeout;
+  const auto remaining = [&] {
+    return std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - Clock::now()));
+  };
+  Received received = client.readAvailable(timeout);
+  while (received.status == IoStatus::Ok) {
+    const auto total = announcedLength(received.bytes);
+    if (total && (*total <= received.bytes.size() || *total > maxLength)) break;
+    if (!total && received.bytes.size() >= maxLength) break;
+    const Millis left = remaining();
+    if (left.count() == 0) {
+      received.status = IoStatus::Timeout;
+      break;
+    }
+    Received more = total ? client.readExact(*total - received.bytes.size(), left) : client.readAvailable(left);
+    received.bytes.insert(received.bytes.end(), more.bytes.begin(), more.bytes.end());
+    received.status = more.status;
+  }
+  return received;
+}
+
+// ---------------------------------------------------------------------------------------------
+// UdpClient
+
+struct UdpClient::Impl {
+  asio::io_context io;
+  udp::socket socket{io};
+  std::size_t bufferSize;
+  Millis receiveTimeout;
+
+  Impl(std::size_t size, Millis timeout) : bufferSize(size), receiveTimeout(timeout) {}
+
+  IoStatus openFor(const udp& protocol) {
+    std::error_code ec;
+    if (socket.is_open()) {
+      if (socket.local_endpoint(ec).protocol() == protocol && !ec) return IoStatus::Ok;
+      socket.close(ec);
+    }
+    socket.open(protocol, ec);
+    if (!ec) socket.bind(udp::endpoint(protocol, 0), ec);
+    if (ec) {
+      std::error_code ignored;
+      socket.close(ignored);
+      return IoStatus::Error;
+    }
+    return IoStatus::Ok;
+  }
+};
+
+UdpClient::UdpClient(std::size_t receiveBufferSize, Millis receiveTimeout)
+    : impl_(std::make_unique<Impl>(receiveBufferSize, receiveTimeout)) {}
+UdpClient::~UdpClient() { close(); }
+
+IoStatus UdpClient::open() {
+  if (impl_->socket.is_open()) return IoStatus::Ok;
+  return impl_->openFor(udp::v4());
+}
+
+IoStatus UdpClient::send(std::string_view host, std::uint16_t port, ByteView bytes) {
+  const auto address = parseHost(host);
+  if (!address) return IoStatus::Error;
+  const udp::endpoint destination(*address, port);
+  const IoStatus opened = impl_->openFor(destination.protocol());
+  if (opened != IoStatus::Ok) return opened;
+  std::error_code ec;
+  impl_->socket.send_to(asio::buffer(bytes.data(), bytes.size()), destination, 0, ec);
+  return statusOf(ec) == IoStatus::Ok ? IoStatus::Ok : IoStatus::Error;
+}
+
+Received UdpClient::receive() {
+  Received received;
+  if (!impl_->socket.is_open()) {
+    received.status = IoStatus::Closed;
+    return received;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + impl_->receiveTimeout;
+  Bytes buffer(impl_->bufferSize);
+  for (;;) {
+    udp::endpoint sender;
+    std::error_code result;
+    std::size_t got = 0;
+    bool done = false;
+    impl_->socket.async_receive_from(asio::buffer(buffer), sender, [&](const std::error_code& ec, std::size_t n) {
+      result = ec;
+      got = n;
+      done = true;
+    });
+    const auto left = std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - Clock::now()));
+    const bool inTime = runWithTimeout(impl_->io, left, done, [this] {
+      std::error_code ignored;
+      impl_->socket.cancel(ignored);
+    });
+    if (!inTime && result == asio::error::operation_aborted) {
+      received.status = IoStatus::Timeout;
+      return received;
+    }
+    // Some systems report an earlier ICMP "port unreachable" on the next receive: not a datagram,
+    // keep waiting for one.
+    if (result == asio::error::connection_refused || result == asio::error::connection_reset) continue;
+    // A datagram longer than the buffer is cut to it (some systems flag that as an error).
+    if (!result || result == asio::error::message_size) {
+      buffer.resize(result ? impl_->bufferSize : got);
+      received.bytes = std::move(buffer);
+      received.status = IoStatus::Ok;
+      return received;
+    }
+    received.status = statusOf(result);
+    return received;
+  }
+}
+
+void UdpClient::setReceiveTimeout(Millis timeout) { impl_->receiveTimeout = timeout; }
+
+void UdpClient::close() {
+  std::error_code ignored;
+  impl_->socket.close(ignored);
+}
+
+bool UdpClient::isOpen() const { return impl_->socket.is_open(); }
+
+}  // namespace morvek::comm

@@ -1,0 +1,97 @@
+#pragma once
+// Blocking TCP and UDP clients with time-outs, for the connection probe (window thread) and the poll
+// thread. Every call returns within its time-out and reports failures as values, never exceptions.
+//
+// Threads: one object is used by one thread at a time; different objects may be used from different
+// threads at once (each owns its own I/O context, nothing is shared).
+//
+// Hosts are numeric IPv4 or IPv6 addresses, or "localhost". Names are not looked up: a name lookup
+// cannot be bounded by a time-out, and the panel's address field holds an IP address.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "comm/frame_bytes.h"
+
+namespace morvek::comm {
+
+using Millis = std::chrono::milliseconds;
+
+enum class IoStatus : std::uint8_t {
+  Ok,
+  Timeout,        // nothing (or not all) came within the time-out
+  ConnectFailed,  // refused, unreachable, or the address is not one we can use
+  Closed,         // the peer closed or reset the connection, or the client is not open
+  Error,          // any other socket error
+};
+
+const char* toString(IoStatus status);
+
+struct Received {
+  IoStatus status = IoStatus::Error;
+  Bytes bytes;  // what arrived; on a time-out of readExact the part that came
+};
+
+class TcpClient {
+ public:
+  TcpClient();
+  ~TcpClient();
+  TcpClient(const TcpClient&) = delete;
+  TcpClient& operator=(const TcpClient&) = delete;
+
+  // Closes any earlier connection first.
+  IoStatus connect(std::string_view host, std::uint16_t port, Millis timeout);
+  // Sends all bytes; a peer that stops reading makes it time out rather than block.
+  IoStatus write(ByteView bytes, Millis timeout = Millis(2000));
+  // Waits up to the time-out for the first byte, then returns everything that is already there.
+  Received readAvailable(Millis timeout);
+  // Reads exactly count bytes within the time-out.
+  Received readExact(std::size_t count, Millis timeout);
+  // Drops whatever has arrived and not been read, without waiting. Returns the number dropped.
+  std::size_t discardInput();
+  void close();
+  bool isOpen() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads one reply whose total length it announces: readAvailable, then the missing rest with
+// readExact while the announced length (e.g. mcAnnouncedLength, finsTcpAnnouncedLength) is known and
+// not reached, all within one time-out. Completes a reply that arrives in several TCP segments.
+// Surplus bytes that came with the first read are kept; the caller may cut them.
+using AnnouncedLength = std::function<std::optional<std::size_t>(ByteView)>;
+Received readAnnounced(TcpClient& client, const AnnouncedLength& announcedLength, Millis timeout,
+                       std::size_t maxLength = 4096);
+
+class UdpClient {
+ public:
+  // The product receives into 50 bytes with 1000 ms (poll thread) or 1000/3000 ms (probe).
+  UdpClient(std::size_t receiveBufferSize, Millis receiveTimeout);
+  ~UdpClient();
+  UdpClient(const UdpClient&) = delete;
+  UdpClient& operator=(const UdpClient&) = delete;
+
+  // Opens the socket on an ephemeral local port. send() opens it too when needed.
+  IoStatus open();
+  // Sends one datagram to host:port (the destination is given per send).
+  IoStatus send(std::string_view host, std::uint16_t port, ByteView bytes);
+  // One datagram from any sender, cut to the receive buffer size; Timeout with no bytes when none
+  // came within the receive time-out.
+  Received receive();
+  void setReceiveTimeout(Millis timeout);
+  void close();
+  bool isOpen() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace morvek::comm

@@ -1,0 +1,201 @@
+// Recolouring of buttons, row panels and value fields. For the bit buttons a
+// conditional recolouring is the moment a bit is seen changing state: the
+// indicator labels, the output history and the announcements follow it here,
+// so the callers only decide which colour a control should take.
+
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
+
+#include "ui/form.h"
+#include "ui/speech.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using C = MonitorState;
+
+struct BitButtonName {
+    int row = 0;
+    int bit = 0;  // 1..16, bit 1 is the least significant
+};
+
+// "B<row>_<bit>" with row and bit 1..16; anything else is no bit button.
+std::optional<BitButtonName> parseBitButtonName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^B(\\d{1,2})_(\\d{1,2})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = pattern.match(name);
+    if (!m.hasMatch()) return std::nullopt;
+    const BitButtonName b{m.captured(1).toInt(), m.captured(2).toInt()};
+    if (b.row < 1 || b.row > RowCount || b.bit < 1 || b.bit > RowCount) return std::nullopt;
+    return b;
+}
+
+// What the operator reads for a bit: the device, ":" for the MC device
+// letters and "." otherwise, then the caption, padded to two digits when the
+// row's buttons count in decimal so that "D100:05" sorts with "D100:15".
+QString bitReference(const QString& device, const QString& caption, bool decimalCaptions) {
+    static const QString mcLetters = QStringLiteral("BDWXY");
+    const bool mcDevice = !device.isEmpty() && mcLetters.contains(device.at(0));
+    QString text = device + (mcDevice ? QStringLiteral(":") : QStringLiteral("."));
+    if (decimalCaptions && caption.size() == 1) text += QLatin1Char('0');
+    return text + caption;
+}
+
+QString plcPrefix(bool onPlc2) { return onPlc2 ? QStringLiteral("P2;") : QStringLiteral("P1;"); }
+
+void paint(StyleRect& rect, std::uint32_t colour) {
+    rect.setFill(colour);
+    rect.setStroke(colour);
+}
+
+}  // namespace
+
+void TForm2::RefreshHistoryMemo() { Memo1->setPlainText(FNames.join(QLatin1Char('\n'))); }
+
+void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::uint32_t OldColor) {
+    MonitorState& s = State();
+    QWidget* control = FindComponent(Btn);
+    if (!control) return;
+    const bool panelColour = NewColor == C::ColorOrange || NewColor == C::ColorBlack;
+
+    if (auto* panel = qobject_cast<StyledPanel*>(control)) {
+        if (panelColour && OldColor == 0) paint(*panel, NewColor);
+        return;
+    }
+
+    if (auto* edit = qobject_cast<StyledEdit*>(control)) {
+        if (OldColor != 0) return;
+        if (NewColor == C::ColorWhite) {
+            edit->setFill(C::ColorWhite);
+        } else if (NewColor == C::ColorBlue) {
+            // A value field is marked while its device has a word output in
+            // the history for the PLC the row is on.
+            const QString name = control->objectName();
+            const qsizetype d = name.indexOf(QLatin1Char('D'), 0, Qt::CaseInsensitive);
+            bool ok = false;
+            const int row = d < 0 ? 0 : name.mid(d + 1).toInt(&ok);
+            if (!ok || row < 1 || row > RowCount) return;
+            QString device;
+            {
+                std::lock_guard guard(s.lock);
+                device = s.RowDevice[row];
+            }
+            const QString wordLine = plcPrefix(s.PlcSwapped != s.RowOnPlc2[row]) + device + QLatin1Char('-');
+            for (const QString& line : std::as_const(FNames)) {
+                if (line.startsWith(wordLine)) {
+                    edit->setFill(C::ColorBlue);
+                    break;
+                }
+            }
+        }
+        return;
+    }
+
+    auto* button = qobject_cast<StyledButton*>(control);
+    if (!button || panelColour) return;
+
+    if (OldColor == 0) {
+        paint(*button, NewColor);
+        if (control == BOK) return;
+        if (NewColor == C::ColorGrey) {
+            button->setTextColor(C::ColorWhite);
+            s.SelectedBitColour.clear();
+        } else if (NewColor == C::ColorWhite) {
+            s.SelectedBitColour.clear();
+        }
+        return;
+    }
+
+    // A conditional recolouring: only a bit button that shows the expected
+    // colour changes, and only then do its side effects happen.
+    if (button->fill() != OldColor) return;
+    const auto bitName = parseBitButtonName(control->objectName());
+    if (!bitName) return;
+    const int row = bitName->row;
+    const QString bitIndex = QString::number(bitName->bit - 1);
+    const QString caption = button->text();
+    const auto* topBit = BitButton[row][RowCount];
+    const bool decimalCaptions = topBit && topBit->text() == QStringLiteral("15");
+    QString device;
+    {
+        std::lock_guard guard(s.lock);
+        device = s.RowDevice[row];
+    }
+    const QString reference = bitReference(device, caption, decimalCaptions);
+    const bool onPlc2 = s.PlcSwapped != s.RowOnPlc2[row];
+    const QString bitLine = plcPrefix(onPlc2) + device + QLatin1Char(':') + bitIndex;
+    const std::uint32_t labelColour = onPlc2 ? C::ColorRed : C::ColorBlack;
+    auto removeBitLine = [&] {
+        if (FNames.removeOne(bitLine)) RefreshHistoryMemo();
+    };
+
+    // A bit the operator switched on stays marked as his while it is on.
+    if (NewColor == C::ColorCyan && FNames.contains(bitLine)) {
+        paint(*button, C::ColorBlue);
+        button->setTextColor(C::ColorBlack);
+        return;
+    }
+    // Releasing a selected bit that is on is no news: not announced.
+    if (OldColor == C::ColorYellow && NewColor == C::ColorCyan) s.SuppressAnnounce = 1;
+    paint(*button, NewColor);
+    // The selected bit went off: its output is no longer in force.
+    if (OldColor == C::ColorYellow && NewColor == C::ColorPink) removeBitLine();
+
+    switch (NewColor) {
+    case C::ColorPink:
+        OUTbit->setTextColor(labelColour);
+        OUTbit->setText(QStringLiteral("RED ") + reference);
+        button->setTextColor(C::ColorBlack);
+        s.SelectedBitColour = QStringLiteral("RD");
+        break;
+    case C::ColorYellow:
+        OUTbit->setTextColor(labelColour);
+        OUTbit->setText(QStringLiteral("OUT ") + reference);
+        button->setTextColor(C::ColorBlack);
+        s.SelectedBitColour = QStringLiteral("YE");
+        break;
+    case C::ColorCyan: {
+        INbit->setTextColor(labelColour);
+        INBitL->setTextColor(labelColour);
+        INBitL->setText(reference);
+        INbit->setText(QStringLiteral("IN ") + reference);
+        const int selectedRow = s.SelectedRow;
+        const bool selectedRowValid = selectedRow >= 1 && selectedRow <= RowCount;
+        if (Switch3->isChecked() && row == selectedRow && s.SuppressAnnounce == 0 && selectedRowValid &&
+            s.RowWordInHistory[selectedRow] == 0) {
+            speech().speak(caption);
+        }
+        s.SuppressAnnounce = 0;
+        button->setTextColor(C::ColorBlack);
+        break;
+    }
+    case C::ColorGrey:
+    case C::ColorWhite: {
+        if (INBitL->text() == reference) INBitL->clear();
+        // A word output of the device keeps every bit output of it.
+        const QString wordLine1 = QStringLiteral("P1;") + device + QLatin1Char('-');
+        const QString wordLine2 = QStringLiteral("P2;") + device + QLatin1Char('-');
+        const bool wordInHistory = std::any_of(FNames.cbegin(), FNames.cend(), [&](const QString& line) {
+            return line.startsWith(wordLine1) || line.startsWith(wordLine2);
+        });
+        if (!wordInHistory) removeBitLine();
+        if (NewColor == C::ColorGrey) {
+            if (s.SelectedBit.isEmpty()) OUTbit->clear();
+            button->setTextColor(C::ColorWhite);
+            s.SelectedBitColour.clear();
+        } else {
+            s.SelectedBitColour.clear();
+            if (s.SelectedBit.isEmpty()) OUTbit->clear();
+        }
+        break;
+    }
+    case C::ColorBlue:
+        button->setTextColor(C::ColorBlack);
+        s.SelectedBitColour.clear();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,133 @@
+// The switches that route rows 9..16 to the second PLC: Switch9..Switch16 one
+// row each, Switch1 all eight at once. A row keeps a device text for each PLC
+// and shows the one of the PLC it is routed to.
+
+#include <QRegularExpression>
+
+#include "ui/form.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using C = MonitorState;
+
+constexpr int kFirstSwitchedRow = 9;
+
+std::uint32_t offColour(int row) { return row % 2 == 1 ? C::ColorGrey : C::ColorWhite; }
+
+// Row of a bit button name "B<row>_<bit>", or 0.
+int bitButtonRow(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^B(\\d{1,2})_\\d{1,2}$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = pattern.match(name);
+    const int row = m.hasMatch() ? m.captured(1).toInt() : 0;
+    return row >= 1 && row <= RowCount ? row : 0;
+}
+
+// Captions of a row's bit buttons for the maker of the PLC the row is on:
+// MC makers count bits in hexadecimal, Omron in decimal. Without a maker the
+// captions stay as they are.
+void captionRowForMaker(TForm2& form, int row, bool mcMaker, bool omron) {
+    if (!mcMaker && !omron) return;
+    for (int k = 1; k <= RowCount; ++k) {
+        form.BitButton[row][k]->setText(mcMaker ? QString::number(k - 1, 16).toUpper() : QString::number(k - 1));
+    }
+}
+
+// Stops polling and drops a pick of a bit that is off: the grid is about to
+// be repainted, so the pick would no longer show.
+void beginRowSwitch(TForm2& form) {
+    MonitorState& s = form.State();
+    form.ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
+    s.Monitoring = 0;
+
+    auto* selected = form.find<StyledButton>(s.SelectedBit);
+    if (selected && selected->fill() == C::ColorPink) s.SelectedBitColour = QStringLiteral("RD");
+    if (s.SelectedBitColour != QStringLiteral("RD")) return;
+    const int row = bitButtonRow(s.SelectedBit);
+    if (row != 0) form.ChangeFillColor(s.SelectedBit, offColour(row), C::ColorPink);
+    s.SelectedBit.clear();
+    s.PrevSelectedBit.clear();
+    s.SelectedBitColour.clear();
+    s.SelectedBitColumn = 0;
+    if (row != 0) {
+        s.SelectedRow = row;
+        s.PrevSelectedRow = row;
+    }
+    form.OUTbit->clear();
+}
+
+// Routes a row to PLC1 or PLC2. The device text of the PLC the row leaves is
+// kept for its return. Switched back to PLC1, a row shows PLC1's text again;
+// with `always` even when it was not on PLC2 (the single-row switch), without
+// it such a row is left as it is (the all-rows switch).
+void routeRow(TForm2& form, int row, bool toPlc2, bool always) {
+    MonitorState& s = form.State();
+    StyledEdit* device = form.TDB[row];
+    if (toPlc2) {
+        if (s.RowOnPlc2[row] == 0) {
+            s.Plc1RowDevice[row] = device->text();
+            device->setText(s.Plc2RowDevice[row]);
+        }
+        s.RowOnPlc2[row] = 1;
+        captionRowForMaker(form, row, s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1, s.Plc2Omron == 1);
+    } else {
+        const bool wasOnPlc2 = s.RowOnPlc2[row] == 1;
+        if (wasOnPlc2) s.Plc2RowDevice[row] = device->text();
+        if (wasOnPlc2 || always) device->setText(s.Plc1RowDevice[row]);
+        s.RowOnPlc2[row] = 0;
+        captionRowForMaker(form, row, s.Plc1Mitsubishi == 1 || s.Plc1Keyence == 1, s.Plc1Omron == 1);
+    }
+}
+
+// The grid after a routing change: every bit off, every value 0 until read
+// anew, the row just switched on selected, and polling resumed.
+void finishRowSwitch(TForm2& form, bool switchedOn, int row) {
+    MonitorState& s = form.State();
+    for (int r = 1; r <= RowCount; ++r) {
+        for (int k = 1; k <= RowCount; ++k) {
+            form.ChangeFillColor(QStringLiteral("B%1_%2").arg(r).arg(k), offColour(r), 0);
+        }
+    }
+    for (int r = 1; r <= RowCount; ++r) form.TD[r]->setText(QStringLiteral("0"));
+    s.SelectedBit.clear();
+    s.PrevSelectedBit.clear();
+    s.SelectedBitColour.clear();
+    form.OUTbit->clear();
+    if (switchedOn) {
+        form.ChangeFillColor(QStringLiteral("Panel%1").arg(s.PrevSelectedRow.load()), C::ColorOrange, 0);
+        form.ChangeFillColor(QStringLiteral("Panel%1").arg(row), C::ColorBlack, 0);
+        s.SelectedRow = row;
+        s.PrevSelectedRow = row;
+    }
+    s.Monitoring = 1;
+}
+
+}  // namespace
+
+void TForm2::Switch9Click(QObject* Sender) {
+    auto* rowSwitch = qobject_cast<OnOffSwitch*>(Sender);
+    if (!rowSwitch) return;
+    const QString name = rowSwitch->objectName();
+    const qsizetype h = name.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
+    bool ok = false;
+    const int row = h < 0 ? 0 : name.mid(h + 1).toInt(&ok);
+    if (!ok || row < kFirstSwitchedRow || row > RowCount) return;
+
+    beginRowSwitch(*this);
+    const bool on = rowSwitch->isChecked();
+    routeRow(*this, row, on, true);
+    finishRowSwitch(*this, on, row);
+}
+
+void TForm2::Switch1Click(QObject*) {
+    beginRowSwitch(*this);
+    const bool on = Switch1->isChecked();
+    for (int row = kFirstSwitchedRow; row <= RowCount; ++row) {
+        routeRow(*this, row, on, false);
+        ChangeFillColor(QStringLiteral("TD%1").arg(row), C::ColorWhite, 0);
+        RowSwitch[row]->setIsChecked(on);
+    }
+    SaveRowsToPage();
+    finishRowSwitch(*this, on, kFirstSwitchedRow);
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "comm/fins_frame.h"
+#include "comm/test_hex.h"
+
+namespace morvek::comm {
+namespace {
+
+using test::hex;
+using test::spaced;
+
+constexpr auto kUdp = FinsTransport::Udp;
+constexpr auto kTcp = FinsTransport::Tcp;
+
+TEST(FinsRequest, ReadAndWriteFramesOverUdpAndTcp) {
+  struct Case {
+    const char* name;
+    std::optional<Bytes> request;
+    const char* expected;
+  };
+  const FinsRoute udpRoute{10, 20};  // PLC node 10, panel node 20
+  const FinsRoute tcpRoute{10, 21};  // server node 10, client node 21
+  const Case cases[] = {
+      {"row 3 word 100 UDP", buildFinsReadRequest(kUdp, udpRoute, 3, "100"),
+       "80 00 02 00 0A 00 00 14 00 02 01 01 B0 00 64 00 00 01"},
+      {"row 3 word 100 TCP", buildFinsReadRequest(kTcp, tcpRoute, 3, "100"),
+       "46 49 4E 53 00 00 00 1A 00 00 00 02 00 00 00 00 80 00 02 00 0A 00 00 15 00 02 01 01 B0 00 64 00 00 01"},
+      {"write 00FF to word 5 row 1 UDP", buildFinsWriteRequest(kUdp, FinsRoute{1, 10}, 1, "5", "00FF"),
+       "80 00 02 00 01 00 00 0A 00 00 01 02 B0 00 05 00 00 01 00 FF"},
+      {"write 1234 to word 1000 row 16 TCP", buildFinsWriteRequest(kTcp, tcpRoute, 16, "1000", "1234"),
+       "46 49 4E 53 00 00 00 1C 00 00 00 02 00 00 00 00 80 00 02 00 0A 00 00 15 00 0F 01 02 B0 03 E8 00 00 01 12 34"},
+      {"word 0", buildFinsReadRequest(kUdp, udpRoute, 1, "0"), "80 00 02 00 0A 00 00 14 00 00 01 01 B0 00 00 00 00 01"},
+      {"word 65535", buildFinsReadRequest(kUdp, udpRoute, 1, "65535"),
+       "80 00 02 00 0A 00 00 14 00 00 01 01 B0 FF FF 00 00 01"},
+      {"word 1000, leading zeros", buildFinsReadRequest(kUdp, udpRoute, 2, "01000"),
+       "80 00 02 00 0A 00 00 14 00 01 01 01 B0 03 E8 00 00 01"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.request) << c.name;
+    EXPECT_EQ(*c.request, hex(c.expected)) << c.name << ": " << spaced(*c.request);
+  }
+  EXPECT_EQ(buildFinsReadRequest(kUdp, udpRoute, 1, "1")->size(), fins::kReadFrameSize);
+  EXPECT_EQ(buildFinsReadRequest(kTcp, udpRoute, 1, "1")->size(), 34U);
+  EXPECT_EQ(buildFinsWriteRequest(kTcp, udpRoute, 1, "1", "0000")->size(), 36U);
+}
+
+TEST(FinsRequest, NoFrameForAddressesRowsOrDataTheFieldsCannotCarry) {
+  const FinsRoute route{1, 2};
+  for (const char* word : {"65536", "100000", "", "12A", "-1", " 1", "1.5"}) {
+    EXPECT_FALSE(buildFinsReadRequest(kUdp, route, 1, word)) << "word '" << word << "'";
+    EXPECT_FALSE(buildFinsWriteRequest(kTcp, route, 1, word, "0000")) << "word '" << word << "'";
+  }
+  for (const int row : {0, 17, -1}) {
+    EXPECT_FALSE(buildFinsReadRequest(kUdp, route, row, "1")) << "row " << row;
+  }
+  for (const char* data : {"0FF", "00FFF", "GG00", ""}) {
+    EXPECT_FALSE(buildFinsWriteRequest(kUdp, route, 1, "1", data)) << "data '" << data << "'";
+  }
+}
+
+TEST(FinsNodes, NodeFromTheHostsLastOctet) {
+  struct Case {
+    const char* host;
+    std::optional<std::uint8_t> node;
+  };
+  const Case cases[] = {
+      {"192.168.250.1", 1},  {"192.168.3.39", 39},   {"10.0.0.255", 255}, {"127.0.0.1", 1},
+      {"10.0.0.300", 44},    // kept as its low eight bits
+      {"10.0.0.010", 10},    {"localhost", std::nullopt}, {"192.168.0.", std::nullopt},
+      {"", std::nullopt},    {"1.2.3.x", std::nullopt},   {"::1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(finsNodeFromHost(c.host), c.node) << "host '" << c.host << "'";
+  }
+  EXPECT_EQ(finsNodeNumber("20"), 20);
+  EXPECT_EQ(finsNodeNumber("99999999999999999999"), 255);  // 10^20 - 1 is 255 modulo 256: no overflow
+  EXPECT_FALSE(finsNodeNumber(""));
+}
+
+TEST(FinsNodeAddressExchange, RequestBytesAndReplyNodes) {
+  EXPECT_EQ(spaced(buildFinsNodeAddressRequest()), "46 49 4E 53 00 00 00 0C 00 00 00 00 00 00 00 00 00 00 00 00");
+
+  const Bytes reply = hex("46 49 4E 53 00 00 00 10 00 00 00 01 00 00 00 00 00 00 00 15 00 00 00 0A");
+  EXPECT_EQ(parseFinsNodeAddressReply(reply), (FinsTcpNodes{0x15, 0x0A}));
+  EXPECT_TRUE(isFinsNodeAddressReply(reply));
+  EXPECT_FALSE(parseFinsNodeAddressReply(ByteView(reply).first(23)));
+  EXPECT_FALSE(isFinsNodeAddressReply(ByteView(reply).first(23)));
+
+  Bytes refused = reply;  // error code 00000021: the node is in use
+  refused[15] = 0x21;
+  EXPECT_FALSE(isFinsNodeAddressReply(refused));
+  EXPECT_TRUE(parseFinsNodeAddressReply(refused));  // the plain reading looks at bytes 19 and 23 only
+}
+
+TEST(FinsProbe, EchoRequestAndTheOnlyReplyThatPasses) {
+  const FinsRoute route{1, 10};
+  EXPECT_EQ(spaced(buildProbeFinsEcho(route)), "80 00 02 00 01 00 00 0A 00 00 08 01 B0 00 00 00 01");
+  const Bytes expected = hex("C0 00 02 00 0A 00 00 01 00 00 08 01 00 00 B0 00 00 00 01");
+  EXPECT_EQ(probeFinsEchoExpectedReply(route), expected);
+
+  Bytes longer = expected;
+  longer.push_back(0x00);
+  Bytes errorCode = expected;
+  errorCode[13] = 0x01;
+  const Bytes notSwapped = hex("C0 00 02 00 01 00 00 0A 00 00 08 01 00 00 B0 00 00 00 01");
+  EXPECT_TRUE(isProbeFinsEchoReply(expected, route));
+  EXPECT_FALSE(isProbeFinsEchoReply(longer, route));
+  EXPECT_FALSE(isProbeFinsEchoReply(ByteView(expected).first(18), route));
+  EXPECT_FALSE(isProbeFinsEchoReply(errorCode, route));
+  EXPECT_FALSE(isProbeFinsEchoReply(notSwapped, route));
+  EXPECT_FALSE(isProbeFinsEchoReply(buildProbeFinsEcho(route), route));
+  EXPECT_FALSE(isProbeFinsEchoReply(Bytes{}, route));
+}
+
+TEST(FinsReply, WordEndCodeAndSidAtTheTransportsOffsets) {
+  const Bytes udp = hex("C0 00 02 00 14 00 00 0A 00 02 01 01 00 00 30 39");
+  const Bytes tcp = hex("46 49 4E 53 00 00 00 18 00 00 00 02 00 00 00 00 C0 00 02 00 15 00 00 0A 00 05 01 01 11 03 AB CD");
+  EXPECT_EQ(finsResponseWord(udp, kUdp), 12345);
+  EXPECT_EQ(finsEndCode(udp, kUdp), 0x0000);
+  EXPECT_EQ(finsResponseSid(udp, kUdp), 0x02);
+  EXPECT_EQ(finsResponseWord(tcp, kTcp), 0xABCD);
+  EXPECT_EQ(finsEndCode(tcp, kTcp), 0x1103);
+  EXPECT_EQ(finsResponseSid(tcp, kTcp), 0x05);
+  EXPECT_EQ(finsTcpAnnouncedLength(tcp), 32U);
+  EXPECT_FALSE(finsResponseWord(ByteView(udp).first(15), kUdp));
+  EXPECT_FALSE(finsResponseWord(udp, kTcp));  // a UDP-sized reply has no word at offset 30
+  EXPECT_FALSE(finsTcpAnnouncedLength(hex("46 49 4E 53 00 00 00")));
+}
+
+TEST(FinsReply, StrictCheckTellsValueFromFaults) {
+  struct Case {
+    const char* name;
+    FinsTransport transport;
+    const char* reply;
+    std::uint8_t sid;
+    std::uint16_t command;
+    bool expectWord;
+    ReplyFault fault;
+    std::optional<std::uint16_t> word;
+  };
+  constexpr std::uint16_t R = fins::kCommandRead;
+  constexpr std::uint16_t W = fins::kCommandWrite;
+  const Case cases[] = {
+      {"UDP read", kUdp, "C0 00 02 00 14 00 00 0A 00 02 01 01 00 00 30 39", 2, R, true, ReplyFault::None, 12345},
+      {"UDP write", kUdp, "C0 00 02 00 14 00 00 0A 00 02 01 02 00 00", 2, W, false, ReplyFault::None, std::nullopt},
+      {"non-fatal PLC error flag", kUdp, "C0 00 02 00 14 00 00 0A 00 02 01 01 00 40 30 39", 2, R, true,
+       ReplyFault::None, 12345},
+      {"error end code", kUdp, "C0 00 02 00 14 00 00 0A 00 02 01 01 11 03", 2, R, true, ReplyFault::ErrorEndCode,
+       std::nullopt},
+      {"other SID", kUdp, "C0 00 02 00 14 00 00 0A 00 03 01 01 00 00 30 39", 2, R, true, ReplyFault::OtherRequest,
+       std::nullopt},
+      {"other command", kUdp, "C0 00 02 00 14 00 00 0A 00 02 01 02 00 00", 2, R, true, ReplyFault::OtherRequest,
+       std::nullopt},
+      {"request echoed", kUdp, "80 00 02 00 0A 00 00 14 00 02 01 01 B0 00 64 00 00 01", 2, R, true,
+       ReplyFault::NotAReply, std::nullopt},
+      {"no data word", kUdp, "C0 00 02 00 14 00 00 0A 00 02 01 01 00 00 30", 2, R, true, ReplyFault::Incomplete,
+       std::nullopt},
+      {"header only", kUdp, "C0 00 02 00 14 00 00 0A", 2, R, true, ReplyFault::Incomplete, std::nullopt},
+      {"TCP read", kTcp,
+       "46 49 4E 53 00 00 00 18 00 00 00 02 00 00 00 00 C0 00 02 00 15 00 00 0A 00 05 01 01 00 00 AB CD", 5, R, true,
+       ReplyFault::None, 0xABCD},
+      {"TCP second segment missing", kTcp,
+       "46 49 4E 53 00 00 00 18 00 00 00 02 00 00 00 00 C0 00 02 00 15 00 00 0A", 5, R, true,
+       ReplyFault::Incomplete, std::nullopt},
+      {"TCP wrong magic", kTcp,
+       "46 49 4E 54 00 00 00 18 00 00 00 02 00 00 00 00 C0 00 02 00 15 00 00 0A 00 05 01 01 00 00 AB CD", 5, R, true,
+       ReplyFault::NotAReply, std::nullopt},
+      {"TCP error notification", kTcp, "46 49 4E 53 00 00 00 08 00 00 00 03 00 00 00 03", 5, R, true,
+       ReplyFault::ErrorEndCode, std::nullopt},
+      {"TCP node reply instead", kTcp,
+       "46 49 4E 53 00 00 00 10 00 00 00 01 00 00 00 00 00 00 00 15 00 00 00 0A", 5, R, true,
+       ReplyFault::NotAReply, std::nullopt},
+      {"TCP length too small for its header", kTcp, "46 49 4E 53 00 00 00 04 00 00 00 02 00 00 00 00", 5, R, true,
+       ReplyFault::NotAReply, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const ReplyCheck check = checkFinsReply(hex(c.reply), c.transport, c.sid, c.command, c.expectWord);
+    EXPECT_EQ(check.fault, c.fault) << c.name;
+    EXPECT_EQ(check.word, c.word) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace morvek::comm

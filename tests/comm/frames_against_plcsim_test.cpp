@@ -1,0 +1,167 @@
+// The panel's own frame builders and clients against the simulator on loopback: what they build is
+// what a PLC understands, and what they parse is what a PLC answers.
+
+#include <gtest/gtest.h>
+
+#include "comm/fins_frame.h"
+#include "comm/mc_frame.h"
+#include "comm/test_hex.h"
+#include "comm/transport.h"
+#include "plcsim/simulator.h"
+
+namespace morvek::comm {
+namespace {
+
+using test::spaced;
+
+constexpr Millis kTimeout{1000};
+constexpr const char* kHost = "127.0.0.1";
+
+class FramesAgainstPlcsim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plcsim::SimulatorOptions options;
+    options.finsNode = 7;
+    options.firstClientNode = 30;
+    sim = std::make_unique<plcsim::Simulator>(options);
+    sim->start();
+  }
+
+  Bytes exchangeMcTcp(const Bytes& request) {
+    if (!mcTcp.isOpen()) {
+      EXPECT_EQ(mcTcp.connect(kHost, sim->ports().mcTcp, kTimeout), IoStatus::Ok);
+    }
+    EXPECT_EQ(mcTcp.write(request), IoStatus::Ok);
+    return readAnnounced(mcTcp, mcAnnouncedLength, kTimeout).bytes;
+  }
+  Bytes exchangeUdp(std::uint16_t port, const Bytes& request) {
+    EXPECT_EQ(udp.send(kHost, port, request), IoStatus::Ok);
+    return udp.receive().bytes;
+  }
+  Bytes exchangeFinsTcp(const Bytes& request) {
+    EXPECT_EQ(finsTcp.write(request), IoStatus::Ok);
+    return readAnnounced(finsTcp, finsTcpAnnouncedLength, kTimeout).bytes;
+  }
+
+  std::unique_ptr<plcsim::Simulator> sim;
+  TcpClient mcTcp;
+  TcpClient finsTcp;
+  UdpClient udp{50, kTimeout};
+};
+
+struct McCase {
+  McMaker maker;
+  const char* device;
+  const char* simDevice;  // the same word in the simulator's (Mitsubishi) naming
+};
+
+const McCase kMcCases[] = {
+    {McMaker::Mitsubishi, "D100", "D100"},   {McMaker::Mitsubishi, "W1F", "W1F"},
+    {McMaker::Mitsubishi, "B7FF", "B7FF"},   {McMaker::Mitsubishi, "X1A0", "X1A0"},
+    {McMaker::Mitsubishi, "Y0", "Y0"},       {McMaker::Keyence, "D100", "D100"},
+    {McMaker::Keyence, "W1F", "W1F"},        {McMaker::Keyence, "B10", "B10"},
+    {McMaker::Keyence, "X1005", "X640"},     {McMaker::Keyence, "Y5", "Y50"},
+    {McMaker::Keyence, "X0", "X0"},
+};
+
+// The write as the poll thread composes it: device number text converted in place, device code text,
+// data text low byte first.
+Bytes mcWriteRequest(const McCase& c, std::uint16_t value) {
+  const std::string number = convertWriteDeviceNumber(c.maker, c.device[0], std::string(c.device + 1)).value();
+  const std::uint8_t data[] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  return buildMcWriteRequest(number, mcDeviceCodeText(c.device[0]).value(), bytesToHex(data)).value();
+}
+
+TEST_F(FramesAgainstPlcsim, McWriteThenReadBackOverTcpAndUdp) {
+  std::uint16_t value = 0x1001;
+  for (const bool overTcp : {true, false}) {
+    for (const McCase& c : kMcCases) {
+      const std::string name = std::string(overTcp ? "TCP " : "UDP ") +
+                               (c.maker == McMaker::Mitsubishi ? "Mitsubishi " : "Keyence ") + c.device;
+      value = static_cast<std::uint16_t>(value * 3 + 7);
+      const auto exchange = [&](const Bytes& request) {
+        return overTcp ? exchangeMcTcp(request) : exchangeUdp(sim->ports().mcUdp, request);
+      };
+      const ReplyCheck written = checkMcReply(exchange(mcWriteRequest(c, value)), false);
+      EXPECT_EQ(written.fault, ReplyFault::None) << name;
+      EXPECT_EQ(sim->word(c.simDevice), value) << name;
+
+      const Bytes reply = exchange(buildMcReadRequest(c.maker, c.device).value());
+      EXPECT_EQ(mcResponseWord(reply), value) << name << ": " << spaced(reply);
+      EXPECT_EQ(checkMcReply(reply, true).word, value) << name;
+    }
+  }
+}
+
+TEST_F(FramesAgainstPlcsim, McProbeGetsExactlyItsExpectedReply) {
+  ASSERT_EQ(mcTcp.connect(kHost, sim->ports().mcTcp, kTimeout), IoStatus::Ok);
+  ASSERT_EQ(mcTcp.write(probeMcRequest()), IoStatus::Ok);
+  const Received tcpReply = mcTcp.readAvailable(kTimeout);
+  EXPECT_TRUE(isProbeMcReply(tcpReply.bytes, true)) << spaced(tcpReply.bytes);
+  EXPECT_EQ(cutToAnnouncedMcLength(tcpReply.bytes), probeMcExpectedReply());
+
+  const Bytes udpReply = exchangeUdp(sim->ports().mcUdp, probeMcRequest());
+  EXPECT_EQ(udpReply, probeMcExpectedReply()) << spaced(udpReply);
+  EXPECT_TRUE(isProbeMcReply(udpReply, false));
+
+  // The probe's three trailing bytes do not disturb the next request on the same connection.
+  sim->setWord("D1", 42);
+  EXPECT_EQ(mcResponseWord(exchangeMcTcp(buildMcReadRequest(McMaker::Mitsubishi, "D1").value())), 42);
+}
+
+TEST_F(FramesAgainstPlcsim, FinsUdpProbeWriteAndReadBack) {
+  const FinsRoute route{finsNodeFromHost(kHost).value(), 20};
+  const Bytes probeReply = exchangeUdp(sim->ports().finsUdp, buildProbeFinsEcho(route));
+  EXPECT_TRUE(isProbeFinsEchoReply(probeReply, route)) << spaced(probeReply);
+
+  for (const auto& [row, word, data, value] :
+       {std::tuple{1, "0", "0001", 1}, std::tuple{5, "100", "00FF", 0xFF}, std::tuple{16, "65535", "ABCD", 0xABCD}}) {
+    const Bytes written = exchangeUdp(sim->ports().finsUdp, buildFinsWriteRequest(FinsTransport::Udp, route, row, word, data).value());
+    EXPECT_EQ(checkFinsReply(written, FinsTransport::Udp, finsSidForRow(row).value(), fins::kCommandWrite, false).fault,
+              ReplyFault::None) << word;
+    EXPECT_EQ(sim->word(std::string("CIO") + word), value) << word;
+    const Bytes read = exchangeUdp(sim->ports().finsUdp, buildFinsReadRequest(FinsTransport::Udp, route, row, word).value());
+    EXPECT_EQ(finsResponseWord(read, FinsTransport::Udp), value) << word << ": " << spaced(read);
+    EXPECT_EQ(finsResponseSid(read, FinsTransport::Udp), row - 1) << word;
+  }
+  const auto requests = sim->requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().kind, plcsim::RequestKind::FinsRead);
+  EXPECT_EQ(requests.back().sid, 15);
+  EXPECT_EQ(requests.back().destinationNode, 1);
+  EXPECT_EQ(requests.back().sourceNode, 20);
+}
+
+TEST_F(FramesAgainstPlcsim, FinsTcpNodeExchangeThenWriteAndReadBack) {
+  ASSERT_EQ(finsTcp.connect(kHost, sim->ports().finsTcp, kTimeout), IoStatus::Ok);
+  ASSERT_EQ(finsTcp.write(buildFinsNodeAddressRequest()), IoStatus::Ok);
+  const Received nodeReply = finsTcp.readExact(fins::kNodeReplySize, kTimeout);
+  ASSERT_EQ(nodeReply.status, IoStatus::Ok);
+  EXPECT_TRUE(isFinsNodeAddressReply(nodeReply.bytes));
+  const auto nodes = parseFinsNodeAddressReply(nodeReply.bytes);
+  ASSERT_TRUE(nodes);
+  EXPECT_EQ(*nodes, (FinsTcpNodes{30, 7}));  // the simulator's first client node and its own node
+
+  const FinsRoute route{nodes->serverNode, nodes->clientNode};
+  const ReplyCheck written =
+      checkFinsReply(exchangeFinsTcp(buildFinsWriteRequest(FinsTransport::Tcp, route, 3, "200", "1234").value()),
+                     FinsTransport::Tcp, 2, fins::kCommandWrite, false);
+  EXPECT_EQ(written.fault, ReplyFault::None);
+  EXPECT_EQ(sim->word("CIO200"), 0x1234);
+  const Bytes read = exchangeFinsTcp(buildFinsReadRequest(FinsTransport::Tcp, route, 3, "200").value());
+  EXPECT_EQ(finsResponseWord(read, FinsTransport::Tcp), 0x1234) << spaced(read);
+  EXPECT_EQ(checkFinsReply(read, FinsTransport::Tcp, 2, fins::kCommandRead, true).word, 0x1234);
+
+  const auto last = sim->requests().back();
+  EXPECT_EQ(last.destinationNode, 7);
+  EXPECT_EQ(last.sourceNode, 30);
+
+  // A second connection is given the next node.
+  TcpClient second;
+  ASSERT_EQ(second.connect(kHost, sim->ports().finsTcp, kTimeout), IoStatus::Ok);
+  ASSERT_EQ(second.write(buildFinsNodeAddressRequest()), IoStatus::Ok);
+  EXPECT_EQ(parseFinsNodeAddressReply(second.readExact(24, kTimeout).bytes), (FinsTcpNodes{31, 7}));
+}
+
+}  // namespace
+}  // namespace morvek::comm

@@ -1,0 +1,99 @@
+#pragma once
+// The real window with helpers to put rows, values and selections in place
+// and to read back what the operator sees: colours, captions, labels and the
+// output history.
+
+#include <QPlainTextEdit>
+
+#include "support/form_fixture.h"
+#include "ui/widgets.h"
+
+class OutputWindowTest : public FormFixture {
+protected:
+    using C = MonitorState;
+
+    void SetUp() override { showForm(); }
+
+    MonitorState& state() { return form->State(); }
+
+    // A fresh window, for tables whose cases must not see each other.
+    void freshForm() {
+        destroyForm();
+        speech.spoken.clear();
+        dialogs.messages.clear();
+        showForm();
+    }
+
+    // PLC1 chosen as Mitsubishi and polling running.
+    void monitorMitsubishi() {
+        state().Plc1Mitsubishi = 1;
+        state().Monitoring = 1;
+    }
+
+    // The row's device as the device field and the shared table hold it.
+    void setDevice(int row, const QString& device) {
+        form->TDB[row]->setText(device);
+        std::lock_guard guard(state().lock);
+        state().RowDevice[row] = device;
+    }
+    QString rowDevice(int row) {
+        std::lock_guard guard(state().lock);
+        return state().RowDevice[row];
+    }
+    QString rowValue(int row) {
+        std::lock_guard guard(state().lock);
+        return state().RowValue[row];
+    }
+
+    // Captions of a row's bit buttons: "0".."F" or "0".."15".
+    void setCaptions(int row, bool hex) {
+        for (int k = 1; k <= RowCount; ++k)
+            form->BitButton[row][k]->setText(hex ? QString::number(k - 1, 16).toUpper() : QString::number(k - 1));
+    }
+
+    // What the poll thread hands over: the row and its bits first, then the
+    // value field is emptied and set to the value.
+    void handOver(int row, int value) {
+        {
+            std::lock_guard guard(state().lock);
+            state().LastPolledRow = row;
+            state().RowBitsText = QStringLiteral("%1").arg(value & 0xFFFF, 16, 2, QLatin1Char('0'));
+        }
+        form->TD[row]->setText(QString());
+        form->TD[row]->setText(QString::number(value));
+    }
+
+    StyledButton* bit(int row, int bitNumber) { return form->BitButton[row][bitNumber]; }
+    std::uint32_t fillOf(const QString& name) { return styleOf(form->FindComponent(name))->fill(); }
+    std::uint32_t strokeOf(const QString& name) { return styleOf(form->FindComponent(name))->stroke(); }
+    // Paints a control directly, as if an earlier step had left it so.
+    void paint(const QString& name, std::uint32_t colour) {
+        styleOf(form->FindComponent(name))->setFill(colour);
+        styleOf(form->FindComponent(name))->setStroke(colour);
+    }
+
+    void setHistory(const QStringList& lines) {
+        form->FNames = lines;
+        form->RefreshHistoryMemo();
+    }
+    QStringList memoLines() const {
+        const QString text = form->Memo1->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+};
+
+// Names a colour in failure messages.
+inline const char* colourName(std::uint32_t c) {
+    switch (c) {
+    case MonitorState::ColorGrey: return "Grey";
+    case MonitorState::ColorWhite: return "White";
+    case MonitorState::ColorCyan: return "Cyan";
+    case MonitorState::ColorBlue: return "Blue";
+    case MonitorState::ColorPink: return "Pink";
+    case MonitorState::ColorYellow: return "Yellow";
+    case MonitorState::ColorBlack: return "Black";
+    case MonitorState::ColorOrange: return "Orange";
+    case MonitorState::ColorRed: return "Red";
+    default: return "other";
+    }
+}
