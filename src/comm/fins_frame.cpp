@@ -15,11 +15,12 @@ constexpr std::uint8_t kEchoTestData[] = {0xB0, 0x00, 0x00, 0x00, 0x01};
 
 void appendHeader(Bytes& out, std::uint8_t icf, std::uint8_t destinationNode, std::uint8_t sourceNode,
                   std::uint8_t sid) {
-  out.insert(out.end(), {icf, 0x00, kGatewayCount, 0x00, destinationNode, 0x00, 0x00, sourceNode, 0x00, sid});
+  const std::uint8_t header[] = {icf, 0x00, kGatewayCount, 0x00, destinationNode, 0x00, 0x00, sourceNode, 0x00, sid};
+  appendBytes(out, header);
 }
 
 void appendTcpHeader(Bytes& out, std::uint32_t lengthAfterField, std::uint32_t command) {
-  out.insert(out.end(), std::begin(kMagic), std::end(kMagic));
+  appendBytes(out, kMagic);
   appendBe32(out, lengthAfterField);
   appendBe32(out, command);
   appendBe32(out, 0);  // error code
@@ -92,7 +93,7 @@ Bytes wrapFinsTcp(ByteView finsFrame) {
   Bytes out;
   out.reserve(fins::kTcpHeaderSize + finsFrame.size());
   appendTcpHeader(out, static_cast<std::uint32_t>(8 + finsFrame.size()), fins::kTcpCommandFrame);
-  out.insert(out.end(), finsFrame.begin(), finsFrame.end());
+  appendBytes(out, finsFrame);
   return out;
 }
 
@@ -138,7 +139,7 @@ Bytes buildProbeFinsEcho(FinsRoute route) {
   Bytes out;
   appendHeader(out, kIcfCommand, route.plcNode, route.panelNode, 0x00);
   appendBe16(out, fins::kCommandEcho);
-  out.insert(out.end(), std::begin(kEchoTestData), std::end(kEchoTestData));
+  appendBytes(out, kEchoTestData);
   return out;
 }
 
@@ -147,7 +148,7 @@ Bytes probeFinsEchoExpectedReply(FinsRoute route) {
   appendHeader(out, kIcfResponse, route.panelNode, route.plcNode, 0x00);
   appendBe16(out, fins::kCommandEcho);
   appendBe16(out, 0x0000);
-  out.insert(out.end(), std::begin(kEchoTestData), std::end(kEchoTestData));
+  appendBytes(out, kEchoTestData);
   return out;
 }
 

@@ -23,6 +23,11 @@ std::optional<std::uint32_t> readBe32(ByteView bytes, std::size_t offset) {
          (std::uint32_t{bytes[offset + 2]} << 8) | std::uint32_t{bytes[offset + 3]};
 }
 
+void appendBytes(Bytes& out, ByteView bytes) {
+  // Byte by byte: GCC 12 at -O3 reports false overflows for range inserts into small vectors.
+  for (const std::uint8_t b : bytes) out.push_back(b);
+}
+
 void appendLe16(Bytes& out, std::uint16_t value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
   out.push_back(static_cast<std::uint8_t>(value >> 8));

@@ -20,6 +20,7 @@ std::optional<std::uint16_t> readLe16(ByteView bytes, std::size_t offset);
 std::optional<std::uint16_t> readBe16(ByteView bytes, std::size_t offset);
 std::optional<std::uint32_t> readBe32(ByteView bytes, std::size_t offset);
 
+void appendBytes(Bytes& out, ByteView bytes);
 void appendLe16(Bytes& out, std::uint16_t value);
 void appendBe16(Bytes& out, std::uint16_t value);
 void appendBe32(Bytes& out, std::uint32_t value);

@@ -14,7 +14,7 @@ void appendRequestHead(Bytes& out, std::uint16_t requestDataLength, std::uint16_
                        std::uint16_t subcommand) {
   out.push_back(0x50);
   out.push_back(0x00);
-  out.insert(out.end(), std::begin(kRoute), std::end(kRoute));
+  appendBytes(out, kRoute);
   appendLe16(out, requestDataLength);
   appendLe16(out, 0x0000);  // monitoring timer: wait forever on the PLC side
   appendLe16(out, command);
@@ -130,7 +130,7 @@ std::optional<Bytes> buildMcWriteRequest(std::string_view deviceNumberHex, std::
   out.reserve(mc::kWriteRequestSize);
   appendRequestHead(out, 0x000E, mc::kCommandBatchWrite, mc::kSubcommandWords);
   appendDevice(out, *number, code->front(), 1);
-  out.insert(out.end(), data->begin(), data->end());
+  appendBytes(out, *data);
   return out;
 }
 

@@ -276,6 +276,39 @@ TEST_F(WindowPlcsimTest, ClosingTheWindowWhilePollingEndsTheThreadAndSendsNothin
     EXPECT_EQ(sim.requests().size(), after);
 }
 
+TEST_F(WindowPlcsimTest, OmronWithoutOwnNodeTakesTheLastOctetOfTheAddressTowardsThePlc) {
+    sim.start();
+    TForm2& f = createFastForm();
+    pressMaker({Maker::Omron, false, ""}, sim.ports().finsUdp);
+    ASSERT_EQ(f.State().Plc1Omron, 1);
+    f.TCP1->setIsChecked(false);
+    QTest::mouseClick(f.BO, Qt::LeftButton);  // disconnect
+    f.NODE->clear();
+    QTest::mouseClick(f.BO, Qt::LeftButton);
+    EXPECT_EQ(f.NODE->text(), "1") << "this computer reaches 127.0.0.1 from 127.0.0.1";
+    EXPECT_EQ(f.State().FinsOwnNode, QByteArray(1, char(1)));
+    EXPECT_EQ(f.State().Plc1Omron, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(WindowPlcsimTest, SwitchingTheTransportDisconnects) {
+    sim.start();
+    TForm2& f = createFastForm();
+    pressMaker({Maker::Keyence, true, ""}, sim.ports().mcTcp);
+    ASSERT_EQ(f.State().Plc1Keyence, 1);
+    QTest::mouseClick(f.TCP1, Qt::LeftButton);
+    EXPECT_FALSE(f.TCP1->isChecked());
+    EXPECT_FALSE(f.State().plc1HasMaker());
+    EXPECT_EQ(f.BK->fill(), MonitorState::ColorGrey);
+    // The operator connects again over UDP.
+    f.TP->setText(QString::number(sim.ports().mcUdp));
+    QTest::mouseClick(f.BK, Qt::LeftButton);
+    EXPECT_EQ(f.State().Plc1Keyence, 1);
+    EXPECT_EQ(f.State().Tcp1On, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reads().size() >= 3, 3000);
+    EXPECT_EQ(reads().back().protocol, morvek::plcsim::Protocol::McUdp);
+}
+
 TEST_F(WindowPlcsimTest, ThePollThreadIsCreatedOnceAcrossReconnections) {
     sim.start();
     TForm2& f = createFastForm();

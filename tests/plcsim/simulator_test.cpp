@@ -154,7 +154,7 @@ TEST_F(SimulatorTest, SplitReplyArrivesInTwoSegments) {
   EXPECT_EQ(checkMcReply(readAnnounced(client, mcAnnouncedLength, Millis(1000)).bytes, true).word, 12345);
 }
 
-TEST_F(SimulatorTest, FinsTcpErrorFaultsKeepTheNodeExchange) {
+TEST_F(SimulatorTest, ContentFaultsKeepTheNodeAddressExchange) {
   sim.setReplyFault(ReplyFaultMode::GarbageReply);
   TcpClient client;
   ASSERT_EQ(client.connect(kHost, sim.ports().finsTcp, Millis(1000)), IoStatus::Ok);

@@ -5,6 +5,7 @@
 namespace morvek::plcsim {
 
 using comm::appendBe16;
+using comm::appendBytes;
 using comm::appendBe32;
 using comm::appendLe16;
 using comm::readBe16;
@@ -31,7 +32,7 @@ constexpr std::uint32_t kFinsTcpErrorUnsupported = 3;
 //  11     n   read data                each word low byte first
 Bytes mcSuccessReply(ByteView request, std::span<const std::uint16_t> words) {
   Bytes out = {0xD0, 0x00};
-  out.insert(out.end(), request.begin() + 2, request.begin() + 7);
+  appendBytes(out, request.subspan(2, 5));
   appendLe16(out, static_cast<std::uint16_t>(2 + 2 * words.size()));
   appendLe16(out, 0x0000);
   for (const std::uint16_t word : words) appendLe16(out, word);
@@ -48,11 +49,11 @@ Bytes mcSuccessReply(ByteView request, std::span<const std::uint16_t> words) {
 // 20 bytes.
 Bytes mcErrorReply(ByteView request, std::uint16_t endCode) {
   Bytes out = {0xD0, 0x00};
-  out.insert(out.end(), request.begin() + 2, request.begin() + 7);
+  appendBytes(out, request.subspan(2, 5));
   appendLe16(out, 0x000B);
   appendLe16(out, endCode);
-  out.insert(out.end(), request.begin() + 2, request.begin() + 7);
-  out.insert(out.end(), request.begin() + 11, request.begin() + 15);
+  appendBytes(out, request.subspan(2, 5));
+  appendBytes(out, request.subspan(11, 4));
   return out;
 }
 
@@ -121,7 +122,7 @@ Bytes finsReply(ByteView request, std::uint16_t endCode, ByteView data) {
   Bytes out = {0xC0, 0x00, 0x02, request[6], request[7], request[8], request[3], request[4], request[5], request[9],
                request[10], request[11]};
   appendBe16(out, endCode);
-  out.insert(out.end(), data.begin(), data.end());
+  appendBytes(out, data);
   return out;
 }
 
@@ -196,7 +197,7 @@ Bytes finsTcpMessage(std::uint32_t command, std::uint32_t errorCode, ByteView pa
   appendBe32(out, static_cast<std::uint32_t>(8 + payload.size()));
   appendBe32(out, command);
   appendBe32(out, errorCode);
-  out.insert(out.end(), payload.begin(), payload.end());
+  appendBytes(out, payload);
   return out;
 }
 
