@@ -20,6 +20,7 @@ FINS_PORT="${MORVEK_SIM_FINS_PORT:-9600}"
 sim_pid=""
 cleanup() { if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi; }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 
 if [ "${MORVEK_NO_SIM:-0}" != "1" ]; then
   "$BIN/plcsim" --listen 127.0.0.1 --mc-tcp "$MC_PORT" --mc-udp "$MC_PORT" \

@@ -81,6 +81,7 @@ bool PollEngine::stopRequested() const {
 }
 
 bool PollEngine::sleepFor(Millis duration) {
+    if (duration.count() <= 0) return !stopRequested();
     std::unique_lock guard(stopLock_);
     stopWake_.wait_for(guard, duration, [this] { return stop_; });
     return !stop_;
