@@ -344,6 +344,22 @@ Received UdpClient::receive() {
   }
 }
 
+std::size_t UdpClient::discardInput() {
+  if (!impl_->socket.is_open()) return 0;
+  std::array<std::uint8_t, 2048> sink{};
+  std::size_t dropped = 0;
+  std::error_code ec;
+  impl_->socket.non_blocking(true, ec);  // only here: sends stay blocking
+  while (!ec && dropped < 1000) {
+    udp::endpoint sender;
+    impl_->socket.receive_from(asio::buffer(sink), sender, 0, ec);
+    if (ec == asio::error::message_size) ec.clear();
+    if (!ec) ++dropped;
+  }
+  impl_->socket.non_blocking(false, ec);
+  return dropped;
+}
+
 void UdpClient::setReceiveTimeout(Millis timeout) { impl_->receiveTimeout = timeout; }
 
 void UdpClient::close() {

@@ -85,6 +85,9 @@ class UdpClient {
   // One datagram from any sender, cut to the receive buffer size; Timeout with no bytes when none
   // came within the receive time-out.
   Received receive();
+  // Drops datagrams that have arrived and not been received (late replies to earlier requests),
+  // without waiting. Returns the number dropped.
+  std::size_t discardInput();
   void setReceiveTimeout(Millis timeout);
   void close();
   bool isOpen() const;

@@ -288,6 +288,24 @@ TEST(UdpClient, OneDatagramPerReceiveUnchanged) {
   EXPECT_EQ(client.receive().bytes, hex("0C"));
 }
 
+TEST(UdpClient, DiscardDropsLateDatagramsWithoutWaiting) {
+  UdpPeer peer([](const Bytes& request) {
+    Bytes twice = request;  // a reply and a stale copy of it
+    twice.push_back(0xEE);
+    return twice;
+  });
+  UdpClient client(50, Millis(150));
+  EXPECT_EQ(client.discardInput(), 0U);  // not open yet
+  ASSERT_EQ(client.send("127.0.0.1", peer.port(), hex("01")), IoStatus::Ok);
+  ASSERT_EQ(client.send("127.0.0.1", peer.port(), hex("02")), IoStatus::Ok);
+  EXPECT_EQ(client.receive().bytes, hex("01 EE"));
+  std::this_thread::sleep_for(Millis(50));  // lets the second reply arrive
+  const auto start = Clock::now();
+  EXPECT_EQ(client.discardInput(), 1U);
+  EXPECT_LT(elapsedSince(start), Millis(50));
+  EXPECT_EQ(client.receive().status, IoStatus::Timeout);
+}
+
 TEST(UdpClient, NoReplyGivesNothingAfterTheReceiveTimeout) {
   UdpPeer peer([](const Bytes&) { return Bytes{}; });
   UdpClient client(50, Millis(150));
