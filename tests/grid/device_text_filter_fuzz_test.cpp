@@ -3,7 +3,7 @@
 
 #include "grid/device_address.h"
 
-#include "grid/qstring_printing.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "grid/page_store_rules.h"
 
-#include "grid/qstring_printing.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
