@@ -49,14 +49,9 @@ void TForm2::FormCreate() {
             s.StartDeviceKeyence = start.keyence;
             s.StartDeviceOmron = start.omron;
         }
-        for (int n = 1; n <= RowCount; ++n) {
-            if (!file.rows[n]) continue;
-            {
-                std::lock_guard guard(s.lock);
-                s.RowDevice[n] = *file.rows[n];
-            }
-            TDB[n]->setText(*file.rows[n]);
-        }
+        // The device field's change handler copies the text into RowDevice.
+        for (int n = 1; n <= RowCount; ++n)
+            if (file.rows[n]) TDB[n]->setText(*file.rows[n]);
     }
 
     {

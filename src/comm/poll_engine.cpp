@@ -8,6 +8,7 @@
 #include "comm/frame_bytes.h"
 #include "comm/mc_frame.h"
 #include "comm/transport.h"
+#include "grid/state_makers.h"
 
 namespace morvek::poll {
 
@@ -17,23 +18,10 @@ using comm::McMaker;
 
 namespace {
 
-enum class Maker { None, Mitsubishi, Keyence, Omron };
-
-Maker plc1Maker(const MonitorState& s) {
-    if (s.Plc1Mitsubishi == 1) return Maker::Mitsubishi;
-    if (s.Plc1Keyence == 1) return Maker::Keyence;
-    if (s.Plc1Omron == 1) return Maker::Omron;
-    return Maker::None;
-}
-
-Maker plc2Maker(const MonitorState& s) {
-    if (s.Plc2Mitsubishi == 1) return Maker::Mitsubishi;
-    if (s.Plc2Keyence == 1) return Maker::Keyence;
-    if (s.Plc2Omron == 1) return Maker::Omron;
-    return Maker::None;
-}
-
-bool isMc(Maker m) { return m == Maker::Mitsubishi || m == Maker::Keyence; }
+using grid::IsMcMaker;
+using grid::Maker;
+using grid::Plc1Maker;
+using grid::Plc2Maker;
 
 bool allDigits(const QString& text) {
     for (QChar c : text)
@@ -46,7 +34,7 @@ bool allDigits(const QString& text) {
 bool deviceTextRejected(const QString& device, Maker maker, bool onPlc2) {
     if (device.isEmpty()) return true;
     const QChar first = device.at(0);
-    if (isMc(maker) && !QStringLiteral("BDWXY").contains(first)) return true;
+    if (IsMcMaker(maker) && !QStringLiteral("BDWXY").contains(first)) return true;
     if (maker == Maker::Omron && (first < u'0' || first > u'9')) return true;
     if (onPlc2 || device.size() < 2) return false;
     const QString rest = device.mid(1);
@@ -127,7 +115,7 @@ void PollEngine::reconnectTcp1() {
 bool PollEngine::gateOpen() const {
     const MonitorState& s = state_;
     return s.Monitoring == 1 && s.SetupMode == 0 && s.OpenMode == 0 && s.SaveMode == 0 &&
-           plc1Maker(s) != Maker::None && s.OfflineMode == 0;
+           Plc1Maker(s) != Maker::None && s.OfflineMode == 0;
 }
 
 void PollEngine::requestBokColour(std::uint32_t colour) {
@@ -146,8 +134,8 @@ void PollEngine::markRowFaulty(int row) {
 
 void PollEngine::runPass() {
     MonitorState& s = state_;
-    const bool plc1HasMaker = plc1Maker(s) != Maker::None;
-    const bool plc2HasMaker = plc2Maker(s) != Maker::None;
+    const bool plc1HasMaker = Plc1Maker(s) != Maker::None;
+    const bool plc2HasMaker = Plc2Maker(s) != Maker::None;
 
     if (((s.Tcp1On == 0 && plc1HasMaker) || (s.Tcp2On == 0 && plc2HasMaker)) && s.RenewUdpClient == 1) {
         s.RenewUdpClient = 0;
@@ -190,7 +178,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     const RowTable<bool> plc2Rows = window_.readPlc2Switches();
     if (stopRequested()) return Outcome::NextPass;
     const bool onPlc2 = row >= 9 && plc2Rows[row];
-    const Maker maker = onPlc2 ? plc2Maker(s) : plc1Maker(s);
+    const Maker maker = onPlc2 ? Plc2Maker(s) : Plc1Maker(s);
 
     std::string host;
     std::uint16_t port = 0;
@@ -216,7 +204,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     if (s.PollRow != row + 1) return Outcome::Pause;
 
     const bool tcp = !onPlc2 && s.Tcp1On == 1;
-    const bool mc = isMc(maker);
+    const bool mc = IsMcMaker(maker);
     std::optional<Bytes> request;
     if (mc) {
         if (device.size() < 2) return Outcome::Pause;

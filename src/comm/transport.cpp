@@ -145,20 +145,23 @@ Received TcpClient::readAvailable(Millis timeout) {
     received.status = IoStatus::Closed;
     return received;
   }
-  // Bytes that are already there need no wait.
-  received.status = impl_->drain(received.bytes, kMaxDrain);
-  if (!received.bytes.empty()) {
-    received.status = IoStatus::Ok;
-    return received;
-  }
-  if (received.status != IoStatus::Ok) return received;
-
-  // A wake-up without data (the reactor may report readiness it has already
-  // handed out) is not a close: only end of stream is. Wait again until the time-out.
+  // Takes what is there; otherwise waits for the socket to become readable and
+  // looks again. A wake-up without data (the reactor may report readiness it has
+  // already handed out) is not a close: only end of stream is.
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
+    received.status = impl_->drain(received.bytes, kMaxDrain);
+    if (!received.bytes.empty()) {
+      received.status = IoStatus::Ok;
+      return received;
+    }
+    if (received.status != IoStatus::Ok) return received;
     const auto left =
         std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now()));
+    if (left.count() == 0) {
+      received.status = IoStatus::Timeout;
+      return received;
+    }
     std::error_code result;
     bool done = false;
     impl_->socket.async_wait(tcp::socket::wait_read, [&](const std::error_code& ec) {
@@ -172,16 +175,6 @@ Received TcpClient::readAvailable(Millis timeout) {
     }
     if (result) {
       received.status = statusOf(result);
-      return received;
-    }
-    received.status = impl_->drain(received.bytes, kMaxDrain);
-    if (!received.bytes.empty()) {
-      received.status = IoStatus::Ok;
-      return received;
-    }
-    if (received.status != IoStatus::Ok) return received;
-    if (left.count() == 0) {
-      received.status = IoStatus::Timeout;
       return received;
     }
   }

@@ -10,7 +10,6 @@
 // otherwise.
 
 #include <QHash>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -22,7 +21,6 @@
 #include "app/monitor_state.h"
 #include "comm/poll_engine.h"
 
-class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class StyledButton;

@@ -10,5 +10,7 @@ void TForm2::wireHandlers() {
     wireOutputHandlers();
 }
 
+// The window's own keys. No shortcut is bound yet: a key that reaches the
+// window goes on to the focused control's default handling.
 void TForm2::FormKeyDown(QObject*, quint16&, QChar&, Qt::KeyboardModifiers) {}
 

@@ -258,7 +258,6 @@ TEST_F(PollBehaviourTest, ErrorEndCodeWrongSidAndGarbageRepliesAreNoValue) {
         EXPECT_EQ(state.DeviceFieldFill[1], MonitorState::ColorPink);
         EXPECT_EQ(state.Plc1Lost, 1);
         EXPECT_EQ(window.connectionLost(), 0) << "a bad reply is not a lost connection";
-        window.shown();
     }
 }
 
