@@ -1,6 +1,7 @@
 #include "comm/transport.h"
 
 #include <array>
+#include <atomic>
 #include <string>
 
 #include <asio.hpp>
@@ -38,17 +39,31 @@ IoStatus statusOf(const std::error_code& ec) {
   return IoStatus::Error;
 }
 
-// Runs the one operation started on io until its handler has run or the time-out has passed. On a
-// time-out the operation is cancelled and its handler still runs here, so no handler outlives the
-// call that started it. Returns false on a time-out.
+// Lets another thread cut short a wait: the flag is set before the context is stopped, and a waiter
+// looks at it after restart(), so a stop is never lost between two waits. The context is stopped
+// once only, so the wait that finishes a cancelled operation (below) is never cut short.
+struct AbortSwitch {
+  std::atomic<bool> aborted{false};
+  void trigger(asio::io_context& io) {
+    if (!aborted.exchange(true)) io.stop();
+  }
+  bool operator()() const { return aborted.load(); }
+};
+
+// Runs the one operation started on io until its handler has run, the time-out has passed or the
+// client is aborted. Otherwise the operation is cancelled and its handler still runs here, so no
+// handler outlives the call that started it. Returns false when the handler did not run in time.
 template <typename Cancel>
-bool runWithTimeout(asio::io_context& io, Millis timeout, const bool& done, Cancel cancel) {
+bool runWithTimeout(asio::io_context& io, Millis timeout, const bool& done, const AbortSwitch& abort,
+                    Cancel cancel) {
   io.restart();
-  io.run_for(timeout);
+  if (!abort()) io.run_for(timeout);
   if (done) return true;
   cancel();
-  io.restart();
-  io.run();
+  while (!done) {
+    io.restart();
+    io.run();
+  }
   return false;
 }
 
@@ -61,6 +76,7 @@ const char* toString(IoStatus status) {
     case IoStatus::ConnectFailed: return "ConnectFailed";
     case IoStatus::Closed: return "Closed";
     case IoStatus::Error: return "Error";
+    case IoStatus::Aborted: return "Aborted";
   }
   return "?";
 }
@@ -71,6 +87,7 @@ const char* toString(IoStatus status) {
 struct TcpClient::Impl {
   asio::io_context io;
   tcp::socket socket{io};
+  AbortSwitch aborted;
 
   // Reads what is already there without waiting, appending to out.
   IoStatus drain(Bytes& out, std::size_t limit) {
@@ -98,6 +115,7 @@ TcpClient::~TcpClient() { close(); }
 
 IoStatus TcpClient::connect(std::string_view host, std::uint16_t port, Millis timeout) {
   close();
+  if (impl_->aborted()) return IoStatus::Aborted;
   const auto address = parseHost(host);
   if (!address) return IoStatus::ConnectFailed;
   std::error_code result;
@@ -106,10 +124,14 @@ IoStatus TcpClient::connect(std::string_view host, std::uint16_t port, Millis ti
     result = ec;
     done = true;
   });
-  const bool inTime = runWithTimeout(impl_->io, timeout, done, [this] {
+  const bool inTime = runWithTimeout(impl_->io, timeout, done, impl_->aborted, [this] {
     std::error_code ignored;
     impl_->socket.close(ignored);
   });
+  if (impl_->aborted()) {
+    close();
+    return IoStatus::Aborted;
+  }
   if (!inTime && (result == asio::error::operation_aborted || !result)) {
     close();
     return IoStatus::Timeout;
@@ -126,6 +148,7 @@ IoStatus TcpClient::connect(std::string_view host, std::uint16_t port, Millis ti
 }
 
 IoStatus TcpClient::write(ByteView bytes, Millis timeout) {
+  if (impl_->aborted()) return IoStatus::Aborted;
   if (!impl_->socket.is_open()) return IoStatus::Closed;
   std::error_code result;
   bool done = false;
@@ -134,13 +157,18 @@ IoStatus TcpClient::write(ByteView bytes, Millis timeout) {
                       result = ec;
                       done = true;
                     });
-  const bool inTime = runWithTimeout(impl_->io, timeout, done, [this] { impl_->cancel(); });
+  const bool inTime = runWithTimeout(impl_->io, timeout, done, impl_->aborted, [this] { impl_->cancel(); });
+  if (impl_->aborted()) return IoStatus::Aborted;
   if (!inTime && result == asio::error::operation_aborted) return IoStatus::Timeout;
   return statusOf(result);
 }
 
 Received TcpClient::readAvailable(Millis timeout) {
   Received received;
+  if (impl_->aborted()) {
+    received.status = IoStatus::Aborted;
+    return received;
+  }
   if (!impl_->socket.is_open()) {
     received.status = IoStatus::Closed;
     return received;
@@ -168,7 +196,11 @@ Received TcpClient::readAvailable(Millis timeout) {
       result = ec;
       done = true;
     });
-    const bool inTime = runWithTimeout(impl_->io, left, done, [this] { impl_->cancel(); });
+    const bool inTime = runWithTimeout(impl_->io, left, done, impl_->aborted, [this] { impl_->cancel(); });
+    if (impl_->aborted()) {
+      received.status = IoStatus::Aborted;
+      return received;
+    }
     if (!inTime && result == asio::error::operation_aborted) {
       received.status = IoStatus::Timeout;
       return received;
@@ -182,6 +214,10 @@ Received TcpClient::readAvailable(Millis timeout) {
 
 Received TcpClient::readExact(std::size_t count, Millis timeout) {
   Received received;
+  if (impl_->aborted()) {
+    received.status = IoStatus::Aborted;
+    return received;
+  }
   if (!impl_->socket.is_open()) {
     received.status = IoStatus::Closed;
     return received;
@@ -196,9 +232,11 @@ Received TcpClient::readExact(std::size_t count, Millis timeout) {
                      got = n;
                      done = true;
                    });
-  const bool inTime = runWithTimeout(impl_->io, timeout, done, [this] { impl_->cancel(); });
+  const bool inTime = runWithTimeout(impl_->io, timeout, done, impl_->aborted, [this] { impl_->cancel(); });
   received.bytes.resize(got);
-  if (!inTime && result == asio::error::operation_aborted) {
+  if (impl_->aborted()) {
+    received.status = IoStatus::Aborted;
+  } else if (!inTime && result == asio::error::operation_aborted) {
     received.status = IoStatus::Timeout;
   } else {
     received.status = statusOf(result);
@@ -221,6 +259,8 @@ void TcpClient::close() {
 }
 
 bool TcpClient::isOpen() const { return impl_->socket.is_open(); }
+
+void TcpClient::abort() { impl_->aborted.trigger(impl_->io); }
 
 Received readAnnounced(TcpClient& client, const AnnouncedLength& announcedLength, Millis timeout,
                        std::size_t maxLength) {
@@ -252,6 +292,7 @@ Received readAnnounced(TcpClient& client, const AnnouncedLength& announcedLength
 struct UdpClient::Impl {
   asio::io_context io;
   udp::socket socket{io};
+  AbortSwitch aborted;
   std::size_t bufferSize;
   Millis receiveTimeout;
 
@@ -284,6 +325,7 @@ IoStatus UdpClient::open() {
 }
 
 IoStatus UdpClient::send(std::string_view host, std::uint16_t port, ByteView bytes) {
+  if (impl_->aborted()) return IoStatus::Aborted;
   const auto address = parseHost(host);
   if (!address) return IoStatus::Error;
   const udp::endpoint destination(*address, port);
@@ -296,6 +338,10 @@ IoStatus UdpClient::send(std::string_view host, std::uint16_t port, ByteView byt
 
 Received UdpClient::receive() {
   Received received;
+  if (impl_->aborted()) {
+    received.status = IoStatus::Aborted;
+    return received;
+  }
   if (!impl_->socket.is_open()) {
     received.status = IoStatus::Closed;
     return received;
@@ -314,10 +360,14 @@ Received UdpClient::receive() {
       done = true;
     });
     const auto left = std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - Clock::now()));
-    const bool inTime = runWithTimeout(impl_->io, left, done, [this] {
+    const bool inTime = runWithTimeout(impl_->io, left, done, impl_->aborted, [this] {
       std::error_code ignored;
       impl_->socket.cancel(ignored);
     });
+    if (impl_->aborted()) {
+      received.status = IoStatus::Aborted;
+      return received;
+    }
     if (!inTime && result == asio::error::operation_aborted) {
       received.status = IoStatus::Timeout;
       return received;
@@ -361,5 +411,7 @@ void UdpClient::close() {
 }
 
 bool UdpClient::isOpen() const { return impl_->socket.is_open(); }
+
+void UdpClient::abort() { impl_->aborted.trigger(impl_->io); }
 
 }  // namespace morvek::comm

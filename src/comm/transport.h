@@ -2,8 +2,8 @@
 // Blocking TCP and UDP clients with time-outs, for the connection probe (window thread) and the poll
 // thread. Every call returns within its time-out and reports failures as values, never exceptions.
 //
-// Threads: one object is used by one thread at a time; different objects may be used from different
-// threads at once (each owns its own I/O context, nothing is shared).
+// Threads: one object is used by one thread at a time, except abort(), which any thread may call;
+// different objects may be used from different threads at once (each owns its own I/O context).
 //
 // Hosts are numeric IPv4 or IPv6 addresses, or "localhost". Names are not looked up: a name lookup
 // cannot be bounded by a time-out, and the panel's address field holds an IP address.
@@ -28,6 +28,7 @@ enum class IoStatus : std::uint8_t {
   ConnectFailed,  // refused, unreachable, or the address is not one we can use
   Closed,         // the peer closed or reset the connection, or the client is not open
   Error,          // any other socket error
+  Aborted,        // abort() was called: the client takes no more calls
 };
 
 const char* toString(IoStatus status);
@@ -56,6 +57,9 @@ class TcpClient {
   std::size_t discardInput();
   void close();
   bool isOpen() const;
+  // Any thread: cuts short the call in progress, if any, and makes every later call return Aborted
+  // at once. Lets a closing window end a thread that waits on a silent PLC.
+  void abort();
 
  private:
   struct Impl;
@@ -91,6 +95,8 @@ class UdpClient {
   void setReceiveTimeout(Millis timeout);
   void close();
   bool isOpen() const;
+  // Any thread: as TcpClient::abort.
+  void abort();
 
  private:
   struct Impl;

@@ -362,5 +362,56 @@ TEST(TransportThreads, ClientsInTwoThreadsDoNotInterfere) {
   EXPECT_EQ(udpRounds.get(), kRounds);
 }
 
+// Another thread aborts a client that waits on a silent peer with a long time-out: the wait ends
+// at once, and every later call is refused without touching the network.
+TEST(TransportAbort, AbortFromAnotherThreadEndsAWaitAndRefusesLaterCalls) {
+  struct Case {
+    const char* name;
+    std::function<IoStatus()> wait;
+    std::function<void()> abort;
+    std::function<IoStatus()> later;
+  };
+  std::promise<void> tcpDone;
+  TcpPeer tcpPeer([done = tcpDone.get_future().share()](tcp::socket&) mutable { done.wait(); });
+  UdpPeer udpPeer([](const Bytes&) { return Bytes{}; });
+  TcpClient tcp;
+  ASSERT_EQ(tcp.connect("127.0.0.1", tcpPeer.port(), Millis(1000)), IoStatus::Ok);
+  UdpClient udp(50, Millis(30000));
+  ASSERT_EQ(udp.send("127.0.0.1", udpPeer.port(), hex("01")), IoStatus::Ok);
+  const Case cases[] = {
+      {"TCP read available", [&] { return tcp.readAvailable(Millis(30000)).status; }, [&] { tcp.abort(); },
+       [&] { return tcp.write(hex("01")); }},
+      {"UDP receive", [&] { return udp.receive().status; }, [&] { udp.abort(); },
+       [&] { return udp.send("127.0.0.1", udpPeer.port(), hex("01")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto waiting = std::async(std::launch::async, c.wait);
+    std::this_thread::sleep_for(Millis(100));  // the wait is under way
+    const auto start = Clock::now();
+    c.abort();
+    ASSERT_EQ(waiting.wait_for(Millis(5000)), std::future_status::ready) << "the wait was not cut short";
+    EXPECT_EQ(waiting.get(), IoStatus::Aborted);
+    EXPECT_LT(elapsedSince(start), Millis(5000));
+    EXPECT_EQ(c.later(), IoStatus::Aborted);
+    c.abort();  // a second abort is harmless
+  }
+  EXPECT_EQ(tcp.readExact(4, Millis(30000)).status, IoStatus::Aborted);
+  EXPECT_EQ(tcp.connect("127.0.0.1", tcpPeer.port(), Millis(30000)), IoStatus::Aborted);
+  EXPECT_EQ(udp.receive().status, IoStatus::Aborted);
+  tcpDone.set_value();
+}
+
+// An abort that comes before the call starts is not lost.
+TEST(TransportAbort, AbortBeforeTheCallEndsItAtOnce) {
+  UdpPeer udpPeer([](const Bytes&) { return Bytes{}; });
+  UdpClient udp(50, Millis(30000));
+  ASSERT_EQ(udp.open(), IoStatus::Ok);
+  udp.abort();
+  const auto start = Clock::now();
+  EXPECT_EQ(udp.receive().status, IoStatus::Aborted);
+  EXPECT_LT(elapsedSince(start), Millis(5000));
+}
+
 }  // namespace
 }  // namespace morvek::comm
