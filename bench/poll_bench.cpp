@@ -30,7 +30,7 @@ class NullWindow : public morvek::poll::PollWindow {
 public:
     explicit NullWindow(MonitorState& s) : state_(s) {}
     RowTable<bool> readPlc2Switches() override { return {}; }
-    void reportConnectionLost() override {}
+    void reportConnectionLost(int) override {}
     void showRowValue(int, int, const QString&) override {}
     void paintBok(std::uint32_t c) override { state_.BokFill = c; }
     void setBokCaption(const QString&) override {}
@@ -131,7 +131,6 @@ void BM_PaintHandOver(benchmark::State& st) {
     options.dataDir = dir.path();
     options.dialogs = &dialogs;
     options.speech = &speech;
-    options.shutdownPause = Millis(0);
     TForm2 form(options);
     MonitorState& s = form.State();
     s.Plc1Mitsubishi = 1;

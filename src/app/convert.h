@@ -28,3 +28,12 @@ inline int HexToInt(const QString& digits) {
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
     return value;
 }
+
+// Decimal integer within min..max, or raises EConvertError: a number the field
+// cannot carry is refused, never wrapped into another one.
+inline int StrToIntInRange(const QString& text, int min, int max) {
+    const int value = StrToInt(text);
+    if (value < min || value > max)
+        throw EConvertError(QStringLiteral("'%1' is not a valid value (%2..%3)").arg(text).arg(min).arg(max));
+    return value;
+}

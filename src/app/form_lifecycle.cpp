@@ -68,8 +68,11 @@ void TForm2::FormShow() {
 }
 
 void TForm2::FormClose() {
-    State().Monitoring = 0;
-    pause(shutdownPause_);
+    MonitorState& s = State();
+    s.Monitoring = 0;
+    // A loss the thread may still report belongs to a connection that is going away.
+    ++s.Plc1Generation;
+    // Waits for the thread's actual end; a socket call in progress is cut short.
     stopPollThread();
 }
 
@@ -101,8 +104,9 @@ void TForm2::FormDestroy() {
     FOpsvs.clear();
     Fsiri.clear();
 
+    // The poll thread has ended (closing stopped it, or the destructor did):
+    // nothing uses the connections any more.
     s.Monitoring = 0;
-    pause(shutdownPause_);
     {
         std::lock_guard guard(s.lock);
         s.UdpClient.reset();

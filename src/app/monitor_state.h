@@ -65,6 +65,10 @@ struct MonitorState {
     Flag RenewUdpClient{0};
     Flag ReconnectTcp1{0};
     Flag ReconnectTcp2{0};
+    // Tags PLC1's connection: the maker buttons and closing count it up whenever they
+    // replace or drop the connection, so a pass can tell that the connection it used is
+    // gone and keep its faults to itself.
+    Int Plc1Generation{0};
     TMyThread* PollThread = nullptr;
     Flag PollThreadCreated{0};
     Flag RowFieldsEnabled{0};

@@ -16,6 +16,8 @@
 namespace {
 
 const QString kCannotConnect = QStringLiteral("PLC1に接続出来ません");
+constexpr int kPortMin = 1, kPortMax = 65535;
+constexpr int kNodeMin = 1, kNodeMax = 254;
 const QString kKeyenceTcpError = QStringLiteral("PLC1接続エラー: TCP接続IPアドレス、PORT ご確認ください。");
 
 // The computer's own IPv4 address on the way to the PLC: the local end of a
@@ -50,10 +52,12 @@ void TForm2::wireCommHandlers() {
     onClick(BO2, [this](QObject* b) { BOClick(b); });
     onClick(TCP1, [this](QObject* b) { TCP1Click(b); });
     onClick(TCP2, [this](QObject* b) { TCP2Click(b); });
-    // The poll thread reads the transport switches and the scan time through
-    // these copies, kept current whoever changes the controls.
-    connect(TCP1, &QAbstractButton::toggled, this, [&s](bool on) { s.Tcp1On = on ? 1 : 0; });
-    connect(TCP2, &QAbstractButton::toggled, this, [&s](bool on) { s.Tcp2On = on ? 1 : 0; });
+    // The poll thread reads the transports through copies: each is the transport
+    // of the connection made (taken when a maker button connects, and when a
+    // transport switch has disconnected), never a switch flipped under a
+    // connection still in use. The scan time follows its field.
+    s.Tcp1On = TCP1->isChecked() ? 1 : 0;
+    s.Tcp2On = TCP2->isChecked() ? 1 : 0;
     auto scanTime = [this, &s] {
         // Anything but a plain non-negative number of milliseconds keeps the default pace.
         bool ok = false;
@@ -69,6 +73,7 @@ void TForm2::TCP1Click(QObject*) {
     if (s.Plc1Mitsubishi == 1) BMClick(BM);
     if (s.Plc1Keyence == 1) BKClick(BK);
     if (s.Plc1Omron == 1) BOClick(BO);
+    s.Tcp1On = TCP1->isChecked() ? 1 : 0;
 }
 
 void TForm2::TCP2Click(QObject*) {
@@ -76,6 +81,7 @@ void TForm2::TCP2Click(QObject*) {
     if (s.Plc2Mitsubishi == 1) BMClick(BM2);
     if (s.Plc2Keyence == 1) BKClick(BK2);
     if (s.Plc2Omron == 1) BOClick(BO2);
+    s.Tcp2On = TCP2->isChecked() ? 1 : 0;
 }
 
 void TForm2::EnableRowFields() {
@@ -136,6 +142,9 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     s.OutputArmed = 0;
     if (!plc1Button) return;
+    // PLC1's connection is dropped or replaced from here on: a pass still
+    // holding the old one keeps its faults to itself.
+    ++s.Plc1Generation;
 
     // 4. Pressed while PLC1 has a maker: disconnect, keeping the rows in page 1.
     if (s.plc1HasMaker()) {
@@ -146,6 +155,8 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
             if (s.Plc1Omron == 1) s.PageSetOmron[1][n] = text;
         }
         ResetGrid();
+        // No row is polled any more: no fault mark stays.
+        for (int n = 1; n <= RowCount; ++n) TDB[n]->setFill(MonitorState::ColorWhite);
         s.clearPlc1Makers();
         for (const char* name : {"BM", "BO", "BK"}) ChangeFillColor(QString::fromLatin1(name), MonitorState::ColorGrey, 0);
         if (maker == PlcMaker::Mitsubishi) TDB0->setText(QStringLiteral("X0"));
@@ -181,13 +192,13 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
 
     // 7. Address and port.
     const QString host = TIP->text();
-    const int port = StrToInt(TP->text());
+    const int port = StrToIntInRange(TP->text(), kPortMin, kPortMax);
     {
         std::lock_guard guard(s.lock);
         s.Plc1Host = host;
     }
     s.Plc1Port = port;
-    const auto port16 = static_cast<std::uint16_t>(port & 0xFFFF);
+    const auto port16 = static_cast<std::uint16_t>(port);
     const std::string hostText = host.toStdString();
 
     // 8. Omron: the FINS node numbers over UDP.
@@ -195,7 +206,7 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
     std::uint8_t ownNode = 0;
     if (omron) {
         if (NODE->text().isEmpty()) NODE->setText(lastOctet(ownIpv4Towards(host, port16)));
-        ownNode = static_cast<std::uint8_t>(StrToInt(NODE->text()) & 0xFF);
+        ownNode = static_cast<std::uint8_t>(StrToIntInRange(NODE->text(), kNodeMin, kNodeMax));
         plcNode = comm::finsNodeFromHost(hostText);
         std::lock_guard guard(s.lock);
         s.FinsOwnNode = QByteArray(1, static_cast<char>(ownNode));
@@ -227,8 +238,13 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
         if (omron) {
             client->write(comm::buildFinsNodeAddressRequest());
             pause(connectTimings_.settle);
-            const comm::Received reply = client->readExact(24, connectTimings_.tcpRead);
-            const auto nodes = comm::parseFinsNodeAddressReply(reply.bytes);
+            // Only a complete FINS/TCP node address reply that grants a node
+            // makes the connection: any other server that talks back is refused.
+            const comm::Received reply = comm::readAnnounced(*client, comm::finsTcpAnnouncedLength,
+                                                             connectTimings_.tcpRead, comm::fins::kNodeReplySize);
+            const auto nodes = comm::isFinsNodeAddressReply(reply.bytes)
+                                   ? comm::parseFinsNodeAddressReply(reply.bytes)
+                                   : std::nullopt;
             if (!nodes) {
                 dialogs().showMessage(kCannotConnect);
                 return;
@@ -238,7 +254,9 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
             probed = true;
         } else {
             if (client->write(comm::probeMcRequest()) != IoStatus::Ok) return;
-            const comm::Received reply = client->readAvailable(connectTimings_.tcpRead);
+            // A reply that comes in several segments is completed to its announced length.
+            const comm::Received reply =
+                comm::readAnnounced(*client, comm::mcAnnouncedLength, connectTimings_.tcpRead);
             if (reply.status != IoStatus::Ok && reply.status != IoStatus::Timeout) return;
             probed = !reply.bytes.empty() && comm::isProbeMcReply(reply.bytes, true);
         }
@@ -284,6 +302,9 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
     ChangeFillColor(m.code, MonitorState::ColorCyan, 0);
     BOK->setText(QStringLiteral("ENT"));
     *m.flag = 1;
+    // A fault of an earlier connection is no fault of this one.
+    s.Plc1Lost = 0;
+    s.Tcp1On = tcp ? 1 : 0;
     if (tcp) s.ReconnectTcp1 = 1;
     else s.RenewUdpClient = 1;
     EnableRowFields();

@@ -131,8 +131,10 @@ std::optional<FinsTcpNodes> parseFinsNodeAddressReply(ByteView reply) {
 }
 
 bool isFinsNodeAddressReply(ByteView reply) {
+  const auto announced = finsTcpAnnouncedLength(reply);
   return reply.size() >= fins::kNodeReplySize && hasMagic(reply) &&
-         readBe32(reply, 8) == fins::kTcpCommandNodeReply && readBe32(reply, 12) == 0U;
+         readBe32(reply, 8) == fins::kTcpCommandNodeReply && readBe32(reply, 12) == 0U && announced &&
+         *announced >= fins::kNodeReplySize && *announced <= reply.size();
 }
 
 Bytes buildProbeFinsEcho(FinsRoute route) {

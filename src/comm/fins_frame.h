@@ -116,7 +116,8 @@ struct FinsTcpNodes {
 // The 24-byte reply: header, client node (16..19), server node (20..23). Only the low bytes are
 // taken; no value when fewer than 24 bytes came.
 std::optional<FinsTcpNodes> parseFinsNodeAddressReply(ByteView reply);
-// Strict form: magic "FINS", command 00000001, error code 0, at least 24 bytes.
+// Strict form: magic "FINS", command 00000001, error code 0, an announced length of at least 24
+// bytes, all of which came.
 bool isFinsNodeAddressReply(ByteView reply);
 
 // Connection probe over UDP (`ProbeFinsEcho`), 17 bytes, an internode echo test with SID 00:

@@ -1,5 +1,6 @@
 #include "comm/poll_engine.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,9 +60,37 @@ void PollEngine::requestStop() {
     {
         std::lock_guard guard(stopLock_);
         stop_ = true;
+        if (tcpInUse_) tcpInUse_->abort();
+        if (udpInUse_) udpInUse_->abort();
     }
     stopWake_.notify_all();
 }
+
+void PollEngine::holdClient(const std::shared_ptr<comm::TcpClient>& client) {
+    std::lock_guard guard(stopLock_);
+    tcpInUse_ = client;
+    if (stop_ && client) client->abort();
+}
+
+void PollEngine::holdClient(const std::shared_ptr<comm::UdpClient>& client) {
+    std::lock_guard guard(stopLock_);
+    udpInUse_ = client;
+    if (stop_ && client) client->abort();
+}
+
+void PollEngine::releaseClients() {
+    std::shared_ptr<comm::TcpClient> tcp;
+    std::shared_ptr<comm::UdpClient> udp;
+    {
+        std::lock_guard guard(stopLock_);
+        tcp = std::move(tcpInUse_);
+        udp = std::move(udpInUse_);
+    }
+    // A client a maker button has replaced is released here, after the pass
+    // that held it, and outside the lock.
+}
+
+bool PollEngine::generationCurrent() const { return state_.Plc1Generation == passGeneration_; }
 
 bool PollEngine::stopRequested() const {
     std::lock_guard guard(stopLock_);
@@ -77,7 +106,29 @@ bool PollEngine::sleepFor(Millis duration) {
 
 void PollEngine::run() {
     state_.PollRow = 1;
-    while (!stopRequested()) runPass();
+    while (!stopRequested()) runGuardedPass();
+}
+
+// A pass that raises (no memory, no file handle for a new socket) ends like a
+// faulty row: marked, paced, and the thread goes on with the next pass.
+void PollEngine::runGuardedPass() {
+    try {
+        runPass();
+        releaseClients();
+        return;
+    } catch (...) {
+    }
+    try {
+        releaseClients();
+        if (currentRow_ >= 1 && currentRow_ <= RowCount) markRowFaulty(currentRow_);
+        else {
+            state_.Plc1Lost = 1;
+            requestBokColour(MonitorState::ColorPink);
+        }
+    } catch (...) {
+        // Reporting failed too; the pause below still paces the thread.
+    }
+    sleepFor(std::max(timings_.idle, Millis(std::max(0, state_.ScanTimeMs.load()))));
 }
 
 void PollEngine::renewUdpClient() {
@@ -97,15 +148,23 @@ void PollEngine::reconnectTcp1() {
     }
     if (!sleepFor(timings_.settle)) return;
     auto client = std::make_shared<comm::TcpClient>();
+    holdClient(client);
     // Errors are left for the first exchange to find: it reports the loss.
     if (client->connect(host, portOf(s.Plc1Port), timings_.tcpConnect) == comm::IoStatus::Ok &&
         s.Plc1Omron == 1) {
         client->write(comm::buildFinsNodeAddressRequest());
         sleepFor(timings_.settle);
-        const comm::Received reply = client->readExact(24, timings_.tcpRead);
-        if (auto nodes = comm::parseFinsNodeAddressReply(reply.bytes)) {
+        const comm::Received reply =
+            comm::readAnnounced(*client, comm::finsTcpAnnouncedLength, timings_.tcpRead, comm::fins::kNodeReplySize);
+        const auto nodes = comm::isFinsNodeAddressReply(reply.bytes)
+                               ? comm::parseFinsNodeAddressReply(reply.bytes)
+                               : std::nullopt;
+        if (nodes) {
             s.Plc1FinsClientNode = nodes->clientNode;
             s.Plc1FinsServerNode = nodes->serverNode;
+        } else {
+            // No node numbers, no frames to send: the first exchange reports the loss at once.
+            client->close();
         }
     }
     std::lock_guard guard(s.lock);
@@ -127,13 +186,32 @@ void PollEngine::requestDeviceFieldColour(int row, std::uint32_t colour) {
 }
 
 void PollEngine::markRowFaulty(int row) {
+    rowFaulty_[row] = true;
     state_.Plc1Lost = 1;
     requestDeviceFieldColour(row, MonitorState::ColorPink);
     requestBokColour(MonitorState::ColorPink);
 }
 
+void PollEngine::markRowSound(int row) {
+    rowFaulty_[row] = false;
+    requestDeviceFieldColour(row, MonitorState::ColorWhite);
+    if (state_.Plc1Lost == 0) return;
+    for (int n = 1; n <= RowCount; ++n)
+        if (rowFaulty_[n]) return;
+    // Every row read good since its last fault: ENT shows the present state again.
+    state_.Plc1Lost = 0;
+    requestBokColour(MonitorState::ColorCyan);
+}
+
 void PollEngine::runPass() {
     MonitorState& s = state_;
+    currentRow_ = 0;
+    passGeneration_ = s.Plc1Generation;
+    if (passGeneration_ != faultGeneration_) {
+        // Faults of an earlier connection say nothing about this one.
+        faultGeneration_ = passGeneration_;
+        rowFaulty_ = {};
+    }
     const bool plc1HasMaker = Plc1Maker(s) != Maker::None;
     const bool plc2HasMaker = Plc2Maker(s) != Maker::None;
 
@@ -164,6 +242,7 @@ void PollEngine::runPass() {
         s.PollRow = 1;
         return;
     }
+    currentRow_ = row;
     if (s.Plc1Lost == 0) requestBokColour(MonitorState::ColorCyan);
     const bool write = s.WordWritePending.exchange(0) == 1;
     s.PollRow = row + 1;
@@ -194,13 +273,17 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     }
     port = portOf(onPlc2 ? s.Plc2Port : s.Plc1Port);
 
+    // A row whose PLC has no maker is not polled, so it carries no fault mark.
+    if (maker == Maker::None) {
+        markRowSound(row);
+        return Outcome::Pause;
+    }
     // A row that cannot be polled is marked and then paced like any other, so
     // a grid of faulty rows never makes the thread spin.
     if (deviceTextRejected(device, maker, onPlc2)) {
         markRowFaulty(row);
         return Outcome::Pause;
     }
-    if (maker == Maker::None) return Outcome::Pause;
     if (s.PollRow != row + 1) return Outcome::Pause;
 
     const bool tcp = !onPlc2 && s.Tcp1On == 1;
@@ -265,6 +348,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             std::lock_guard guard(s.lock);
             client = s.Plc1TcpClient;
         }
+        holdClient(client);
         if (client) {
             if (row == 1) {
                 // Once a cycle, drop what earlier replies may have left behind —
@@ -280,10 +364,10 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             if (received.status == comm::IoStatus::Ok) reply = received.bytes;
         }
         if (reply.empty()) {
-            if (stopRequested()) return Outcome::NextPass;
-            s.Monitoring = 0;
-            s.Plc1Lost = 1;
-            window_.reportConnectionLost();
+            // Closing, or a maker button has replaced the connection: not this
+            // connection's loss.
+            if (stopRequested() || !generationCurrent()) return Outcome::NextPass;
+            window_.reportConnectionLost(passGeneration_);
             return Outcome::NextPass;
         }
     } else {
@@ -292,7 +376,9 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             std::lock_guard guard(s.lock);
             client = s.UdpClient;
         }
+        holdClient(client);
         const comm::IoStatus sent = client ? client->send(host, port, *request) : comm::IoStatus::Closed;
+        if (sent != comm::IoStatus::Ok && (stopRequested() || !generationCurrent())) return Outcome::NextPass;
         if (sent != comm::IoStatus::Ok) {
             requestBokColour(MonitorState::ColorYellow);
             s.UdpSendFailed = 1;
@@ -301,6 +387,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             return Outcome::NextPass;
         }
         reply = client->receive().bytes;
+        if (reply.empty() && (stopRequested() || !generationCurrent())) return Outcome::NextPass;
         if (reply.empty()) {
             requestBokColour(MonitorState::ColorYellow);
             QString plc1Host, plc2Host;
@@ -320,6 +407,8 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         }
     }
 
+    // A reply on a connection a maker button has replaced says nothing about the new one.
+    if (!generationCurrent()) return Outcome::NextPass;
     if (write) return Outcome::NextPass;  // read back at once
     if (mc) s.McUdpNoReply = 0;
     if (s.UdpSendFailed != 0 || s.UdpNoReply != 0 || s.PollRow != row + 1) return Outcome::Pause;
@@ -335,7 +424,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         markRowFaulty(row);
         return Outcome::Pause;
     }
-    requestDeviceFieldColour(row, MonitorState::ColorWhite);
+    markRowSound(row);
 
     const int value = *check.word;
     const QString text = QString::number(value);

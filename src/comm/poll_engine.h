@@ -11,9 +11,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "app/monitor_state.h"
+
+namespace morvek::comm {
+class TcpClient;
+class UdpClient;
+}  // namespace morvek::comm
 
 namespace morvek::poll {
 
@@ -25,8 +31,10 @@ public:
     virtual ~PollWindow() = default;
     // Synchronous steps: the pass waits for them. Rows 9..16 routed to PLC2.
     virtual RowTable<bool> readPlc2Switches() = 0;
-    // Disconnects PLC1, paints ENT pink and tells the operator.
-    virtual void reportConnectionLost() = 0;
+    // PLC1's connection of that generation was lost: unless a maker button has
+    // replaced or dropped it meanwhile, stops polling (Monitoring 0, Plc1Lost 1),
+    // disconnects PLC1, paints ENT pink and tells the operator.
+    virtual void reportConnectionLost(int generation) = 0;
     // Queued steps, run in the order asked, each with its own copies.
     virtual void showRowValue(int row, int value, const QString& bitsText) = 0;
     virtual void paintBok(std::uint32_t colour) = 0;
@@ -56,19 +64,29 @@ public:
     // One pass, with its pause.
     void runPass();
 
-    // Ends run() at the start of the next pass; wakes a pause at once.
+    // Ends run() at the start of the next pass; wakes a pause at once and cuts
+    // short a socket call in progress.
     void requestStop();
     bool stopRequested() const;
 
 private:
-    struct Route;
     enum class Outcome { Pause, NextPass };
 
+    void runGuardedPass();
     void renewUdpClient();
     void reconnectTcp1();
     bool gateOpen() const;
     Outcome serveRow(int row, bool write);
     void markRowFaulty(int row);
+    // A row read good, or is not polled: its fault mark goes, and once no row of
+    // the cycle is faulty any more, neither is ENT's.
+    void markRowSound(int row);
+    // False when a maker button has replaced or dropped the connection this pass began with.
+    bool generationCurrent() const;
+    // The clients a pass waits on, so that a stop can abort them.
+    void holdClient(const std::shared_ptr<comm::TcpClient>& client);
+    void holdClient(const std::shared_ptr<comm::UdpClient>& client);
+    void releaseClients();
     void requestBokColour(std::uint32_t colour);
     void requestDeviceFieldColour(int row, std::uint32_t colour);
     // Sleeps, waking early on a stop request; false when stopped.
@@ -79,7 +97,15 @@ private:
     PollTimings timings_;
     mutable std::mutex stopLock_;
     std::condition_variable stopWake_;
-    bool stop_ = false;
+    bool stop_ = false;                                  // (stopLock_)
+    std::shared_ptr<comm::TcpClient> tcpInUse_;          // (stopLock_)
+    std::shared_ptr<comm::UdpClient> udpInUse_;          // (stopLock_)
+
+    // Poll thread only.
+    int passGeneration_ = 0;
+    int faultGeneration_ = 0;
+    int currentRow_ = 0;         // the row of the pass under way, 0 before one is taken
+    RowTable<bool> rowFaulty_{}; // rows whose last pass found a fault, this generation
 };
 
 }  // namespace morvek::poll

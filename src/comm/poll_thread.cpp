@@ -1,7 +1,7 @@
 #include "comm/poll_thread.h"
 
 #include <QMetaObject>
-#include <future>
+#include <algorithm>
 #include <memory>
 
 #include "ui/dialogs.h"
@@ -16,25 +16,30 @@ const QString kConnectionLost = QStringLiteral("PLC1が切断されました。�
 // The poll thread's steps on the window thread
 // ---------------------------------------------------------------------------
 
+void FormPollWindow::stop() {
+    {
+        std::lock_guard guard(sync_->lock);
+        sync_->stopped = true;
+    }
+    sync_->wake.notify_all();
+}
+
 bool FormPollWindow::runAndWait(std::function<void()> step) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
+    const std::uint64_t ticket = ++issued_;
     QMetaObject::invokeMethod(
         form_,
-        [form = form_, step = std::move(step), done] {
+        [form = form_, step = std::move(step), sync = sync_, ticket] {
             form->dispatch(step);
-            done->set_value();
+            {
+                std::lock_guard guard(sync->lock);
+                sync->finished = std::max(sync->finished, ticket);
+            }
+            sync->wake.notify_all();
         },
         Qt::QueuedConnection);
-    while (finished.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        if (engine_ && engine_->stopRequested()) return false;
-    }
-    try {
-        finished.get();
-        return true;
-    } catch (const std::future_error&) {
-        return false;  // the window went away before running the step
-    }
+    std::unique_lock guard(sync_->lock);
+    sync_->wake.wait(guard, [&] { return sync_->finished >= ticket || sync_->stopped; });
+    return sync_->finished >= ticket;
 }
 
 void FormPollWindow::post(std::function<void()> step) {
@@ -48,8 +53,8 @@ RowTable<bool> FormPollWindow::readPlc2Switches() {
     return *result;
 }
 
-void FormPollWindow::reportConnectionLost() {
-    runAndWait([form = form_] { form->ReportConnectionLost(); });
+void FormPollWindow::reportConnectionLost(int generation) {
+    runAndWait([form = form_, generation] { form->ReportConnectionLost(generation); });
 }
 
 void FormPollWindow::showRowValue(int row, int value, const QString& bitsText) {
@@ -77,9 +82,7 @@ void FormPollWindow::paintDeviceField(int row, std::uint32_t colour) {
 // ---------------------------------------------------------------------------
 
 TMyThread::TMyThread(TForm2* form, MonitorState& state, morvek::poll::PollTimings timings)
-    : window_(form), engine_(state, window_, timings) {
-    window_.setEngine(&engine_);
-}
+    : window_(form), engine_(state, window_, timings) {}
 
 TMyThread::~TMyThread() {
     requestStop();
@@ -90,6 +93,7 @@ void TMyThread::Execute() { engine_.run(); }
 
 void TMyThread::requestStop() {
     requestInterruption();
+    window_.stop();
     engine_.requestStop();
 }
 
@@ -103,8 +107,13 @@ RowTable<bool> TForm2::ReadPlc2Switches() {
     return on;
 }
 
-void TForm2::ReportConnectionLost() {
+void TForm2::ReportConnectionLost(int generation) {
     MonitorState& s = State();
+    // A maker button or closing has replaced or dropped that connection since:
+    // its loss is not the present one's.
+    if (generation != s.Plc1Generation) return;
+    s.Monitoring = 0;
+    s.Plc1Lost = 1;
     if (s.Plc1Mitsubishi == 1) BMClick(BM);
     if (s.Plc1Keyence == 1) BKClick(BK);
     if (s.Plc1Omron == 1) BOClick(BO);

@@ -3,6 +3,11 @@
 // only through queued or waited-for calls on the window thread.
 
 #include <QThread>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 #include "comm/poll_engine.h"
 
@@ -11,12 +16,13 @@ class TForm2;
 // The window side of a pass, carried out on the window thread.
 class FormPollWindow : public morvek::poll::PollWindow {
 public:
-    explicit FormPollWindow(TForm2* form) : form_(form) {}
-    // Set when the thread is asked to stop: a pass no longer waits for the window.
-    void setEngine(const morvek::poll::PollEngine* engine) { engine_ = engine; }
+    explicit FormPollWindow(TForm2* form) : form_(form), sync_(std::make_shared<Sync>()) {}
+    // Any thread: from now on a pass no longer waits for the window (it may be
+    // closing and never run the step); a wait under way ends at once.
+    void stop();
 
     RowTable<bool> readPlc2Switches() override;
-    void reportConnectionLost() override;
+    void reportConnectionLost(int generation) override;
     void showRowValue(int row, int value, const QString& bitsText) override;
     void paintBok(std::uint32_t colour) override;
     void setBokCaption(const QString& caption) override;
@@ -29,8 +35,17 @@ private:
     bool runAndWait(std::function<void()> step);
     void post(std::function<void()> step);
 
+    // Shared with the queued steps, which may run after this object is gone.
+    struct Sync {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::uint64_t finished = 0;  // the last waited-for step that has run
+        bool stopped = false;
+    };
+
     TForm2* form_;
-    const morvek::poll::PollEngine* engine_ = nullptr;
+    std::shared_ptr<Sync> sync_;
+    std::uint64_t issued_ = 0;  // poll thread only
 };
 
 class TMyThread : public QThread {

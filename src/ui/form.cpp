@@ -22,7 +22,6 @@ TForm2::TForm2(Options options)
     : QWidget(nullptr),
       state_(std::make_unique<MonitorState>()),
       dataDir_(options.dataDir),
-      shutdownPause_(options.shutdownPause),
       connectTimings_(options.connectTimings),
       pollTimings_(options.pollTimings) {
     setObjectName(QStringLiteral("Form2"));

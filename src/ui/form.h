@@ -51,9 +51,6 @@ struct FormOptions {
     // Message boxes and speech; null = the platform's.
     Dialogs* dialogs = nullptr;
     Speech* speech = nullptr;
-    // Pause after monitoring is cleared at closing and at destruction, so
-    // that a poll pass under way notices it.
-    std::chrono::milliseconds shutdownPause{500};
     ConnectTimings connectTimings;
     morvek::poll::PollTimings pollTimings;
 };
@@ -141,7 +138,8 @@ public:
     void EnableRowFields();
     // Steps the poll thread runs on the window thread.
     RowTable<bool> ReadPlc2Switches();
-    void ReportConnectionLost();
+    // The poll thread lost PLC1's connection of that generation.
+    void ReportConnectionLost(int generation);
     // Shows a value handed over by the poll thread: the row's value field is set
     // to empty and then to the value, with the row and bits carried along.
     void ShowRowValue(int row, int value, const QString& bitsText);
@@ -278,7 +276,6 @@ private:
     Dialogs* dialogs_ = nullptr;
     Speech* speech_ = nullptr;
     QString dataDir_;
-    std::chrono::milliseconds shutdownPause_;
     ConnectTimings connectTimings_;
     morvek::poll::PollTimings pollTimings_;
 

@@ -90,6 +90,20 @@ TEST(FinsNodeAddressExchange, RequestBytesAndReplyNodes) {
   refused[15] = 0x21;
   EXPECT_FALSE(isFinsNodeAddressReply(refused));
   EXPECT_TRUE(parseFinsNodeAddressReply(refused));  // the plain reading looks at bytes 19 and 23 only
+
+  // Twenty-four bytes that are not a complete node address reply.
+  const struct {
+    const char* name;
+    const char* bytes;
+  } others[] = {
+      {"an HTTP answer", "48 54 54 50 2F 31 2E 31 20 34 30 30 20 42 61 64 20 52 65 71 75 65 73 74"},
+      {"an MC error reply", "D0 00 00 FF FF 03 00 0B 00 59 C0 00 FF FF 03 00 06 19 00 00 00 00 00 00"},
+      {"a FINS frame instead", "46 49 4E 53 00 00 00 10 00 00 00 02 00 00 00 00 00 00 00 15 00 00 00 0A"},
+      {"a FINS/TCP error", "46 49 4E 53 00 00 00 10 00 00 00 03 00 00 00 01 00 00 00 15 00 00 00 0A"},
+      {"more announced than came", "46 49 4E 53 00 00 00 20 00 00 00 01 00 00 00 00 00 00 00 15 00 00 00 0A"},
+      {"less announced than a reply", "46 49 4E 53 00 00 00 08 00 00 00 01 00 00 00 00 00 00 00 15 00 00 00 0A"},
+  };
+  for (const auto& other : others) EXPECT_FALSE(isFinsNodeAddressReply(hex(other.bytes))) << other.name;
 }
 
 TEST(FinsProbe, EchoRequestAndTheOnlyReplyThatPasses) {

@@ -37,9 +37,14 @@ public:
         ++passes_;
         return plc2Rows_;
     }
-    void reportConnectionLost() override {
+    // As the window: a loss of a connection that has been replaced is dropped.
+    void reportConnectionLost(int generation) override {
         std::lock_guard guard(lock_);
+        ++lossReports_;
+        if (generation != state_.Plc1Generation) return;
         ++connectionLost_;
+        state_.Monitoring = 0;
+        state_.Plc1Lost = 1;
         state_.clearPlc1Makers();  // the maker button disconnects PLC1
     }
     void showRowValue(int row, int value, const QString& bits) override {
@@ -90,6 +95,11 @@ public:
         std::lock_guard guard(lock_);
         return connectionLost_;
     }
+    // Every report the engine made, also those the window drops.
+    int lossReports() const {
+        std::lock_guard guard(lock_);
+        return lossReports_;
+    }
     int passes() const {
         std::lock_guard guard(lock_);
         return passes_;
@@ -112,6 +122,7 @@ private:
     QStringList captions_;
     std::vector<int> marked_;
     int connectionLost_ = 0;
+    int lossReports_ = 0;
     int passes_ = 0;
 };
 

@@ -36,7 +36,6 @@ protected:
         options.dataDir = dir.path();
         options.dialogs = &dialogs;
         options.speech = &speech;
-        options.shutdownPause = std::chrono::milliseconds(0);
         form = std::make_unique<TForm2>(options);
         return *form;
     }

@@ -37,7 +37,6 @@ int main(int argc, char* argv[]) {
     FormOptions options;
     options.dataDir = temp.path();
     options.speech = &speech;
-    options.shutdownPause = std::chrono::milliseconds(0);
     auto* form = new TForm2(options);
     form->show();
     QTest::qWait(300);
