@@ -2,7 +2,9 @@
 // the wire, value hand-over, the write path, and every fault a network or a
 // strange reply can bring.
 
+#include <atomic>
 #include <ctime>
+#include <new>
 
 #include "poll_fixture.h"
 #include "support/qt_printers.h"
@@ -96,6 +98,13 @@ INSTANTIATE_TEST_SUITE_P(EveryMakerAndTransport, PollEngineTest, ::testing::Valu
                          });
 
 class PollBehaviourTest : public PollFixture {};
+
+// Sixteen good Mitsubishi rows D1..D16: an empty row would be a faulty one.
+QStringList dRows() {
+    QStringList rows;
+    for (int n = 1; n <= RowCount; ++n) rows << QStringLiteral("D%1").arg(n);
+    return rows;
+}
 
 TEST_F(PollBehaviourTest, AChangedWordIsHandedOverAgainAndATypedValueIsRepaired) {
     connect(Maker::Mitsubishi, false);
@@ -365,6 +374,178 @@ TEST_F(PollBehaviourTest, SixteenFaultyRowsDoNotSpinOrFloodTheWindow) {
     EXPECT_EQ(window.devicePaints().size(), 16u) << "each device field turns pink once";
     EXPECT_EQ(window.bokPaints().size(), 2u) << "ENT: cyan at the first pass, then pink once";
     EXPECT_TRUE(reads().empty());
+}
+
+// A maker button replaces the connection while a pass still waits on the old
+// one: when that wait ends in silence, the new connection is neither
+// disconnected (TCP) nor flagged "PLC1" (UDP).
+TEST_F(PollBehaviourTest, ASilentPassOfAReplacedConnectionReportsNothing) {
+    for (bool tcp : {true, false}) {
+        SCOPED_TRACE(tcp ? "TCP" : "UDP");
+        sim.stop();
+        sim.clearFaults();
+        state.clearPlc1Makers();
+        connect(Maker::Mitsubishi, tcp);
+        setRows(dRows());
+        startEngine();
+        ASSERT_TRUE(waitFor([&] { return reads().size() >= 4; }));
+        sim.setSilent(true);
+        const std::size_t asked = sim.requestCount();
+        ASSERT_TRUE(waitFor([&] { return sim.requestCount() > asked; }));  // a pass now waits in vain
+        // The maker button: polling paused, the connection replaced.
+        state.Monitoring = 0;
+        ++state.Plc1Generation;
+        (tcp ? state.ReconnectTcp1 : state.RenewUdpClient) = 1;
+        std::this_thread::sleep_for(testTimings().tcpRead * 2);  // the old pass has ended
+        EXPECT_EQ(window.lossReports(), 0);
+        EXPECT_FALSE(window.captions().contains("PLC1"));
+        EXPECT_EQ(state.UdpNoReply, 0);
+        EXPECT_EQ(state.McUdpNoReply, 0);
+        // The new connection polls on.
+        sim.setSilent(false);
+        sim.setWord("D2", 77);
+        state.Monitoring = 1;
+        ASSERT_TRUE(window.waitShown([](auto& v) { return !v.empty() && v.back().value == 77; }));
+        stopEngine();
+        EXPECT_EQ(window.connectionLost(), 0);
+        EXPECT_TRUE(state.plc1HasMaker());
+        EXPECT_EQ(state.BokFill, MonitorState::ColorCyan);
+    }
+}
+
+// ENT and the device fields show the present: once every row has read good
+// again the pink goes, while one row still faulty keeps ENT pink.
+TEST_F(PollBehaviourTest, FaultMarksClearOnceEveryRowReadsGoodAgain) {
+    connect(Maker::Mitsubishi, false);
+    setRows(dRows());
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return state.BokFill == MonitorState::ColorCyan; }));
+    sim.setReplyFault(ReplyFaultMode::ErrorEndCode);
+    ASSERT_TRUE(waitFor([&] { return state.Plc1Lost == 1 && state.DeviceFieldFill[4] == MonitorState::ColorPink; }));
+    EXPECT_EQ(state.BokFill, MonitorState::ColorPink);
+    sim.clearFaults();
+    ASSERT_TRUE(waitFor([&] { return state.Plc1Lost == 0; }));
+    ASSERT_TRUE(waitFor([&] { return state.BokFill == MonitorState::ColorCyan; }));
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(state.DeviceFieldFill[n], MonitorState::ColorWhite) << "row " << n;
+
+    // A row that stays faulty keeps ENT pink; the others still turn white.
+    {
+        std::lock_guard guard(state.lock);
+        state.RowDevice[3] = "Q5";
+    }
+    sim.setReplyFault(ReplyFaultMode::ErrorEndCode);
+    ASSERT_TRUE(waitFor([&] { return state.DeviceFieldFill[4] == MonitorState::ColorPink; }));
+    sim.clearFaults();
+    ASSERT_TRUE(waitFor([&] { return state.DeviceFieldFill[4] == MonitorState::ColorWhite; }));
+    const std::size_t before = reads().size();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= before + 32; }));  // two more cycles
+    stopEngine();
+    EXPECT_EQ(state.Plc1Lost, 1);
+    EXPECT_EQ(state.BokFill, MonitorState::ColorPink);
+    EXPECT_EQ(state.DeviceFieldFill[3], MonitorState::ColorPink);
+}
+
+TEST_F(PollBehaviourTest, ARowRoutedToAPlcWithoutAMakerLosesItsFaultMark) {
+    connect(Maker::Mitsubishi, false);
+    QStringList rows;
+    for (int n = 1; n <= 16; ++n) rows << (n == 9 ? QStringLiteral("Q5") : QStringLiteral("D%1").arg(n));
+    setRows(rows);
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return state.DeviceFieldFill[9] == MonitorState::ColorPink; }));
+    window.setPlc2Row(9, true);
+    ASSERT_TRUE(waitFor([&] { return state.DeviceFieldFill[9] == MonitorState::ColorWhite; }));
+    // Row 9 was the only faulty row, and it is not polled any more.
+    ASSERT_TRUE(waitFor([&] { return state.BokFill == MonitorState::ColorCyan; }));
+    stopEngine();
+    EXPECT_EQ(state.Plc1Lost, 0);
+}
+
+// The window stand-in raises where a pass asks the window thread for the PLC2
+// switches, as an allocation failure would.
+class RaisingWindow : public RecordingWindow {
+public:
+    using RecordingWindow::RecordingWindow;
+    RowTable<bool> readPlc2Switches() override {
+        const RowTable<bool> rows = RecordingWindow::readPlc2Switches();
+        if (raising) throw std::bad_alloc();
+        return rows;
+    }
+    std::atomic<bool> raising{false};
+};
+
+TEST_F(PollBehaviourTest, APassThatRaisesEndsLikeAFaultyRowAndPollingGoesOn) {
+    MonitorState local;
+    RaisingWindow raising(local);
+    connect(Maker::Mitsubishi, false);
+    // The same record as the fixture's, served through the raising window.
+    local.Plc1Port = state.Plc1Port.load();
+    {
+        std::lock_guard guard(local.lock);
+        local.Plc1Host = "127.0.0.1";
+        for (int n = 1; n <= RowCount; ++n) local.RowDevice[n] = QStringLiteral("D%1").arg(n);
+        for (int n = 1; n <= RowCount; ++n) local.RowValue[n] = "0";
+    }
+    local.Plc1Mitsubishi = 1;
+    local.RenewUdpClient = 1;
+    local.ScanTimeMs = 10;
+    local.Monitoring = 1;
+    morvek::poll::PollEngine raisingEngine(local, raising, testTimings());
+    std::thread runner([&] { raisingEngine.run(); });
+
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 3; }));
+    raising.raising = true;
+    const int passesBefore = raising.passes();
+    std::this_thread::sleep_for(Millis(500));
+    const int raisedPasses = raising.passes() - passesBefore;
+    EXPECT_EQ(local.Plc1Lost, 1);
+    EXPECT_EQ(local.BokFill, MonitorState::ColorPink);
+    EXPECT_EQ(local.DeviceFieldFill[1], MonitorState::ColorPink);
+    // At 10 ms a pass, half a second holds about 50; a spinning thread makes thousands.
+    EXPECT_LE(raisedPasses, 80);
+    EXPECT_GE(raisedPasses, 5) << "the thread lives on";
+
+    raising.raising = false;
+    sim.setWord("D2", 4242);
+    ASSERT_TRUE(raising.waitShown([](auto& v) { return !v.empty() && v.back().value == 4242; }));
+    ASSERT_TRUE(waitFor([&] { return local.BokFill == MonitorState::ColorCyan; }));
+    raisingEngine.requestStop();
+    runner.join();
+    EXPECT_EQ(local.Plc1Lost, 0);
+}
+
+// A stop cuts short a socket call that would wait thirty seconds on a silent
+// PLC: the pass under way ends at once and reports nothing.
+TEST_F(PollBehaviourTest, AStopCutsShortAWaitOnASilentPlc) {
+    struct Case {
+        Maker maker;
+        bool tcp;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Maker::Mitsubishi, true, "MC over TCP, reading"},
+        {Maker::Mitsubishi, false, "MC over UDP, receiving"},
+        {Maker::Omron, true, "FINS/TCP, node address exchange"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.stop();
+        sim.clearFaults();
+        state.clearPlc1Makers();
+        connect(c.maker, c.tcp);
+        setRows({c.maker == Maker::Omron ? "1" : "D1"});
+        sim.setSilent(true);
+        auto timings = testTimings();
+        timings.tcpRead = timings.tcpConnect = timings.udpReceive = Millis(30000);
+        engine = std::make_unique<morvek::poll::PollEngine>(state, window, timings);
+        thread = std::thread([this] { engine->run(); });
+        ASSERT_TRUE(sim.waitForRequests(1, Millis(5000)));
+        std::this_thread::sleep_for(Millis(100));  // the pass waits for the reply
+        const auto start = std::chrono::steady_clock::now();
+        stopEngine();
+        // Only a hang waits the thirty seconds; the bound is generous on purpose.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, Millis(10000));
+        EXPECT_EQ(window.lossReports(), 0);
+    }
 }
 
 }  // namespace
