@@ -4,7 +4,7 @@
 //  - the window thread's time to paint one handed-over value (sixteen bits);
 //  - the process's processor use while the gate is closed and while polling.
 //
-// Run: build/bin/poll_bench (QT_QPA_PLATFORM=offscreen without a display).
+// Run: build/bin/poll_bench (it picks the offscreen platform itself unless one is named).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

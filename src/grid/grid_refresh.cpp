@@ -59,11 +59,14 @@ void TForm2::TD1Change(QObject* Sender) {
     // over; any change repaints that row, and each conditional recolouring
     // only acts on a button still showing the old state, so every bit that
     // changed is noticed exactly once.
-    const int polledRow = s.LastPolledRow;
+    // Row and bits are taken together: a pair half from one hand-over and half
+    // from the next would paint a row with another row's bits.
+    int polledRow = 0;
     QString bits;
     {
         std::lock_guard guard(s.lock);
         if (s.RowBitsText.isEmpty()) s.RowBitsText = kNoBitsSet;
+        polledRow = s.LastPolledRow;
         bits = s.RowBitsText;
     }
     if (polledRow < 1 || polledRow > RowCount) return;

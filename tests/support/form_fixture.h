@@ -1,6 +1,6 @@
 #pragma once
 // A real TForm2 on the offscreen platform, with its files in a temporary
-// folder, recorded message boxes and speech, and no shutdown pauses.
+// folder, recorded message boxes and speech.
 
 #include <gtest/gtest.h>
 
