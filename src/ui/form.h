@@ -129,6 +129,14 @@ public:
     QStringList FNames;
     // Errors met while writing the files at destruction (empty when all went well).
     QStringList shutdownWriteErrors() const { return shutdownWriteErrors_; }
+    // A start-up file that existed but could not be read faithfully (read
+    // error, a folder of that name, not UTF-8) is held back: never written.
+    bool settingsFileHeldBack() const { return settingsFileHeldBack_; }
+    bool historyFileHeldBack() const { return historyFileHeldBack_; }
+    // Replaces the history file by FNames atomically (temporary file beside it,
+    // flush, rename). Writes nothing while the file is held back. Returns the
+    // reason when the write failed, else an empty text.
+    QString WriteHistoryFile();
 
     // ---------------------------------------------------------------------
     // Subsystem 2: connecting a PLC and the poll thread (src/comm)
@@ -286,6 +294,9 @@ private:
     QStringList controlNames_;
     QHash<QObject*, Handlers> handlers_;
     KeyDownHandler formKeyDown_;
+    QStringList readStartupFile(const QString& path, bool& heldBack, QStringList& problems);
+    bool settingsFileHeldBack_ = false;
+    bool historyFileHeldBack_ = false;
     bool shown_ = false;
     bool closed_ = false;
     QStringList shutdownWriteErrors_;
