@@ -30,24 +30,36 @@ QStringList splitText(const QString& text) {
 
 // Decodes strictly; nothing when the bytes are not valid in that encoding.
 // The decoders are stateless, so a sequence cut off at the end is an error too.
-std::optional<QString> decodeStrict(QStringDecoder decoder, const QByteArray& bytes) {
+std::optional<QString> decodeStrict(QStringDecoder& decoder, const QByteArray& bytes) {
     if (!decoder.isValid()) return std::nullopt;
+    decoder.resetState();
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
+}
+
+std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return decodeStrict(decoder, bytes);
+}
+
+// Opening a Shift-JIS converter is costly; each thread keeps one.
+std::optional<QString> decodeShiftJisStrict(const QByteArray& bytes) {
+    thread_local QStringDecoder decoder("Shift_JIS", QStringDecoder::Flag::Stateless);
+    return decodeStrict(decoder, bytes);
 }
 }  // namespace
 
 QStringList splitLines(const QByteArray& bytes) { return splitText(QString::fromUtf8(withoutByteOrderMark(bytes))); }
 
 bool isValidUtf8(const QByteArray& bytes) {
-    return decodeStrict(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless), withoutByteOrderMark(bytes)).has_value();
+    return decodeUtf8Strict(withoutByteOrderMark(bytes)).has_value();
 }
 
 QStringList splitLinesBestEffort(const QByteArray& bytes) {
     const QByteArray body = withoutByteOrderMark(bytes);
-    if (auto text = decodeStrict(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless), body)) return splitText(*text);
-    if (auto text = decodeStrict(QStringDecoder("Shift_JIS", QStringDecoder::Flag::Stateless), body)) return splitText(*text);
+    if (auto text = decodeUtf8Strict(body)) return splitText(*text);
+    if (auto text = decodeShiftJisStrict(body)) return splitText(*text);
     return splitText(QString::fromUtf8(body));
 }
 
@@ -58,6 +70,19 @@ QByteArray joinLines(const QStringList& lines) {
         out += "\r\n";
     }
     return out;
+}
+
+ReadResult decodeFileBytes(const QByteArray& bytes) {
+    ReadResult result;
+    if (isValidUtf8(bytes)) {
+        result.status = ReadStatus::Read;
+        result.lines = splitLines(bytes);
+    } else {
+        result.status = ReadStatus::NotUtf8;
+        result.lines = splitLinesBestEffort(bytes);
+        result.reason = QStringLiteral("not UTF-8 text");
+    }
+    return result;
 }
 
 std::optional<QByteArray> readAll(QIODevice& device) {
@@ -84,15 +109,7 @@ ReadResult readLinesChecked(const QString& path, const ByteReader& reader) {
         result.reason = file.errorString().isEmpty() ? QStringLiteral("read failed") : file.errorString();
         return result;
     }
-    if (isValidUtf8(*bytes)) {
-        result.status = ReadStatus::Read;
-        result.lines = splitLines(*bytes);
-    } else {
-        result.status = ReadStatus::NotUtf8;
-        result.lines = splitLinesBestEffort(*bytes);
-        result.reason = QStringLiteral("not UTF-8 text");
-    }
-    return result;
+    return decodeFileBytes(*bytes);
 }
 
 std::optional<QStringList> readLines(const QString& path) {

@@ -42,6 +42,10 @@ struct ReadResult {
     bool faithful() const { return status == ReadStatus::Missing || status == ReadStatus::Read; }
 };
 
+// The lines of a file's bytes: Read when they are valid UTF-8, else NotUtf8 with
+// the lines decoded as well as can be.
+ReadResult decodeFileBytes(const QByteArray& bytes);
+
 // Reads all bytes of an open device; returns nothing on a read error.
 using ByteReader = std::function<std::optional<QByteArray>(QIODevice& device)>;
 std::optional<QByteArray> readAll(QIODevice& device);
