@@ -54,6 +54,7 @@ void TForm2::FormCreate() {
     FNames = readStartupFile(historyPath(), historyFileHeldBack_, problems);
     // One step, in few paragraphs: line by line, a long history takes seconds.
     Memo1->setPlainText(morvek::memo::textForLines(FNames));
+    if (!dataFolderNotice_.isEmpty()) dialogs().showMessage(dataFolderNotice_);
     if (!problems.isEmpty()) {
         problems.append(QStringLiteral("このファイルは終了時に上書きしません。"));
         dialogs().showMessage(problems.join(QLatin1Char('\n')));

@@ -46,7 +46,8 @@ struct ConnectTimings {
 };
 
 struct FormOptions {
-    // Folder of the settings and history files; empty = the executable's folder.
+    // Folder of the settings, history and device-set files; empty = the
+    // executable's folder when it is writable, else the per-user data folder.
     QString dataDir;
     // Message boxes and speech; null = the platform's.
     Dialogs* dialogs = nullptr;
@@ -185,6 +186,16 @@ public:
     void FormKeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
 
     // ---------------------------------------------------------------------
+    // Subsystem 5: device-set files (src/input)
+    // ---------------------------------------------------------------------
+    // The file of a device set in the data folder (the name as given, ".txt" added).
+    QString deviceSetPath(const QString& name) const;
+    // Writes the current state as the file of DeviceSetName, atomically. A name
+    // the name rule refuses, or a failed write, is reported in a message box and
+    // leaves every file as it was; returns true only when the set was written.
+    bool SaveDeviceSet();
+
+    // ---------------------------------------------------------------------
     // Controls
     // ---------------------------------------------------------------------
     // Top band
@@ -294,6 +305,7 @@ private:
     QStringList controlNames_;
     QHash<QObject*, Handlers> handlers_;
     KeyDownHandler formKeyDown_;
+    QString dataFolderNotice_;  // where the files are, when the per-user folder was just made
     QStringList readStartupFile(const QString& path, bool& heldBack, QStringList& problems);
     bool settingsFileHeldBack_ = false;
     bool historyFileHeldBack_ = false;
