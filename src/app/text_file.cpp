@@ -32,7 +32,6 @@ QStringList splitText(const QString& text) {
 // The decoders are stateless, so a sequence cut off at the end is an error too.
 std::optional<QString> decodeStrict(QStringDecoder& decoder, const QByteArray& bytes) {
     if (!decoder.isValid()) return std::nullopt;
-    decoder.resetState();
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
@@ -43,9 +42,9 @@ std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {
     return decodeStrict(decoder, bytes);
 }
 
-// Opening a Shift-JIS converter is costly; each thread keeps one.
+// A fresh converter each time: a reused one keeps the error of earlier bytes.
 std::optional<QString> decodeShiftJisStrict(const QByteArray& bytes) {
-    thread_local QStringDecoder decoder("Shift_JIS", QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder("Shift_JIS", QStringDecoder::Flag::Stateless);
     return decodeStrict(decoder, bytes);
 }
 }  // namespace

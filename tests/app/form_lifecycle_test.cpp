@@ -146,9 +146,9 @@ TEST_F(FormLifecycleTest, FileWithLfEndingsAndNoByteOrderMarkIsReadCorrectly) {
 }
 
 TEST_F(FormLifecycleTest, AFileThatCannotBeWrittenIsReportedAndTheOtherStillWritten) {
-    // The history file's name is taken by a folder: it cannot be replaced.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("FMorvekPLC2.txt"));
     TForm2& f = createForm();
+    // After start-up the history file's name is taken by a folder: it cannot be replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("FMorvekPLC2.txt"));
     f.TIP->setText("172.16.0.9");
     destroyForm();
     ASSERT_EQ(dialogs.messages.size(), 1);

@@ -63,6 +63,8 @@ TEST(Utf8CheckTest, OnlyValidUtf8Passes) {
 }
 
 TEST(BestEffortLinesTest, ShiftJisIsShownAsJapaneseAndJunkWithReplacements) {
+    // Junk first: decoding it leaves nothing behind for the next file.
+    morvek::files::splitLinesBestEffort("\xFF\x00\x81");
     // "三菱" and "D100" in Shift-JIS, CR LF.
     const QStringList shiftJis = morvek::files::splitLinesBestEffort("\x8E\x4F\x95\x48\r\nD100\r\n");
     ASSERT_EQ(shiftJis.size(), 2);
