@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <cstdio>
 
+#include "app/memo_text.h"
 #include "app/settings_file.h"
 #include "app/text_file.h"
 #include "ui/dialogs.h"
@@ -16,7 +17,28 @@ namespace {
 const QString kBm = QStringLiteral("BM");
 const QString kBk = QStringLiteral("BK");
 const QString kBo = QStringLiteral("BO");
+
+// One line of the start-up box for a file that is kept as it is.
+QString heldBackLine(const QString& path, const morvek::files::ReadResult& read) {
+    if (read.status == morvek::files::ReadStatus::NotUtf8)
+        return QStringLiteral("%1 はUTF-8のテキストではありません。").arg(path);
+    return QStringLiteral("%1 を読み込めませんでした: %2").arg(path, read.reason);
+}
 }  // namespace
+
+// Reads one start-up file. A file that exists but was not read faithfully is
+// held back: it is never written, so the operator's data survives.
+QStringList TForm2::readStartupFile(const QString& path, bool& heldBack, QStringList& problems) {
+    morvek::files::ReadResult read = morvek::files::readLinesChecked(path);
+    heldBack = !read.faithful();
+    if (heldBack) problems.append(heldBackLine(path, read));
+    return std::move(read.lines);
+}
+
+QString TForm2::WriteHistoryFile() {
+    if (historyFileHeldBack_) return {};
+    return morvek::files::writeLinesAtomic(historyPath(), FNames);
+}
 
 void TForm2::FormCreate() {
     MonitorState& s = State();
@@ -27,9 +49,16 @@ void TForm2::FormCreate() {
     Fsiri.clear();
     FOpsvs.clear();
     FNames.clear();
-    if (auto lines = morvek::files::readLines(settingsPath())) Fsiri = *lines;
-    if (auto lines = morvek::files::readLines(historyPath())) FNames = *lines;
-    for (const QString& line : std::as_const(FNames)) Memo1->appendPlainText(line);
+    QStringList problems;
+    Fsiri = readStartupFile(settingsPath(), settingsFileHeldBack_, problems);
+    FNames = readStartupFile(historyPath(), historyFileHeldBack_, problems);
+    // One step, in few paragraphs: line by line, a long history takes seconds.
+    Memo1->setPlainText(morvek::memo::textForLines(FNames));
+    if (!dataFolderNotice_.isEmpty()) dialogs().showMessage(dataFolderNotice_);
+    if (!problems.isEmpty()) {
+        problems.append(QStringLiteral("このファイルは終了時に上書きしません。"));
+        dialogs().showMessage(problems.join(QLatin1Char('\n')));
+    }
 
     s.clearPlc1Makers();
     s.clearPlc2Makers();
@@ -81,14 +110,13 @@ void TForm2::FormDestroy() {
     shutdownWriteErrors_.clear();
     // Each file is written on its own: a failure of one never keeps the other
     // from being written or the connections from being released.
-    auto save = [this](const QString& path, const QStringList& lines) {
-        const QString error = morvek::files::writeLinesAtomic(path, lines);
+    auto report = [this](const QString& path, const QString& error) {
         if (error.isEmpty()) return;
         const QString message = QStringLiteral("%1 を保存できませんでした。\n%2").arg(path, error);
         shutdownWriteErrors_.append(message);
         std::fprintf(stderr, "MorvekPLC: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
     };
-    save(historyPath(), FNames);
+    report(historyPath(), WriteHistoryFile());
 
     morvek::settings::Snapshot snapshot;
     snapshot.host = TIP->text();
@@ -98,7 +126,7 @@ void TForm2::FormDestroy() {
     snapshot.startDevice = TDB0->text();
     for (int n = 1; n <= RowCount; ++n) snapshot.rows[n] = TDB[n]->text();
     Fsiri = morvek::settings::compose(snapshot);
-    save(settingsPath(), Fsiri);
+    if (!settingsFileHeldBack_) report(settingsPath(), morvek::files::writeLinesAtomic(settingsPath(), Fsiri));
 
     FNames.clear();
     FOpsvs.clear();

@@ -1,17 +1,20 @@
 #include "app/text_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace morvek::files {
 
 namespace {
 const QByteArray kByteOrderMark("\xEF\xBB\xBF", 3);
+
+QByteArray withoutByteOrderMark(const QByteArray& bytes) {
+    return bytes.startsWith(kByteOrderMark) ? bytes.mid(3) : bytes;
 }
 
-QStringList splitLines(const QByteArray& bytes) {
-    QByteArray body = bytes.startsWith(kByteOrderMark) ? bytes.mid(3) : bytes;
-    const QString text = QString::fromUtf8(body);
+QStringList splitText(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -25,6 +28,40 @@ QStringList splitLines(const QByteArray& bytes) {
     return lines;
 }
 
+// Decodes strictly; nothing when the bytes are not valid in that encoding.
+// The decoders are stateless, so a sequence cut off at the end is an error too.
+std::optional<QString> decodeStrict(QStringDecoder& decoder, const QByteArray& bytes) {
+    if (!decoder.isValid()) return std::nullopt;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return decodeStrict(decoder, bytes);
+}
+
+// A fresh converter each time: a reused one keeps the error of earlier bytes.
+std::optional<QString> decodeShiftJisStrict(const QByteArray& bytes) {
+    QStringDecoder decoder("Shift_JIS", QStringDecoder::Flag::Stateless);
+    return decodeStrict(decoder, bytes);
+}
+}  // namespace
+
+QStringList splitLines(const QByteArray& bytes) { return splitText(QString::fromUtf8(withoutByteOrderMark(bytes))); }
+
+bool isValidUtf8(const QByteArray& bytes) {
+    return decodeUtf8Strict(withoutByteOrderMark(bytes)).has_value();
+}
+
+QStringList splitLinesBestEffort(const QByteArray& bytes) {
+    const QByteArray body = withoutByteOrderMark(bytes);
+    if (auto text = decodeUtf8Strict(body)) return splitText(*text);
+    if (auto text = decodeShiftJisStrict(body)) return splitText(*text);
+    return splitText(QString::fromUtf8(body));
+}
+
 QByteArray joinLines(const QStringList& lines) {
     QByteArray out = kByteOrderMark;
     for (const QString& line : lines) {
@@ -34,10 +71,50 @@ QByteArray joinLines(const QStringList& lines) {
     return out;
 }
 
-std::optional<QStringList> readLines(const QString& path) {
+ReadResult decodeFileBytes(const QByteArray& bytes) {
+    ReadResult result;
+    if (isValidUtf8(bytes)) {
+        result.status = ReadStatus::Read;
+        result.lines = splitLines(bytes);
+    } else {
+        result.status = ReadStatus::NotUtf8;
+        result.lines = splitLinesBestEffort(bytes);
+        result.reason = QStringLiteral("not UTF-8 text");
+    }
+    return result;
+}
+
+std::optional<QByteArray> readAll(QIODevice& device) {
+    QByteArray bytes = device.readAll();
+    if (auto* file = qobject_cast<QFileDevice*>(&device); file && file->error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+ReadResult readLinesChecked(const QString& path, const ByteReader& reader) {
+    ReadResult result;
+    const QFileInfo info(path);
+    // A dangling link is a file that exists but cannot be read, not a missing one.
+    if (!info.exists() && !info.isSymLink()) return result;
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return splitLines(file.readAll());
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        result.status = ReadStatus::Unreadable;
+        result.reason = info.isDir() ? QStringLiteral("a folder has this name") : file.errorString();
+        return result;
+    }
+    const std::optional<QByteArray> bytes = reader(file);
+    if (!bytes) {
+        result.status = ReadStatus::Unreadable;
+        result.reason = file.errorString().isEmpty() ? QStringLiteral("read failed") : file.errorString();
+        return result;
+    }
+    return decodeFileBytes(*bytes);
+}
+
+std::optional<QStringList> readLines(const QString& path) {
+    ReadResult result = readLinesChecked(path);
+    if (result.status == ReadStatus::Missing || result.status == ReadStatus::Unreadable) return std::nullopt;
+    return std::move(result.lines);
 }
 
 bool writeAll(QIODevice& device, const QByteArray& bytes) {

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <stdexcept>
 
+#include "app/data_folder.h"
 #include "ui/dialogs.h"
 #include "ui/speech.h"
 #include "ui/virtual_keys.h"
@@ -45,7 +46,13 @@ TForm2::TForm2(Options options)
         ownSpeech_ = makePlatformSpeech();
         speech_ = ownSpeech_.get();
     }
-    if (dataDir_.isEmpty()) dataDir_ = QCoreApplication::applicationDirPath();
+    if (dataDir_.isEmpty()) {
+        const morvek::files::DataFolder folder = morvek::files::dataFolder();
+        dataDir_ = folder.path;
+        // Said once: when the per-user folder is made.
+        if (folder.perUser && folder.created)
+            dataFolderNotice_ = QStringLiteral("設定・履歴・デバイスセットのファイルは次のフォルダに保存します:\n%1").arg(folder.path);
+    }
     installEventFilter(this);
 
     buildControls();

@@ -46,7 +46,8 @@ struct ConnectTimings {
 };
 
 struct FormOptions {
-    // Folder of the settings and history files; empty = the executable's folder.
+    // Folder of the settings, history and device-set files; empty = the
+    // executable's folder when it is writable, else the per-user data folder.
     QString dataDir;
     // Message boxes and speech; null = the platform's.
     Dialogs* dialogs = nullptr;
@@ -126,6 +127,14 @@ public:
     QStringList FNames;
     // Errors met while writing the files at destruction (empty when all went well).
     QStringList shutdownWriteErrors() const { return shutdownWriteErrors_; }
+    // A start-up file that existed but could not be read faithfully (read
+    // error, a folder of that name, not UTF-8) is held back: never written.
+    bool settingsFileHeldBack() const { return settingsFileHeldBack_; }
+    bool historyFileHeldBack() const { return historyFileHeldBack_; }
+    // Replaces the history file by FNames atomically (temporary file beside it,
+    // flush, rename). Writes nothing while the file is held back. Returns the
+    // reason when the write failed, else an empty text.
+    QString WriteHistoryFile();
 
     // ---------------------------------------------------------------------
     // Subsystem 2: connecting a PLC and the poll thread (src/comm)
@@ -173,6 +182,16 @@ public:
     // Subsystem 4: keyboard shortcuts (src/output)
     // ---------------------------------------------------------------------
     void FormKeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+
+    // ---------------------------------------------------------------------
+    // Subsystem 5: device-set files (src/input)
+    // ---------------------------------------------------------------------
+    // The file of a device set in the data folder (the name as given, ".txt" added).
+    QString deviceSetPath(const QString& name) const;
+    // Writes the current state as the file of DeviceSetName, atomically. A name
+    // the name rule refuses, or a failed write, is reported in a message box and
+    // leaves every file as it was; returns true only when the set was written.
+    bool SaveDeviceSet();
 
     // ---------------------------------------------------------------------
     // Controls
@@ -283,6 +302,10 @@ private:
     QStringList controlNames_;
     QHash<QObject*, Handlers> handlers_;
     KeyDownHandler formKeyDown_;
+    QString dataFolderNotice_;  // where the files are, when the per-user folder was just made
+    QStringList readStartupFile(const QString& path, bool& heldBack, QStringList& problems);
+    bool settingsFileHeldBack_ = false;
+    bool historyFileHeldBack_ = false;
     bool shown_ = false;
     bool closed_ = false;
     QStringList shutdownWriteErrors_;

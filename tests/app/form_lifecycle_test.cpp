@@ -1,7 +1,10 @@
 // Start-up from the settings and history files, and shutdown writing them back.
 
 #include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <unistd.h>
 
+#include "app/memo_text.h"
 #include "app/text_file.h"
 #include "support/form_fixture.h"
 #include "ui/widgets.h"
@@ -117,6 +120,18 @@ TEST_F(FormLifecycleTest, HistoryLinesKeepFileOrderAndAreWrittenBackUnchanged) {
     EXPECT_EQ(readFile("FMorvekPLC2.txt"), crlfFile(history));
 }
 
+TEST_F(FormLifecycleTest, AHistoryLongerThanOneMemoParagraphIsShownLineForLine) {
+    QStringList history;
+    for (int i = 0; i < 3 * morvek::memo::kLinesPerParagraph + 5; ++i)
+        history << (i % 10 == 3 ? QString() : QStringLiteral("P1;D%1:%2").arg(i).arg(i % 16));
+    writeFile("FMorvekPLC2.txt", crlfFile(history));
+    TForm2& f = createForm();
+    EXPECT_EQ(f.FNames, history);
+    EXPECT_EQ(f.Memo1->toPlainText(), history.join('\n'));
+    destroyForm();
+    EXPECT_EQ(readFile("FMorvekPLC2.txt"), crlfFile(history));
+}
+
 TEST_F(FormLifecycleTest, FileWithLfEndingsAndNoByteOrderMarkIsReadCorrectly) {
     writeFile("FMorvekPLC1.txt", "192.168.1.2\n9600\nTCP1ON\nBO\n100\n100\n101\n");
     writeFile("FMorvekPLC2.txt", "P1;100:3\nP1;101:0\n");
@@ -131,14 +146,108 @@ TEST_F(FormLifecycleTest, FileWithLfEndingsAndNoByteOrderMarkIsReadCorrectly) {
 }
 
 TEST_F(FormLifecycleTest, AFileThatCannotBeWrittenIsReportedAndTheOtherStillWritten) {
-    // The history file's name is taken by a folder: it cannot be replaced.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("FMorvekPLC2.txt"));
     TForm2& f = createForm();
+    // After start-up the history file's name is taken by a folder: it cannot be replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("FMorvekPLC2.txt"));
     f.TIP->setText("172.16.0.9");
     destroyForm();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("FMorvekPLC2.txt"));
     EXPECT_EQ(settingsLines().value(0), "172.16.0.9");
+}
+
+// A start-up file that exists but is not read faithfully is reported once and
+// survives shutdown byte for byte; the other file is still written.
+TEST_F(FormLifecycleTest, AFileNotReadFaithfullyIsReportedOnceAndNeverOverwritten) {
+    enum class Damage { Folder, NoPermission, ShiftJis, BinaryJunk };
+    struct Case {
+        const char* name;
+        const char* file;
+        Damage damage;
+    };
+    const Case cases[] = {
+        {"settings file is a folder", "FMorvekPLC1.txt", Damage::Folder},
+        {"history file is a folder", "FMorvekPLC2.txt", Damage::Folder},
+        {"settings file without read permission", "FMorvekPLC1.txt", Damage::NoPermission},
+        {"history file without read permission", "FMorvekPLC2.txt", Damage::NoPermission},
+        {"history file in Shift-JIS", "FMorvekPLC2.txt", Damage::ShiftJis},
+        {"settings file of binary junk", "FMorvekPLC1.txt", Damage::BinaryJunk},
+    };
+    const QByteArray shiftJisHistory("P1;D100:5\r\n\x8E\x4F\x95\x48\r\n");
+    const QByteArray junk("10.0.0.7\r\n\xFF\xFE\x00\x81junk\r\n", 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.damage == Damage::NoPermission && geteuid() == 0) continue;  // root reads any file
+        ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(dir.path())) << "fresh folder per case";
+        dialogs.messages.clear();
+        const bool settingsDamaged = QString(c.file) == "FMorvekPLC1.txt";
+        const QString other = settingsDamaged ? "FMorvekPLC2.txt" : "FMorvekPLC1.txt";
+        QByteArray damaged;
+        switch (c.damage) {
+        case Damage::Folder:
+            ASSERT_TRUE(QDir(dir.path()).mkdir(c.file));
+            break;
+        case Damage::NoPermission:
+            damaged = crlfFile({"192.168.9.9", "5000"});
+            writeFile(c.file, damaged);
+            ASSERT_TRUE(QFile::setPermissions(path(c.file), QFileDevice::WriteOwner));
+            break;
+        case Damage::ShiftJis: damaged = shiftJisHistory; writeFile(c.file, damaged); break;
+        case Damage::BinaryJunk: damaged = junk; writeFile(c.file, damaged); break;
+        }
+
+        TForm2& f = createForm();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(c.file)) << dialogs.messages[0].toStdString();
+        EXPECT_FALSE(dialogs.messages[0].contains(other));
+        EXPECT_EQ(f.settingsFileHeldBack(), settingsDamaged);
+        EXPECT_EQ(f.historyFileHeldBack(), !settingsDamaged);
+
+        f.TIP->setText("172.16.0.9");
+        f.FNames = QStringList({"P1;D7:1"});
+        destroyForm();
+        EXPECT_EQ(dialogs.messages.size(), 1) << "no second box at shutdown";
+        if (c.damage == Damage::Folder) {
+            EXPECT_TRUE(QFileInfo(path(c.file)).isDir());
+        } else {
+            QFile::setPermissions(path(c.file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_EQ(readFile(c.file), damaged) << "left untouched";
+        }
+        if (settingsDamaged) {
+            EXPECT_EQ(readFile("FMorvekPLC2.txt"), crlfFile({"P1;D7:1"}));
+        } else {
+            EXPECT_EQ(settingsLines().value(0), "172.16.0.9");
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 2)
+            << "no temporary file left";
+    }
+}
+
+TEST_F(FormLifecycleTest, AShiftJisHistoryIsShownAsWellAsItCanBe) {
+    writeFile("FMorvekPLC2.txt", QByteArray("P1;D100:5\r\n\x8E\x4F\x95\x48\r\n"));
+    TForm2& f = createForm();
+    ASSERT_EQ(f.FNames.size(), 2);
+    EXPECT_EQ(f.FNames[0], "P1;D100:5");
+    if (QStringDecoder("Shift_JIS").isValid()) {
+        EXPECT_EQ(f.FNames[1], "三菱");
+    }
+    EXPECT_EQ(f.Memo1->toPlainText().split('\n'), f.FNames);
+}
+
+TEST_F(FormLifecycleTest, HistoryWriterReplacesTheFileUnlessItIsHeldBack) {
+    TForm2& f = createForm();
+    f.FNames = QStringList({"P1;D100:5", "P1;X10:0"});
+    EXPECT_EQ(f.WriteHistoryFile(), "");
+    EXPECT_EQ(readFile("FMorvekPLC2.txt"), crlfFile(f.FNames));
+    destroyForm();
+
+    const QByteArray foreign("\x8E\x4F\r\n");
+    writeFile("FMorvekPLC2.txt", foreign);
+    TForm2& g = createForm();
+    g.FNames = QStringList({"P1;D1:0"});
+    EXPECT_EQ(g.WriteHistoryFile(), "") << "holding back is not a write error";
+    EXPECT_EQ(readFile("FMorvekPLC2.txt"), foreign);
 }
 
 }  // namespace

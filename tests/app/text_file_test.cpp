@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include "app/settings_file.h"
@@ -37,6 +38,102 @@ TEST(SplitLinesTest, AnyLineEndingWithOrWithoutByteOrderMark) {
 TEST(JoinLinesTest, WritesByteOrderMarkAndCrLf) {
     EXPECT_EQ(morvek::files::joinLines({"a", "", "三菱"}), QByteArray("\xEF\xBB\xBF" "a\r\n\r\n\xE4\xB8\x89\xE8\x8F\xB1\r\n"));
     EXPECT_EQ(splitLines(morvek::files::joinLines({"x", "", "y"})), QStringList({"x", "", "y"}));
+}
+
+TEST(Utf8CheckTest, OnlyValidUtf8Passes) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ASCII", "P1;D100:5\r\n", true},
+        {"Japanese UTF-8 with BOM", "\xEF\xBB\xBF\xE4\xB8\x89\xE8\x8F\xB1", true},
+        {"empty", "", true},
+        {"Shift-JIS", "\x8E\x4F\x95\x48", false},
+        {"Latin-1 byte", "caf\xE9", false},
+        {"sequence cut at the end", "ok\xE4\xB8", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"UTF-16 surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"stray continuation byte", "a\x80" "b", false},
+        {"BOM then junk", "\xEF\xBB\xBF\xFF\xFE", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(morvek::files::isValidUtf8(c.bytes), c.valid) << c.name;
+}
+
+TEST(BestEffortLinesTest, ShiftJisIsShownAsJapaneseAndJunkWithReplacements) {
+    // Junk first: decoding it leaves nothing behind for the next file.
+    morvek::files::splitLinesBestEffort("\xFF\x00\x81");
+    // "三菱" and "D100" in Shift-JIS, CR LF.
+    const QStringList shiftJis = morvek::files::splitLinesBestEffort("\x8E\x4F\x95\x48\r\nD100\r\n");
+    ASSERT_EQ(shiftJis.size(), 2);
+    if (QStringDecoder("Shift_JIS").isValid()) {
+        EXPECT_EQ(shiftJis[0], "三菱");
+    }
+    EXPECT_EQ(shiftJis[1], "D100");
+
+    // 0x80 then 0xA0 is neither UTF-8 nor Shift-JIS.
+    const QStringList junk = morvek::files::splitLinesBestEffort("ab\x80\xA0\nc");
+    ASSERT_EQ(junk.size(), 2);
+    EXPECT_TRUE(junk[0].startsWith("ab"));
+    EXPECT_TRUE(junk[0].contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(junk[1], "c");
+}
+
+class ReadLinesCheckedTest : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return QDir(dir.path()).filePath(name); }
+    void write(const char* name, const QByteArray& bytes) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReadLinesCheckedTest, OnlyAMissingOrFaithfullyReadFileMayBeWrittenBack) {
+    using morvek::files::ReadStatus;
+    write("good.txt", "\xEF\xBB\xBF" "a\r\nb\r\n");
+    write("sjis.txt", "\x8E\x4F\x95\x48\r\n");
+    write("binary.txt", QByteArray("\x00\xFF\xFE\x01\x80", 5));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    ASSERT_TRUE(QFile::link(path("nowhere.txt"), path("dangling.txt")));
+    struct Case {
+        const char* file;
+        ReadStatus status;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"missing.txt", ReadStatus::Missing, {}},
+        {"good.txt", ReadStatus::Read, {"a", "b"}},
+        {"sjis.txt", ReadStatus::NotUtf8, {}},
+        {"binary.txt", ReadStatus::NotUtf8, {}},
+        {"folder.txt", ReadStatus::Unreadable, {}},
+        {"dangling.txt", ReadStatus::Unreadable, {}},
+    };
+    for (const Case& c : cases) {
+        const auto result = morvek::files::readLinesChecked(path(c.file));
+        EXPECT_EQ(result.status, c.status) << c.file;
+        const bool faithful = c.status == ReadStatus::Missing || c.status == ReadStatus::Read;
+        EXPECT_EQ(result.faithful(), faithful) << c.file;
+        EXPECT_EQ(result.reason.isEmpty(), faithful) << c.file;
+        if (faithful) {
+            EXPECT_EQ(result.lines, c.lines) << c.file;
+        }
+    }
+}
+
+TEST_F(ReadLinesCheckedTest, AReadErrorPartWayIsUnreadableNotShort) {
+    write("history.txt", "P1;D100:5\r\nP1;D101:0\r\n");
+    auto failingRead = [](QIODevice& device) -> std::optional<QByteArray> {
+        device.read(4);
+        return std::nullopt;
+    };
+    const auto result = morvek::files::readLinesChecked(path("history.txt"), failingRead);
+    EXPECT_EQ(result.status, morvek::files::ReadStatus::Unreadable);
+    EXPECT_FALSE(result.faithful());
+    EXPECT_TRUE(result.lines.isEmpty());
 }
 
 class AtomicWriteTest : public ::testing::Test {

@@ -1,0 +1,78 @@
+// Start-up of the window with a long output history: the window thread's time
+// from creation (the settings and history files are read, the memo filled)
+// until the window is shown and painted, and the time to write the files back
+// at destruction.
+//
+// Run: build/bin/startup_bench (sets the offscreen platform when none is set).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+#include "app/text_file.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/speech.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void writeHistory(const QString& folder, int lineCount) {
+    QStringList lines;
+    lines.reserve(lineCount);
+    for (int i = 0; i < lineCount; ++i)
+        lines << QStringLiteral("P%1;D%2:%3").arg(1 + i % 2).arg(i % 8000).arg(i % 16, 0, 16).toUpper();
+    morvek::files::writeLinesAtomic(QDir(folder).filePath(QStringLiteral("FMorvekPLC2.txt")), lines);
+}
+
+void BM_StartupWithHistory(benchmark::State& st) {
+    QTemporaryDir dir;
+    writeHistory(dir.path(), static_cast<int>(st.range(0)));
+    RecordingDialogs dialogs;
+    NullSpeech speech;
+    FormOptions options;
+    options.dataDir = dir.path();
+    options.dialogs = &dialogs;
+    options.speech = &speech;
+    options.shutdownPause = std::chrono::milliseconds(0);
+    double shutdownSeconds = 0;
+    for (auto _ : st) {
+        auto form = std::make_unique<TForm2>(options);
+        form->show();
+        QApplication::processEvents();
+        form->repaint();
+        benchmark::DoNotOptimize(form->Memo1->blockCount());
+
+        st.PauseTiming();
+        const auto t0 = Clock::now();
+        form->close();
+        form.reset();
+        shutdownSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        st.ResumeTiming();
+    }
+    st.counters["shutdown_ms"] = 1000.0 * shutdownSeconds / double(st.iterations());
+}
+BENCHMARK(BM_StartupWithHistory)
+    ->Arg(0)
+    ->Arg(200000)
+    ->ArgName("history_lines")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

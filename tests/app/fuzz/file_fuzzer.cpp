@@ -1,0 +1,20 @@
+// libFuzzer target: the settings and history readers on one input, as file bytes.
+// Build: CXX=clang++ cmake -B build-fuzz -G Ninja -DMORVEK_GUI=OFF -DMORVEK_LIBFUZZER=ON
+//        ninja -C build-fuzz file_fuzzer && build-fuzz/bin/file_fuzzer -max_total_time=60
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/file_reader_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const std::string fault = morvek::test::startupFileFault(bytes);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}
