@@ -116,7 +116,7 @@ void TForm2::FormDestroy() {
         shutdownWriteErrors_.append(message);
         std::fprintf(stderr, "MorvekPLC: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
     };
-    report(historyPath(), WriteHistoryFile());
+    report(historyPath(), SaveHistoryFile());
 
     morvek::settings::Snapshot snapshot;
     snapshot.host = TIP->text();

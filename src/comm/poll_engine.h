@@ -13,8 +13,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "app/monitor_state.h"
+#include "comm/fins_frame.h"
+#include "comm/mc_frame.h"
 
 namespace morvek::comm {
 class TcpClient;
@@ -67,9 +72,22 @@ public:
     // Ends run() at the start of the next pass; wakes a pause at once and cuts
     // short a socket call in progress.
     void requestStop();
+    // A write was handed over: the pause under way ends at once, so the
+    // write goes out without waiting for the scan time or the idle pace.
+    void wakeForWrite();
     bool stopRequested() const;
 
 private:
+    // Where a bit output goes: the word it reads and rewrites.
+    struct McBitTarget {
+        comm::McDevice device;
+    };
+    struct FinsBitTarget {
+        comm::FinsTransport transport;
+        comm::FinsRoute route;
+        std::string word;
+    };
+    using BitTarget = std::variant<std::monostate, McBitTarget, FinsBitTarget>;
     enum class Outcome { Pause, NextPass };
 
     void runGuardedPass();
@@ -87,6 +105,15 @@ private:
     void holdClient(const std::shared_ptr<comm::TcpClient>& client);
     void holdClient(const std::shared_ptr<comm::UdpClient>& client);
     void releaseClients();
+    // A bit output: reads the target word as the PLC holds it now and gives
+    // the write of that word with only the operator's bit set or cleared; no
+    // value when the word could not be read.
+    std::optional<comm::Bytes> applyBitToPlcWord(const BitTarget& target, int row, bool tcp,
+                                                 const std::string& host, std::uint16_t port);
+    // One request and its reply on PLC1's client of the transport; empty when
+    // nothing usable came.
+    comm::Bytes exchangeOnce(const comm::Bytes& request, bool tcp, bool mc, const std::string& host,
+                             std::uint16_t port);
     void requestBokColour(std::uint32_t colour);
     void requestDeviceFieldColour(int row, std::uint32_t colour);
     // Sleeps, waking early on a stop request; false when stopped.
@@ -98,6 +125,7 @@ private:
     mutable std::mutex stopLock_;
     std::condition_variable stopWake_;
     bool stop_ = false;                                  // (stopLock_)
+    bool wake_ = false;                                  // (stopLock_)
     std::shared_ptr<comm::TcpClient> tcpInUse_;          // (stopLock_)
     std::shared_ptr<comm::UdpClient> udpInUse_;          // (stopLock_)
 

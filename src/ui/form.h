@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/monitor_state.h"
 #include "comm/poll_engine.h"
@@ -111,6 +112,7 @@ public:
     void onEnter(QWidget* control, std::function<void(QObject*)> handler);
     void onExit(QWidget* control, std::function<void(QObject*)> handler);
     void onKeyDown(QWidget* control, KeyDownHandler handler);
+    void onDoubleClick(QWidget* control, std::function<void(QObject*)> handler);
     // Replaces the window's own key handler (tests observe the route with it).
     void setFormKeyDownHandler(KeyDownHandler handler) { formKeyDown_ = std::move(handler); }
 
@@ -177,6 +179,26 @@ public:
     void RefreshHistoryMemo();
     void Switch1Click(QObject* Sender);
     void Switch9Click(QObject* Sender);
+
+    // Picking a bit, ENT and CR (bit and word output, undo).
+    void ButtonClick(QObject* Sender);
+    void BOKClick(QObject* Sender);
+    void BCRClick(QObject* Sender);
+
+    // The output history and the history pages.
+    void OutDelClick(QObject* Sender);
+    void Button1Click(QObject* Sender);
+    void SW21Switch(QObject* Sender);
+    void BPDClick(QObject* Sender);
+    void BPUClick(QObject* Sender);
+    void LBR3DblClick(QObject* Sender);
+    void SINBClick(QObject* Sender);
+    void INBitLDblClick(QObject* Sender);
+    void Label11Click(QObject* Sender);
+    // Writes FNames to the history file at once (atomically). Never overwrites
+    // a history file that could not be read at start. Returns an empty text on
+    // success or when nothing was written, else the reason.
+    QString SaveHistoryFile();
 
     // ---------------------------------------------------------------------
     // Subsystem 4: keyboard shortcuts (src/output)
@@ -268,7 +290,7 @@ protected:
 
 private:
     struct Handlers {
-        std::function<void(QObject*)> click, enter, exit;
+        std::function<void(QObject*)> click, enter, exit, doubleClick;
         KeyDownHandler keyDown;
     };
 
@@ -306,6 +328,20 @@ private:
     QStringList readStartupFile(const QString& path, bool& heldBack, QStringList& problems);
     bool settingsFileHeldBack_ = false;
     bool historyFileHeldBack_ = false;
+    // Outputs: an Enter injected by ENT is on its way; an ENT it runs injects no other.
+    bool enterFromEntPending_ = false;
+    // The history line CR matched, removed by the undo whatever its spelling.
+    QString undoHistoryLine_;
+    // The history file as last written, so an unchanged history is not written again.
+    std::optional<QStringList> savedHistory_;
+    bool historySaveQueued_ = false;
+    bool historySaveErrorShown_ = false;
+    void injectEnterFromEnt(QWidget* field);
+    void queueHistorySave();
+    void saveHistoryNow();
+    void pageKey(bool down);
+    void switchRowsBackToPlc1();
+
     bool shown_ = false;
     bool closed_ = false;
     QStringList shutdownWriteErrors_;
