@@ -95,6 +95,11 @@ struct MonitorState {
     QString FinsWriteDevice;    // (locked)
     QString FinsWriteDataHex;   // (locked)
     QString FinsAreaCode;
+    // A bit output travels as "set or clear bit WriteBitNumber (1..16) of the
+    // word": the poll thread reads the word just before the write and applies
+    // only that bit. 0 = a word output, written as composed.
+    Int WriteBitNumber{0};
+    Flag WriteBitOn{0};
 
     // --- Rows and pages ---
     RowTable<QString> RowDevice;  // (locked)
@@ -120,6 +125,11 @@ struct MonitorState {
     std::array<Flag, RowCount + 1> RowValuePending{};
     std::array<Flag, RowCount + 1> RowWordInHistory{};
     QString HistoryLine;
+    // Set by CR, emptied by ENT: "B<row>_<bit>" to switch off, "B<row>_<old value>" to restore.
+    QString UndoBit;
+    QString UndoWord;
+    // The operator confirmed paging outside history mode; cleared when history mode goes off.
+    Flag PagingConfirmed{0};
     Flag EditingTDB0{0}, EditingTDB{0}, EditingTD{0};
     Flag EditingTIP{0}, EditingTP{0}, EditingTIP2{0}, EditingTP2{0}, EditingNODE{0},
         EditingSCANTIME{0};

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/monitor_state.h"
 #include "comm/poll_engine.h"
@@ -113,6 +114,7 @@ public:
     void onEnter(QWidget* control, std::function<void(QObject*)> handler);
     void onExit(QWidget* control, std::function<void(QObject*)> handler);
     void onKeyDown(QWidget* control, KeyDownHandler handler);
+    void onDoubleClick(QWidget* control, std::function<void(QObject*)> handler);
     // Replaces the window's own key handler (tests observe the route with it).
     void setFormKeyDownHandler(KeyDownHandler handler) { formKeyDown_ = std::move(handler); }
 
@@ -205,6 +207,26 @@ public:
     void RefreshHistoryMemo();
     void Switch1Click(QObject* Sender);
     void Switch9Click(QObject* Sender);
+
+    // Picking a bit, ENT and CR (bit and word output, undo).
+    void ButtonClick(QObject* Sender);
+    void BOKClick(QObject* Sender);
+    void BCRClick(QObject* Sender);
+
+    // The output history and the history pages.
+    void OutDelClick(QObject* Sender);
+    void Button1Click(QObject* Sender);
+    void SW21Switch(QObject* Sender);
+    void BPDClick(QObject* Sender);
+    void BPUClick(QObject* Sender);
+    void LBR3DblClick(QObject* Sender);
+    void SINBClick(QObject* Sender);
+    void INBitLDblClick(QObject* Sender);
+    void Label11Click(QObject* Sender);
+    // Writes FNames to the history file at once (atomically). Never overwrites
+    // a history file that could not be read at start. Returns an empty text on
+    // success or when nothing was written, else the reason.
+    QString SaveHistoryFile();
 
     // Row navigation (src/output/row_navigation.cpp)
     void BUPClick(QObject* Sender);
@@ -299,7 +321,7 @@ protected:
 
 private:
     struct Handlers {
-        std::function<void(QObject*)> click, enter, exit;
+        std::function<void(QObject*)> click, enter, exit, doubleClick;
         KeyDownHandler keyDown;
     };
 
@@ -336,6 +358,21 @@ private:
     QStringList controlNames_;
     QHash<QObject*, Handlers> handlers_;
     KeyDownHandler formKeyDown_;
+    // Outputs: an Enter injected by ENT is on its way; an ENT it runs injects no other.
+    bool enterFromEntPending_ = false;
+    // The history line CR matched, removed by the undo whatever its spelling.
+    QString undoHistoryLine_;
+    // The history file as last written, so an unchanged history is not written again.
+    std::optional<QStringList> savedHistory_;
+    bool historySaveQueued_ = false;
+    bool historySaveErrorShown_ = false;
+    // The history file existed but could not be read at start: never overwrite it.
+    bool historyLoadFailed_ = false;
+    void injectEnterFromEnt(QWidget* field);
+    void queueHistorySave();
+    void pageKey(bool down);
+    void switchRowsBackToPlc1();
+
     bool shown_ = false;
     bool closed_ = false;
     QStringList shutdownWriteErrors_;
