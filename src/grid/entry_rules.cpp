@@ -102,6 +102,23 @@ bool FrameCarriesDevice(const QString& device, Maker maker) {
     return true;
 }
 
+bool DeviceBeyondFrameRange(const QString& device, Maker maker) {
+    if (device.isEmpty() || maker == Maker::None) return false;
+    QStringView digits = device;
+    int base = 10;
+    if (IsMcMaker(maker)) {
+        const auto letterBase = DeviceNumberBase(device.front(), maker);
+        if (!letterBase || device.size() < 2) return false;
+        base = *letterBase;
+        digits = digits.mid(1);
+    }
+    for (QChar c : digits) {
+        const int d = HexDigitValue(c);
+        if (d < 0 || d >= base || (c >= u'a' && c <= u'f')) return false;
+    }
+    return !FrameCarriesDevice(device, maker);
+}
+
 ValueTyping FilterValueTyping(const QString& text) {
     using Action = ValueTyping::Action;
     QString corrected;

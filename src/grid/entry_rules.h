@@ -56,6 +56,12 @@ std::optional<int> PickedBit(const QString& bitText);
 // word address 0..65535). With no maker nothing can be checked: true.
 bool FrameCarriesDevice(const QString& device, Maker maker);
 
+// True for an address written in the maker's syntax (a known letter, digits
+// of its base) whose number is beyond what the frame's field carries
+// ("D99999999" for Mitsubishi, "70000" for Omron). Texts of another syntax
+// are not this rule's business.
+bool DeviceBeyondFrameRange(const QString& device, Maker maker);
+
 // ---- Row value fields ----------------------------------------------------------
 
 // What the typing handler of a value field does with the text the operator

@@ -134,7 +134,7 @@ void TForm2::markDeviceChange(int row, const QString& before, const QString& aft
     if (StripDeviceSuffix(before) != StripDeviceSuffix(after)) State().RowValueUnread[row] = 1;
 }
 
-void TForm2::runEnt() { BOK->click(); }
+void TForm2::runEnt() { BOKClick(BOK); }
 
 void TForm2::TDB1Enter(QObject* Sender) {
     const int row = RowOfField(Sender, u"TDB");
@@ -167,11 +167,11 @@ void TForm2::TDB1Exit(QObject* Sender) {
     const QString device = StripDeviceSuffix(field->text());
     if (device != field->text()) field->setText(device);
 
-    // A new device that no frame can carry is refused before the poll thread
-    // could ever be asked for it.
+    // A new device whose number no frame can carry is refused before the
+    // poll thread could ever be asked for it.
     QString refused;
     const bool changed = device != StripDeviceSuffix(s.TdbTextOnEnter);
-    if (changed && !device.isEmpty() && !FrameCarriesDevice(device, RowMakerOf(s, row))) {
+    if (changed && DeviceBeyondFrameRange(device, RowMakerOf(s, row))) {
         refused = device;
         field->setText(StripDeviceSuffix(s.TdbTextOnEnter));
         s.TdbTextOnExit = field->text();
