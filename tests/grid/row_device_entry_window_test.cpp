@@ -3,6 +3,7 @@
 // row selection by a click, and a changed device's unread value.
 
 #include "entry_window_fixture.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -367,6 +368,53 @@ TEST_F(EntryWindowTest, AChangedDeviceNeverReceivesTheOldDevicesValue) {
     replaceText(form->TDB[7], "d7");
     form->BOK->setFocus();
     EXPECT_EQ(state().RowValueUnread[7], 0);
+}
+
+// ENT hands unresolved entries back to the fields with an Enter key: the
+// start device when rows 1 and 16 are empty, a row that still has a suffix.
+TEST_F(EntryWindowTest, EntResolvesTheStartDeviceAndASuffixLeftInAField) {
+    useMaker(Maker::Mitsubishi);
+    for (int n = 1; n <= RowCount; ++n) form->TDB[n]->setText(QString());
+    form->TDB0->setText("D0");
+    form->BOKClick(form->BOK);
+    EXPECT_EVENTUALLY_EQ(form->TDB[16]->text(), QString("D15"), 2000);
+    EXPECT_EQ(form->TDB[1]->text(), "D0");
+
+    form->TDB[3]->setText("W1F-2");  // as a preset might leave it
+    form->BOKClick(form->BOK);
+    EXPECT_EVENTUALLY_EQ(form->TDB[4]->text(), QString("W20"), 2000);
+    EXPECT_EQ(form->TDB[3]->text(), "W1F");
+    EXPECT_EQ(form->TDB[5]->text(), "D4");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+TEST_F(EntryWindowTest, WithTheKeypadSwitchOnAClickedFieldIsServedByTheKeypad) {
+    useMaker(Maker::Mitsubishi);
+    form->SKBON->setIsChecked(true);
+    form->SINB->setIsChecked(true);
+    form->Panel18->show();
+    struct Case {
+        StyledEdit* field;
+        MonitorState::Flag* editing;
+    };
+    for (const Case& c : {Case{form->TDB[2], &state().EditingTDB}, Case{form->TD[2], &state().EditingTD},
+                          Case{form->TDB0, &state().EditingTDB0}}) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        QTest::mouseClick(c.field, Qt::LeftButton);
+        EXPECT_TRUE(form->KEYP->isVisible());
+        EXPECT_FALSE(form->Panel18->isVisible());
+        EXPECT_EQ(state().FocusedField, c.field->objectName());
+        EXPECT_EQ(c.editing->load(), 1);
+        form->BOK->setFocus();
+        EXPECT_FALSE(form->KEYP->isVisible());
+        EXPECT_EQ(c.editing->load(), 0);
+        EXPECT_TRUE(state().FocusedField.isEmpty());
+        form->Panel18->hide();
+    }
+    // Without the switch, or without a maker, the keypad stays hidden.
+    form->SKBON->setIsChecked(false);
+    QTest::mouseClick(form->TDB[2], Qt::LeftButton);
+    EXPECT_FALSE(form->KEYP->isVisible());
 }
 
 }  // namespace
