@@ -7,6 +7,7 @@
 
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
+#include "support/qt_wait.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     MonitorState& s = f.State();
 
     ASSERT_TRUE(sim.setWord(link.simWord, 0x0100));
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[3]->text(), QString("256"), 3000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("256"), 3000);
 
     // Pick bit 0, which is off. While the operator decides, another client
     // sets bit 4 in the PLC: ENT switches bit 0 on and keeps bit 4.
@@ -90,9 +91,9 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     EXPECT_EQ(bit(3, 1)->fill(), C::ColorPink);
     ASSERT_TRUE(sim.setWord(link.simWord, 0x0110));
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(plcWord(link), std::uint16_t(0x0111), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(bit(3, 1)->fill(), C::ColorYellow, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[3]->text(), QString("273"), 3000);
+    ASSERT_WAIT_EQ(plcWord(link), std::uint16_t(0x0111), 3000);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorYellow, 3000);
+    WAIT_EQ(f.TD[3]->text(), QString("273"), 3000);
     const QString bitLine = QStringLiteral("P1;%1:0").arg(link.rowDevice);
     EXPECT_EQ(f.FNames, QStringList({bitLine}));
     EXPECT_EQ(f.Memo1->toPlainText(), bitLine);
@@ -100,20 +101,20 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
 
     // ENT again switches it off.
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(plcWord(link), std::uint16_t(0x0110), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(bit(3, 1)->fill(), C::ColorPink, 3000);
+    WAIT_EQ(plcWord(link), std::uint16_t(0x0110), 3000);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorPink, 3000);
     EXPECT_TRUE(f.FNames.isEmpty());
 
     // On again, then CR: a line of a device in no row is passed over, and the
     // newest matching bit line is undone.
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(bit(3, 1)->fill(), C::ColorYellow, 3000);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorYellow, 3000);
     f.FNames.prepend(QStringLiteral("P1;D999:3"));
     f.RefreshHistoryMemo();
     QTest::mouseClick(f.BCR, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(plcWord(link), std::uint16_t(0x0110), 3000);
+    WAIT_EQ(plcWord(link), std::uint16_t(0x0110), 3000);
     EXPECT_EQ(f.FNames, QStringList({"P1;D999:3"}));
-    QTRY_VERIFY_WITH_TIMEOUT(bit(3, 1)->fill() == C::ColorGrey, 3000);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorGrey, 3000);
     EXPECT_TRUE(s.SelectedBit.isEmpty());
 
     // A word line: CR writes the old word back as the word.
@@ -121,11 +122,11 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     f.RefreshHistoryMemo();
     s.RowWordInHistory[3] = 1;
     QTest::mouseClick(f.BCR, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(plcWord(link), std::uint16_t(5), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[3]->text(), QString("5"), 3000);
+    WAIT_EQ(plcWord(link), std::uint16_t(5), 3000);
+    WAIT_EQ(f.TD[3]->text(), QString("5"), 3000);
     EXPECT_EQ(f.FNames, QStringList({"P1;D999:3"}));
     EXPECT_EQ(s.RowWordInHistory[3], 0);
-    QTRY_COMPARE_WITH_TIMEOUT(bit(3, 1)->fill(), C::ColorCyan, 3000);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorCyan, 3000);
     EXPECT_EQ(bit(3, 3)->fill(), C::ColorCyan);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include "app/text_file.h"
 #include "output/output_window_fixture.h"
+#include "support/qt_wait.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ protected:
     }
     void cr() { QTest::mouseClick(form->BCR, Qt::LeftButton); }
     QStringList historyFileLines() {
-        QCoreApplication::processEvents();  // the queued save
         return morvek::files::readLines(historyPath()).value_or(QStringList{"<no file>"});
     }
 };
@@ -60,7 +60,8 @@ TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     EXPECT_EQ(rowValue(5), "1234");
     EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"}));
     EXPECT_EQ(memoLines(), form->FNames);
-    EXPECT_EQ(historyFileLines(), form->FNames) << "written at once, not only at exit";
+    // Written while the window runs, not only at exit.
+    WAIT_EQ(historyFileLines(), form->FNames, 2000);
     EXPECT_STREQ(colourName(fillOf("TD5")), "White");
     EXPECT_EQ(state().RowWordInHistory[5], 0);
     EXPECT_STREQ(colourName(fillOf("Panel5")), "Black");
@@ -133,7 +134,7 @@ TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndPrunesBitsAlreadyOff)
         EXPECT_EQ(form->FNames, c.after);
         EXPECT_EQ(memoLines(), c.after);
         EXPECT_EQ(form->TD[3]->text(), c.value);
-        EXPECT_EQ(historyFileLines(), c.after);
+        WAIT_EQ(historyFileLines(), c.after, 2000);
     }
 }
 
@@ -169,7 +170,7 @@ TEST_F(OutputUndoTest, ClearingTheHistoryEmptiesMemoAndFileAndLeavesNothingToUnd
         else QTest::mouseClick(form->Button1, Qt::LeftButton);
         EXPECT_TRUE(form->FNames.isEmpty());
         EXPECT_TRUE(memoLines().isEmpty());
-        EXPECT_EQ(historyFileLines(), QStringList());
+        WAIT_EQ(historyFileLines(), QStringList(), 2000);
         form->TD[3]->setText("2");
         paint("B3_2", C::ColorBlue);
         cr();
