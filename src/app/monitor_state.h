@@ -140,6 +140,16 @@ struct MonitorState {
     QString FocusedField;
     QString FocusedPresetField;
 
+    // --- Device and value entry (window thread) ---
+    QString TdbTextOnEnter;   // a row device field's text when it got the focus
+    QString TdbTextOnExit;    // its text at the last exit, suffix included
+    QString Tdb0TextOnEnter;  // TDB0's text when it got the focus (kept only when not empty)
+    QString TdTextOnEnter;    // a row value field's text when it got the focus
+    // The row's device was changed and its new device has not been read yet:
+    // the value shown still belongs to the old device. Set by the entry
+    // handlers; cleared by the poll thread when it reads the row's device.
+    std::array<Flag, RowCount + 1> RowValueUnread{};
+
     // --- Rows 9..16 and the second PLC ---
     std::array<Flag, RowCount + 1> RowOnPlc2{};
     RowTable<QString> Plc1RowDevice;

@@ -528,8 +528,15 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     const QString text = QString::number(value);
     {
         std::lock_guard guard(s.lock);
-        if (value == s.RowLastValue[row] && s.RowValue[row] == text) return Outcome::Pause;
+        // The row's value is now that of the device it shows, unless the
+        // operator changed the device while this pass was reading.
+        const bool sameDevice = s.RowDevice[row] == device;
+        if (value == s.RowLastValue[row] && s.RowValue[row] == text) {
+            if (sameDevice) s.RowValueUnread[row] = 0;
+            return Outcome::Pause;
+        }
         s.RowValue[row] = text;
+        if (sameDevice) s.RowValueUnread[row] = 0;
     }
     s.RowValuePending[row] = 0;
     s.RowLastValue[row] = value;

@@ -77,6 +77,8 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
     // A row of a PLC that is not connected gets nothing written, so neither
     // its value nor the history pretends otherwise.
     if (makerOfRow(s, r) == Maker::None) return std::nullopt;
+    // The row shows the value of a device it no longer holds: no base for a bit.
+    if (s.RowValueUnread[r] == 1) return std::nullopt;
     const int value = wordOfRow(s, r);
     s.SelectedRowValue = value;
     if (s.SelectedBitColour.isEmpty()) {
@@ -118,6 +120,12 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
     if (!tag) return UndoOutcome::None;
     const int row = tag->row;
     s.SelectedRow = row;
+    // Until the row's new device has been read the undo waits, like one
+    // waiting for a read-back.
+    if (s.RowValueUnread[row] == 1) {
+        s.Monitoring = 1;
+        return UndoOutcome::Waiting;
+    }
     const QString valueText = RowValueOf(s, row);
     const auto value = ParseWord(valueText);
     if (!value) {
@@ -170,6 +178,12 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     MonitorState& s = form.State();
     const int row = s.SelectedRow;
     if (row < 1 || row > RowCount) return;
+    // The value shown belongs to the row's old device: nothing is written
+    // until the new device has been read.
+    if (s.RowValueUnread[row] == 1) {
+        if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
+        return;
+    }
     const QString device = RowDeviceOf(s, row);
     const QString valueText = RowValueOf(s, row);
     const bool armed = s.OutputArmed == 1 || (!device.isEmpty() && !valueText.isEmpty() && s.RowPicked[row] == 1);

@@ -32,7 +32,9 @@ TForm2::TForm2(Options options)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(MonitorState::ColorOrange));
     setPalette(pal);
-    setFocusPolicy(Qt::StrongFocus);
+    // Keys reach the window while no control has the focus; a click on a
+    // control that never takes the focus (X⇔Y, 0-F) leaves it where it is.
+    setFocusPolicy(Qt::TabFocus);
 
     if (options.dialogs) {
         dialogs_ = options.dialogs;

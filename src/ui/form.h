@@ -171,6 +171,41 @@ public:
     void ResetGrid();
     void FCH15Click(QObject* Sender);
 
+    // Row device entry (src/grid/row_device_entry.cpp, start_device_entry.cpp)
+    void TDB1Enter(QObject* Sender);
+    void TDB1Exit(QObject* Sender);
+    void TDB1Click(QObject* Sender);
+    void TDB1KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void TDB0Enter(QObject* Sender);
+    void TDB0Exit(QObject* Sender);
+    void TDB0Click(QObject* Sender);
+    void TDB0KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void BXYClick(QObject* Sender);
+    // The row selection shared by the device and value fields' clicks.
+    void SelectRow(int row, bool fromValueField);
+    // The "-count" fill of `count` rows from `row`. False when the range
+    // would pass row 16: nothing was filled and the Enter key goes on.
+    bool FillRowRange(int row, const QString& device, qint64 count);
+    void FillRowsFromStartDevice();
+    // The keypad step of a click on a device field, a value field or TDB0:
+    // with the keypad switch on, the keypad serves the field.
+    void ShowKeypadForField(QWidget* field, MonitorState::Flag& editingFlag);
+    // Runs ENT as its button does.
+    void runEnt();
+    // A row's device became another one: the value shown is unread until
+    // the poll thread has read the new device.
+    void markDeviceChange(int row, const QString& before, const QString& after);
+
+    // Row value entry (src/grid/row_value_entry.cpp)
+    void TD1Typing(QObject* Sender);
+    void TD1Enter(QObject* Sender);
+    void TD1Exit(QObject* Sender);
+    void TD1Click(QObject* Sender);
+    void TD1KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    // A corrected text is on its way into a value field: typing events of the
+    // value fields do nothing meanwhile.
+    bool FUpdatingEdit = false;
+
     // ---------------------------------------------------------------------
     // Subsystem 4: colours and announcements, outputs (src/output)
     // ---------------------------------------------------------------------
@@ -199,6 +234,19 @@ public:
     // a history file that could not be read at start. Returns an empty text on
     // success or when nothing was written, else the reason.
     QString SaveHistoryFile();
+
+    // Row navigation (src/output/row_navigation.cpp)
+    void BUPClick(QObject* Sender);
+    void BDNClick(QObject* Sender);
+    void BLTClick(QObject* Sender);
+    void BRTClick(QObject* Sender);
+    void BUTClick(QObject* Sender);
+    void BDTClick(QObject* Sender);
+    void BSTClick(QObject* Sender);
+    // Paints SelectedBit as selected (pink when off, yellow when on) and
+    // gives ENT the focus; ReleaseBitButton paints it back to its state.
+    void SelectBitButton();
+    void ReleaseBitButton();
 
     // ---------------------------------------------------------------------
     // Subsystem 4: keyboard shortcuts (src/output)
@@ -301,6 +349,8 @@ private:
     void wireGridRefreshHandlers();
     void wireCommHandlers();
     void wireOutputHandlers();
+    void wireEntryHandlers();
+    void wireNavigationHandlers();
     // Stops the poll thread, if one runs, and waits for its end.
     void stopPollThread();
     void registerControl(QWidget* control, const QString& name);

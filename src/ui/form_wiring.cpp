@@ -8,6 +8,8 @@ void TForm2::wireHandlers() {
     wireGridHandlers();
     wireGridRefreshHandlers();
     wireOutputHandlers();
+    wireEntryHandlers();
+    wireNavigationHandlers();
 }
 
 // The window's own keys. No shortcut is bound yet: a key that reaches the

@@ -125,6 +125,33 @@ TEST_F(PollBehaviourTest, AChangedWordIsHandedOverAgainAndATypedValueIsRepaired)
     EXPECT_EQ(shown[1].value, 7);
 }
 
+// A row whose device was changed shows its old device's value until a pass
+// has read the new device, whether or not the word differs.
+TEST_F(PollBehaviourTest, ReadingARowsDeviceMarksItsValueRead) {
+    connect(Maker::Mitsubishi, false);
+    setRows({"D1", "D2"});
+    state.RowValueUnread[1] = 1;
+    state.RowValueUnread[2] = 1;
+    sim.setWord("D2", 7);
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return state.RowValueUnread[1] == 0 && state.RowValueUnread[2] == 0; }));
+    EXPECT_EQ(window.shown().size(), 1u) << "D1 still reads 0: no hand-over, yet read";
+
+    const auto readsOfD5 = [&] {
+        std::size_t n = 0;
+        for (const auto& r : reads()) n += r.head == 5 ? 1 : 0;
+        return n;
+    };
+    {
+        std::lock_guard guard(state.lock);
+        state.RowDevice[1] = "D5";
+    }
+    state.RowValueUnread[1] = 1;
+    ASSERT_TRUE(waitFor([&] { return readsOfD5() >= 1; }));
+    EXPECT_TRUE(waitFor([&] { return state.RowValueUnread[1] == 0; }));
+    stopEngine();
+}
+
 TEST_F(PollBehaviourTest, AComposedWriteIsWrittenReadBackAndTheCycleGoesOn) {
     for (bool tcp : {false, true}) {
         SCOPED_TRACE(tcp ? "TCP" : "UDP");
