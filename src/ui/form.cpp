@@ -32,7 +32,9 @@ TForm2::TForm2(Options options)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(MonitorState::ColorOrange));
     setPalette(pal);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab can reach the window, a click cannot: a tap on a key that takes no
+    // focus (the keypad's) must leave the focus in the field being edited.
+    setFocusPolicy(Qt::TabFocus);
 
     if (options.dialogs) {
         dialogs_ = options.dialogs;
@@ -51,6 +53,7 @@ TForm2::TForm2(Options options)
 
     buildControls();
     wireHandlers();
+    SKBON->setIsChecked(options.keypadOn);
     dispatch([this] { FormCreate(); });
 }
 

@@ -8,6 +8,7 @@ void TForm2::wireHandlers() {
     wireGridHandlers();
     wireGridRefreshHandlers();
     wireOutputHandlers();
+    wireInputHandlers();
 }
 
 // The window's own keys. No shortcut is bound yet: a key that reaches the
