@@ -54,6 +54,9 @@ TForm2::TForm2(Options options)
     buildControls();
     wireHandlers();
     SKBON->setIsChecked(options.keypadOn);
+    // The window opens with no field focused, so a field's focus always
+    // begins with its enter step (the keypad, the text kept for comparing).
+    setFocus();
     dispatch([this] { FormCreate(); });
 }
 

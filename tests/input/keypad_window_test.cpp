@@ -77,9 +77,15 @@ TEST_F(KeypadTest, KeypadOptionStartsWithTheKeypadSwitchOnAndTheWindowOtherwiseA
     EXPECT_FALSE(form->SKBON->isChecked());
 }
 
-TEST_F(KeypadTest, TappingTheFieldThatHadTheFocusFromTheStartBringsTheKeypadUp) {
+TEST_F(KeypadTest, WindowOpensWithNoFieldFocused) {
+    createForm();
+    showForm();
+    EXPECT_EQ(focused(), form.get());
+}
+
+TEST_F(KeypadTest, TappingAFieldThatHasTheFocusWithoutItsEnterStepBringsTheKeypadUp) {
     openForm(true);
-    // The window's first field gets the focus when the window opens, without an enter step.
+    // A field can hold the focus without an enter step: given back on activation.
     form->TIP->setFocus(Qt::ActiveWindowFocusReason);
     ASSERT_FALSE(form->KEYP->isVisible());
     tap(form->TIP);
