@@ -78,14 +78,13 @@ void TForm2::FormDestroy() {
     shutdownWriteErrors_.clear();
     // Each file is written on its own: a failure of one never keeps the other
     // from being written or the connections from being released.
-    auto save = [this](const QString& path, const QStringList& lines) {
-        const QString error = morvek::files::writeLinesAtomic(path, lines);
+    auto report = [this](const QString& path, const QString& error) {
         if (error.isEmpty()) return;
         const QString message = QStringLiteral("%1 を保存できませんでした。\n%2").arg(path, error);
         shutdownWriteErrors_.append(message);
         std::fprintf(stderr, "MorvekPLC: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
     };
-    save(historyPath(), FNames);
+    report(historyPath(), SaveHistoryFile());
 
     morvek::settings::Snapshot snapshot;
     snapshot.host = TIP->text();
@@ -95,7 +94,7 @@ void TForm2::FormDestroy() {
     snapshot.startDevice = TDB0->text();
     for (int n = 1; n <= RowCount; ++n) snapshot.rows[n] = TDB[n]->text();
     Fsiri = morvek::settings::compose(snapshot);
-    save(settingsPath(), Fsiri);
+    report(settingsPath(), morvek::files::writeLinesAtomic(settingsPath(), Fsiri));
 
     FNames.clear();
     FOpsvs.clear();

@@ -95,6 +95,11 @@ struct MonitorState {
     QString FinsWriteDevice;    // (locked)
     QString FinsWriteDataHex;   // (locked)
     QString FinsAreaCode;
+    // A bit output travels as "set or clear bit WriteBitNumber (1..16) of the
+    // word": the poll thread reads the word just before the write and applies
+    // only that bit. 0 = a word output, written as composed.
+    Int WriteBitNumber{0};
+    Flag WriteBitOn{0};
 
     // --- Rows and pages ---
     RowTable<QString> RowDevice;  // (locked)
@@ -120,11 +125,26 @@ struct MonitorState {
     std::array<Flag, RowCount + 1> RowValuePending{};
     std::array<Flag, RowCount + 1> RowWordInHistory{};
     QString HistoryLine;
+    // Set by CR, emptied by ENT: "B<row>_<bit>" to switch off, "B<row>_<old value>" to restore.
+    QString UndoBit;
+    QString UndoWord;
+    // The operator confirmed paging outside history mode; cleared when history mode goes off.
+    Flag PagingConfirmed{0};
     Flag EditingTDB0{0}, EditingTDB{0}, EditingTD{0};
     Flag EditingTIP{0}, EditingTP{0}, EditingTIP2{0}, EditingTP2{0}, EditingNODE{0},
         EditingSCANTIME{0};
     QString FocusedField;
     QString FocusedPresetField;
+
+    // --- Device and value entry (window thread) ---
+    QString TdbTextOnEnter;   // a row device field's text when it got the focus
+    QString TdbTextOnExit;    // its text at the last exit, suffix included
+    QString Tdb0TextOnEnter;  // TDB0's text when it got the focus (kept only when not empty)
+    QString TdTextOnEnter;    // a row value field's text when it got the focus
+    // The row's device was changed and its new device has not been read yet:
+    // the value shown still belongs to the old device. Set by the entry
+    // handlers; cleared by the poll thread when it reads the row's device.
+    std::array<Flag, RowCount + 1> RowValueUnread{};
 
     // --- Rows 9..16 and the second PLC ---
     std::array<Flag, RowCount + 1> RowOnPlc2{};

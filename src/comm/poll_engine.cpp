@@ -1,8 +1,11 @@
 #include "comm/poll_engine.h"
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 
 #include "comm/fins_frame.h"
 #include "comm/frame_bytes.h"
@@ -173,6 +176,61 @@ void PollEngine::runPass() {
     if (s.PollRow > RowCount) s.PollRow = 1;
 }
 
+std::optional<Bytes> PollEngine::applyBitToPlcWord(const BitTarget& target, int row, bool tcp,
+                                                    const std::string& host, std::uint16_t port) {
+    MonitorState& s = state_;
+    const int bit = s.WriteBitNumber;
+    const bool on = s.WriteBitOn == 1;
+    if (bit < 1 || bit > RowCount) return std::nullopt;
+    const auto* mcTarget = std::get_if<McBitTarget>(&target);
+    const auto* finsTarget = std::get_if<FinsBitTarget>(&target);
+    std::optional<Bytes> read;
+    if (mcTarget) read = comm::buildMcReadRequest(mcTarget->device);
+    else if (finsTarget) read = comm::buildFinsReadRequest(finsTarget->transport, finsTarget->route, row, finsTarget->word);
+    if (!read) return std::nullopt;
+
+    const Bytes reply = exchangeOnce(*read, tcp, mcTarget != nullptr, host, port);
+    const comm::ReplyCheck check =
+        mcTarget ? comm::checkMcReply(reply, true)
+                 : comm::checkFinsReply(reply, finsTarget->transport, static_cast<std::uint8_t>(row - 1),
+                                        comm::fins::kCommandRead, true);
+    if (check.fault != comm::ReplyFault::None || !check.word) return std::nullopt;
+
+    const auto mask = static_cast<std::uint16_t>(1u << (bit - 1));
+    const std::uint16_t word = on ? (*check.word | mask) : (*check.word & ~mask);
+    if (mcTarget) return comm::buildMcWriteRequest(mcTarget->device, std::span<const std::uint16_t>(&word, 1));
+    return comm::buildFinsWriteRequest(finsTarget->transport, finsTarget->route, row, finsTarget->word,
+                                       comm::bytesToHex(std::array<std::uint8_t, 2>{
+                                           static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)}));
+}
+
+Bytes PollEngine::exchangeOnce(const Bytes& request, bool tcp, bool mc, const std::string& host, std::uint16_t port) {
+    MonitorState& s = state_;
+    if (tcp) {
+        std::shared_ptr<comm::TcpClient> client;
+        {
+            std::lock_guard guard(s.lock);
+            client = s.Plc1TcpClient;
+        }
+        if (!client) return {};
+        client->discardInput();
+        client->write(request);
+        const comm::AnnouncedLength announced =
+            mc ? comm::AnnouncedLength(comm::mcAnnouncedLength) : comm::AnnouncedLength(comm::finsTcpAnnouncedLength);
+        const comm::Received received = comm::readAnnounced(*client, announced, timings_.tcpRead);
+        return received.status == comm::IoStatus::Ok ? received.bytes : Bytes{};
+    }
+    std::shared_ptr<comm::UdpClient> client;
+    {
+        std::lock_guard guard(s.lock);
+        client = s.UdpClient;
+    }
+    if (!client) return {};
+    client->discardInput();
+    if (client->send(host, port, request) != comm::IoStatus::Ok) return {};
+    return client->receive().bytes;
+}
+
 PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     MonitorState& s = state_;
     const RowTable<bool> plc2Rows = window_.readPlc2Switches();
@@ -206,6 +264,10 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     const bool tcp = !onPlc2 && s.Tcp1On == 1;
     const bool mc = IsMcMaker(maker);
     std::optional<Bytes> request;
+    // A bit output: the word it goes to, and the row's own read should the
+    // word not be readable (the write is then dropped).
+    BitTarget bitTarget;
+    std::optional<Bytes> rowRead;
     if (mc) {
         if (device.size() < 2) return Outcome::Pause;
         const McMaker mcMaker = maker == Maker::Mitsubishi ? McMaker::Mitsubishi : McMaker::Keyence;
@@ -220,7 +282,12 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
                 s.WriteDeviceNumber = QString::fromStdString(*converted);
                 const QString& data = letter == 'X' ? s.WriteHex1 : letter == 'Y' ? s.WriteHex2 : s.WriteHex3;
                 request = comm::buildMcWriteRequest(*converted, s.WriteDeviceCode.toStdString(), data.toStdString());
+                const auto code = comm::parseHex(s.WriteDeviceCode.toStdString(), 0xFF);
+                const auto number = comm::parseHex(*converted, comm::mc::kMaxDeviceNumber);
+                if (request && code && number)
+                    bitTarget = McBitTarget{comm::McDevice{static_cast<std::uint8_t>(*code), *number}};
             }
+            rowRead = comm::buildMcReadRequest(mcMaker, device.toStdString());
         }
     } else {
         comm::FinsRoute route;
@@ -241,6 +308,8 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             std::lock_guard guard(s.lock);
             request = comm::buildFinsWriteRequest(transport, route, row, s.FinsWriteDevice.toStdString(),
                                                   s.FinsWriteDataHex.toStdString());
+            if (request) bitTarget = FinsBitTarget{transport, route, s.FinsWriteDevice.toStdString()};
+            rowRead = comm::buildFinsReadRequest(transport, route, row, device.toStdString());
         }
     }
     // No frame can carry this device (a hand-edited text too long for its
@@ -257,6 +326,20 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     }
     if (write) s.PollRow = s.PollRow - 1;
     if (stopRequested()) return Outcome::NextPass;  // closing: send nothing more
+
+    if (write && s.WriteBitNumber != 0) {
+        if (auto rewritten = applyBitToPlcWord(bitTarget, row, tcp, host, port)) {
+            request = std::move(rewritten);
+        } else {
+            // Never write a word whose other bits are unknown: the row is read
+            // instead, and its value shows the operator what the PLC holds.
+            write = false;
+            s.PollRow = row + 1;
+            if (!rowRead) return Outcome::Pause;
+            request = rowRead;
+        }
+        if (stopRequested()) return Outcome::NextPass;
+    }
 
     Bytes reply;
     if (tcp) {
@@ -341,8 +424,15 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     const QString text = QString::number(value);
     {
         std::lock_guard guard(s.lock);
-        if (value == s.RowLastValue[row] && s.RowValue[row] == text) return Outcome::Pause;
+        // The row's value is now that of the device it shows, unless the
+        // operator changed the device while this pass was reading.
+        const bool sameDevice = s.RowDevice[row] == device;
+        if (value == s.RowLastValue[row] && s.RowValue[row] == text) {
+            if (sameDevice) s.RowValueUnread[row] = 0;
+            return Outcome::Pause;
+        }
         s.RowValue[row] = text;
+        if (sameDevice) s.RowValueUnread[row] = 0;
     }
     s.RowValuePending[row] = 0;
     s.RowLastValue[row] = value;

@@ -12,8 +12,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "app/monitor_state.h"
+#include "comm/fins_frame.h"
+#include "comm/mc_frame.h"
 
 namespace morvek::poll {
 
@@ -62,6 +67,16 @@ public:
 
 private:
     struct Route;
+    // Where a bit output goes: the word it reads and rewrites.
+    struct McBitTarget {
+        comm::McDevice device;
+    };
+    struct FinsBitTarget {
+        comm::FinsTransport transport;
+        comm::FinsRoute route;
+        std::string word;
+    };
+    using BitTarget = std::variant<std::monostate, McBitTarget, FinsBitTarget>;
     enum class Outcome { Pause, NextPass };
 
     void renewUdpClient();
@@ -69,6 +84,15 @@ private:
     bool gateOpen() const;
     Outcome serveRow(int row, bool write);
     void markRowFaulty(int row);
+    // A bit output: reads the target word as the PLC holds it now and gives
+    // the write of that word with only the operator's bit set or cleared; no
+    // value when the word could not be read.
+    std::optional<comm::Bytes> applyBitToPlcWord(const BitTarget& target, int row, bool tcp,
+                                                 const std::string& host, std::uint16_t port);
+    // One request and its reply on PLC1's client of the transport; empty when
+    // nothing usable came.
+    comm::Bytes exchangeOnce(const comm::Bytes& request, bool tcp, bool mc, const std::string& host,
+                             std::uint16_t port);
     void requestBokColour(std::uint32_t colour);
     void requestDeviceFieldColour(int row, std::uint32_t colour);
     // Sleeps, waking early on a stop request; false when stopped.

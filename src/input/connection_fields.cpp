@@ -116,10 +116,11 @@ void TForm2::connectionFieldEnter(StyledEdit* field, QString* textOnEnter, Monit
     // A bit picked for switching on is cancelled; nothing is written. Only
     // that pick: with nothing picked, CR would undo the newest output.
     if (hasRedPick(*this)) {
-        BCR->click();
-        // CR hands the focus to ENT; the operator tapped this field.
+        BCRClick(BCR);
+        // CR hands the focus to ENT; the operator tapped this field. Taking
+        // it back runs this step anew, now without a pick.
         if (!field->hasFocus()) {
-            field->setFocus();
+            if (!hasRedPick(*this)) field->setFocus();
             return;
         }
     }

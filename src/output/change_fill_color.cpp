@@ -52,8 +52,6 @@ void paint(StyleRect& rect, std::uint32_t colour) {
 
 }  // namespace
 
-void TForm2::RefreshHistoryMemo() { Memo1->setPlainText(FNames.join(QLatin1Char('\n'))); }
-
 void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::uint32_t OldColor) {
     MonitorState& s = State();
     QWidget* control = FindComponent(Btn);

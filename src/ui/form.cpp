@@ -153,6 +153,10 @@ void TForm2::onKeyDown(QWidget* control, KeyDownHandler handler) {
     handlers_[control].keyDown = std::move(handler);
 }
 
+void TForm2::onDoubleClick(QWidget* control, std::function<void(QObject*)> handler) {
+    handlers_[control].doubleClick = std::move(handler);
+}
+
 // ---------------------------------------------------------------------------
 // Event routing
 // ---------------------------------------------------------------------------
@@ -208,6 +212,15 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         const auto it = handlers_.constFind(watched);
         if (it != handlers_.constEnd() && it->click) {
             const auto handler = it->click;
+            dispatch([&] { handler(watched); });
+        }
+        return false;
+    }
+    case QEvent::MouseButtonDblClick: {
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        const auto it = handlers_.constFind(watched);
+        if (it != handlers_.constEnd() && it->doubleClick) {
+            const auto handler = it->doubleClick;
             dispatch([&] { handler(watched); });
         }
         return false;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/monitor_state.h"
 #include "comm/poll_engine.h"
@@ -115,6 +116,7 @@ public:
     void onEnter(QWidget* control, std::function<void(QObject*)> handler);
     void onExit(QWidget* control, std::function<void(QObject*)> handler);
     void onKeyDown(QWidget* control, KeyDownHandler handler);
+    void onDoubleClick(QWidget* control, std::function<void(QObject*)> handler);
     // Replaces the window's own key handler (tests observe the route with it).
     void setFormKeyDownHandler(KeyDownHandler handler) { formKeyDown_ = std::move(handler); }
 
@@ -164,6 +166,41 @@ public:
     void ResetGrid();
     void FCH15Click(QObject* Sender);
 
+    // Row device entry (src/grid/row_device_entry.cpp, start_device_entry.cpp)
+    void TDB1Enter(QObject* Sender);
+    void TDB1Exit(QObject* Sender);
+    void TDB1Click(QObject* Sender);
+    void TDB1KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void TDB0Enter(QObject* Sender);
+    void TDB0Exit(QObject* Sender);
+    void TDB0Click(QObject* Sender);
+    void TDB0KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void BXYClick(QObject* Sender);
+    // The row selection shared by the device and value fields' clicks.
+    void SelectRow(int row, bool fromValueField);
+    // The "-count" fill of `count` rows from `row`. False when the range
+    // would pass row 16: nothing was filled and the Enter key goes on.
+    bool FillRowRange(int row, const QString& device, qint64 count);
+    void FillRowsFromStartDevice();
+    // The keypad step of a click on a device field, a value field or TDB0:
+    // with the keypad switch on, the keypad serves the field.
+    void ShowKeypadForField(QWidget* field, MonitorState::Flag& editingFlag);
+    // Runs ENT as its button does.
+    void runEnt();
+    // A row's device became another one: the value shown is unread until
+    // the poll thread has read the new device.
+    void markDeviceChange(int row, const QString& before, const QString& after);
+
+    // Row value entry (src/grid/row_value_entry.cpp)
+    void TD1Typing(QObject* Sender);
+    void TD1Enter(QObject* Sender);
+    void TD1Exit(QObject* Sender);
+    void TD1Click(QObject* Sender);
+    void TD1KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    // A corrected text is on its way into a value field: typing events of the
+    // value fields do nothing meanwhile.
+    bool FUpdatingEdit = false;
+
     // ---------------------------------------------------------------------
     // Subsystem 4: colours and announcements, outputs (src/output)
     // ---------------------------------------------------------------------
@@ -172,6 +209,39 @@ public:
     void RefreshHistoryMemo();
     void Switch1Click(QObject* Sender);
     void Switch9Click(QObject* Sender);
+
+    // Picking a bit, ENT and CR (bit and word output, undo).
+    void ButtonClick(QObject* Sender);
+    void BOKClick(QObject* Sender);
+    void BCRClick(QObject* Sender);
+
+    // The output history and the history pages.
+    void OutDelClick(QObject* Sender);
+    void Button1Click(QObject* Sender);
+    void SW21Switch(QObject* Sender);
+    void BPDClick(QObject* Sender);
+    void BPUClick(QObject* Sender);
+    void LBR3DblClick(QObject* Sender);
+    void SINBClick(QObject* Sender);
+    void INBitLDblClick(QObject* Sender);
+    void Label11Click(QObject* Sender);
+    // Writes FNames to the history file at once (atomically). Never overwrites
+    // a history file that could not be read at start. Returns an empty text on
+    // success or when nothing was written, else the reason.
+    QString SaveHistoryFile();
+
+    // Row navigation (src/output/row_navigation.cpp)
+    void BUPClick(QObject* Sender);
+    void BDNClick(QObject* Sender);
+    void BLTClick(QObject* Sender);
+    void BRTClick(QObject* Sender);
+    void BUTClick(QObject* Sender);
+    void BDTClick(QObject* Sender);
+    void BSTClick(QObject* Sender);
+    // Paints SelectedBit as selected (pink when off, yellow when on) and
+    // gives ENT the focus; ReleaseBitButton paints it back to its state.
+    void SelectBitButton();
+    void ReleaseBitButton();
 
     // ---------------------------------------------------------------------
     // Subsystem 4: keyboard shortcuts (src/output)
@@ -312,7 +382,7 @@ protected:
 
 private:
     struct Handlers {
-        std::function<void(QObject*)> click, enter, exit;
+        std::function<void(QObject*)> click, enter, exit, doubleClick;
         KeyDownHandler keyDown;
     };
 
@@ -323,6 +393,8 @@ private:
     void wireGridRefreshHandlers();
     void wireCommHandlers();
     void wireOutputHandlers();
+    void wireEntryHandlers();
+    void wireNavigationHandlers();
     void wireInputHandlers();
     // Focus-gain and focus-loss steps shared by the address and port fields.
     void connectionFieldEnter(StyledEdit* field, QString* textOnEnter, MonitorState::Flag& editing);
@@ -353,6 +425,21 @@ private:
     QStringList controlNames_;
     QHash<QObject*, Handlers> handlers_;
     KeyDownHandler formKeyDown_;
+    // Outputs: an Enter injected by ENT is on its way; an ENT it runs injects no other.
+    bool enterFromEntPending_ = false;
+    // The history line CR matched, removed by the undo whatever its spelling.
+    QString undoHistoryLine_;
+    // The history file as last written, so an unchanged history is not written again.
+    std::optional<QStringList> savedHistory_;
+    bool historySaveQueued_ = false;
+    bool historySaveErrorShown_ = false;
+    // The history file existed but could not be read at start: never overwrite it.
+    bool historyLoadFailed_ = false;
+    void injectEnterFromEnt(QWidget* field);
+    void queueHistorySave();
+    void pageKey(bool down);
+    void switchRowsBackToPlc1();
+
     bool shown_ = false;
     bool closed_ = false;
     QStringList shutdownWriteErrors_;

@@ -8,6 +8,8 @@ void TForm2::wireHandlers() {
     wireGridHandlers();
     wireGridRefreshHandlers();
     wireOutputHandlers();
+    wireEntryHandlers();
+    wireNavigationHandlers();
     wireInputHandlers();
 }
 

@@ -2,7 +2,6 @@
 // PLC2 fields copying PLC1's, the keypad while a field is edited, and
 // dropping a selected PLC whose address or port changed.
 
-#include <QSignalSpy>
 
 #include "input/input_window_fixture.h"
 #include "ui/virtual_keys.h"
@@ -233,23 +232,34 @@ TEST_F(ConnectionFieldsTest, KeypadComesUpForConnectionFieldsOnlyWithTheKeypadSw
 }
 
 TEST_F(ConnectionFieldsTest, EnteringAConnectionFieldCancelsOnlyABitPickedForSwitchingOn) {
-    QSignalSpy cr(form->BCR, &QAbstractButton::clicked);
-    // A dropped pick can leave "RED ..." behind: nothing is picked, so CR
-    // would undo the newest output.
-    form->OUTbit->setText("RED D100:5");
+    // Row 3 shows D100 with bit 5 on, switched on by the operator: CR would
+    // switch it off again.
+    form->EnableRowFields();
+    state().Plc1Mitsubishi = 1;
+    form->TDB[3]->setText("D100");
+    form->BitButton[3][6]->setFill(C::ColorBlue);
     form->FNames = QStringList{"P1;D100:5"};
+    // A dropped pick can leave "RED ..." behind with nothing picked.
+    form->OUTbit->setText("RED D100:5");
     state().OutputArmed = 1;
     tap(form->TIP);
-    EXPECT_EQ(cr.count(), 0);
+    EXPECT_EQ(state().WordWritePending, 0) << "nothing is written";
+    EXPECT_EQ(form->FNames, QStringList{"P1;D100:5"});
+    EXPECT_EQ(form->BitButton[3][6]->fill(), C::ColorBlue);
     EXPECT_EQ(state().OutputArmed, 0);
+    EXPECT_EQ(focused(), form->TIP);
 
     // A bit picked for switching on is cancelled, and the field keeps the focus.
-    state().SelectedBit = "B3_6";
+    state().SelectedBit = "B3_2";
     state().SelectedBitColour = "RD";
-    form->BitButton[3][6]->setFill(C::ColorPink);
+    form->BitButton[3][2]->setFill(C::ColorPink);
     tap(form->TP);
-    EXPECT_EQ(cr.count(), 1);
+    EXPECT_EQ(form->BitButton[3][2]->fill(), C::ColorGrey);
+    EXPECT_TRUE(state().SelectedBit.isEmpty());
+    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_EQ(form->FNames, QStringList{"P1;D100:5"});
     EXPECT_EQ(focused(), form->TP);
+    EXPECT_EQ(state().EditingTP, 0) << "the keypad switch is off";
 }
 
 TEST_F(ConnectionFieldsTest, AnAddressThatIsNoIpAddressGivesTheConnectMessageAtOnce) {

@@ -19,6 +19,7 @@ protected:
     // A fresh window, for tables whose cases must not see each other.
     void freshForm() {
         destroyForm();
+        QFile::remove(historyPath());  // the last window's history is not this one's
         speech.spoken.clear();
         dialogs.messages.clear();
         showForm();

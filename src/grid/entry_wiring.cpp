@@ -1,0 +1,31 @@
+// Attaches the handlers of device and value entry: the row device fields, the
+// start-device field, the X/Y swap and the row value fields.
+
+#include "ui/form.h"
+#include "ui/widgets.h"
+
+void TForm2::wireEntryHandlers() {
+    for (int n = 1; n <= RowCount; ++n) {
+        onEnter(TDB[n], [this](QObject* s) { TDB1Enter(s); });
+        onExit(TDB[n], [this](QObject* s) { TDB1Exit(s); });
+        onClick(TDB[n], [this](QObject* s) { TDB1Click(s); });
+        onKeyDown(TDB[n], [this](QObject* s, quint16& key, QChar& keyChar, Qt::KeyboardModifiers shift) {
+            TDB1KeyDown(s, key, keyChar, shift);
+        });
+
+        onTyping(TD[n], [this](QObject* s) { TD1Typing(s); });
+        onEnter(TD[n], [this](QObject* s) { TD1Enter(s); });
+        onExit(TD[n], [this](QObject* s) { TD1Exit(s); });
+        onClick(TD[n], [this](QObject* s) { TD1Click(s); });
+        onKeyDown(TD[n], [this](QObject* s, quint16& key, QChar& keyChar, Qt::KeyboardModifiers shift) {
+            TD1KeyDown(s, key, keyChar, shift);
+        });
+    }
+    onEnter(TDB0, [this](QObject* s) { TDB0Enter(s); });
+    onExit(TDB0, [this](QObject* s) { TDB0Exit(s); });
+    onClick(TDB0, [this](QObject* s) { TDB0Click(s); });
+    onKeyDown(TDB0, [this](QObject* s, quint16& key, QChar& keyChar, Qt::KeyboardModifiers shift) {
+        TDB0KeyDown(s, key, keyChar, shift);
+    });
+    onClick(BXY, [this](QObject* s) { BXYClick(s); });
+}

@@ -1,0 +1,175 @@
+// Row value entry: a word typed into a row's value field, in decimal or after
+// "$" in hexadecimal, is recorded in the output history with the value it
+// replaces and written by ENT. Also the value fields' focus, click and arrow
+// keys.
+
+#include <QPointer>
+
+#include "app/convert.h"
+#include "grid/entry_rules.h"
+#include "grid/grid_names.h"
+#include "ui/form.h"
+#include "ui/virtual_keys.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using namespace morvek::grid;
+using C = MonitorState;
+
+[[noreturn]] void ConversionFailed(const QString& text) {
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+// "P1;" when the row shows PLC1, "P2;" when it shows PLC2.
+QString PlcPrefix(const MonitorState& s, int row) {
+    return s.PlcSwapped == s.RowOnPlc2[row] ? QStringLiteral("P1;") : QStringLiteral("P2;");
+}
+
+// Enter in a value field. A text that is no 16-bit word is refused before
+// anything is recorded or written. A word is recorded in the history with
+// the value the field showed before the entry, unless that value belonged to
+// a device the row no longer shows; then ENT writes it.
+void EnterInValueField(TForm2& form, int row, quint16& key) {
+    MonitorState& s = form.State();
+    // ENT writes the selected row: the row being entered becomes it.
+    if (s.SelectedRow != row) form.SelectRow(row, true);
+    StyledEdit* field = form.TD[row];
+    const QString text = field->text().toUpper();
+    if (text != QStringLiteral("0")) {
+        const auto value = ParseWordValue(text);
+        if (!value) ConversionFailed(text);
+        if (text.contains(u'$')) field->setText(QString::number(*value));
+        if (s.RowValueUnread[row] == 0) {
+            QString device;
+            {
+                std::lock_guard guard(s.lock);
+                device = s.RowDevice[row];
+            }
+            s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('-') + s.TdTextOnEnter;
+            form.FNames.prepend(s.HistoryLine);
+            form.RefreshHistoryMemo();
+            field->setFill(C::ColorBlue);
+            s.RowWordInHistory[row] = 1;
+        }
+    }
+    form.BOK->setFocus();
+    key = 0;
+    form.runEnt();
+}
+
+}  // namespace
+
+void TForm2::TD1Typing(QObject* Sender) {
+    const int row = RowOfField(Sender, u"TD");
+    if (row == 0) return;
+    StyledEdit* field = TD[row];
+    if (!State().plc1HasMaker()) {
+        field->clear();
+        return;
+    }
+    if (FUpdatingEdit) return;
+    const int caret = field->cursorPosition();
+    const ValueTyping typed = FilterValueTyping(field->text());
+    switch (typed.action) {
+    case ValueTyping::Action::Keep:
+        return;
+    case ValueTyping::Action::SetNow:
+        field->setText(typed.text);
+        return;
+    case ValueTyping::Action::Correct:
+        break;
+    }
+    // The correction waits until the typing event has returned; typing events
+    // until then are ignored.
+    FUpdatingEdit = true;
+    QPointer<StyledEdit> target(field);
+    const QString corrected = typed.text;
+    queue([this, target, corrected, caret] {
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{FUpdatingEdit};
+        if (!target) return;
+        target->setText(corrected);
+        target->setCursorPosition(std::min(caret, static_cast<int>(corrected.size())));
+    });
+}
+
+void TForm2::TD1Enter(QObject* Sender) {
+    const int row = RowOfField(Sender, u"TD");
+    if (row == 0) return;
+    MonitorState& s = State();
+    StyledEdit* field = TD[row];
+    s.FocusedField = field->objectName();
+    s.EditingTD = 1;
+    s.OutputArmed = 1;
+    s.TdTextOnEnter = field->text();
+    if (field->text() == QStringLiteral("0")) field->clear();
+    OUTbit->clear();
+}
+
+void TForm2::TD1Exit(QObject* Sender) {
+    const int row = RowOfField(Sender, u"TD");
+    if (row == 0) return;
+    MonitorState& s = State();
+    s.FocusedField.clear();
+    s.EditingTD = 0;
+    KEYP->hide();
+    if (SINB->isChecked() && s.SetupMode == 0) Panel18->show();
+    if (TD[row]->text().isEmpty()) TD[row]->setText(s.TdTextOnEnter);
+}
+
+void TForm2::TD1Click(QObject* Sender) {
+    const int row = RowOfField(Sender, u"TD");
+    if (row == 0 || !State().plc1HasMaker()) return;
+    SelectRow(row, true);
+    ShowKeypadForField(TD[row], State().EditingTD);
+}
+
+void TForm2::TD1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModifiers) {
+    const int row = RowOfField(Sender, u"TD");
+    if (row == 0) return;
+    MonitorState& s = State();
+    const int selected = s.SelectedRow;
+    const bool onSelectedRow = selected >= 1 && selected <= RowCount && TD[selected]->hasFocus();
+    switch (Key) {
+    case vk::Return:
+        EnterInValueField(*this, row, Key);
+        return;
+    case vk::Left:
+        if (onSelectedRow && s.SetupMode == 0 && s.OpenMode == 0 && s.SaveMode == 0) {
+            // The nearest bit, bit 0, is picked.
+            s.SelectedBit = BitButtonName(selected, 1);
+            ChangeFillColor(s.SelectedBit, C::ColorPink, C::ColorGrey);
+            ChangeFillColor(s.SelectedBit, C::ColorPink, C::ColorWhite);
+            ChangeFillColor(s.SelectedBit, C::ColorYellow, C::ColorCyan);
+            ChangeFillColor(s.SelectedBit, C::ColorYellow, C::ColorBlue);
+            s.PrevSelectedBit = s.SelectedBit;
+            BOK->setFocus();
+            s.ArrowOnDeviceField = 0;
+            s.ArrowOnValueField = 0;
+            s.SelectedBitColumn = 1;
+        }
+        break;
+    case vk::Right:
+        if (onSelectedRow) {
+            StyledEdit* device = TDB[selected];
+            device->setFocus();
+            device->setCursorPosition(static_cast<int>(device->text().size()));
+            s.ArrowOnDeviceField = 0;
+            s.ArrowOnValueField = 0;
+        }
+        s.OutputArmed = 1;
+        break;
+    case vk::Up:
+        BUP->setFocus();
+        break;
+    case vk::Down:
+        BDN->setFocus();
+        break;
+    default:
+        return;
+    }
+    Key = 0;
+}

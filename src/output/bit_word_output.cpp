@@ -1,0 +1,279 @@
+// ENT: turns the pick into the row's new word, keeps the output history, and
+// hands the write to the poll thread. A bit output travels as "set or clear
+// this bit": the poll thread applies it to the word as the PLC holds it at
+// the moment of the write. A word output travels as the word.
+
+#include <QPlainTextEdit>
+
+#include "app/convert.h"
+#include "grid/state_makers.h"
+#include "output/output_rules.h"
+#include "output/output_state.h"
+#include "ui/form.h"
+#include "ui/virtual_keys.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using namespace morvek::output;
+using morvek::grid::Maker;
+using C = MonitorState;
+
+QString panelName(int row) { return QStringLiteral("Panel%1").arg(row); }
+
+// What the write of this ENT does to the PLC's word.
+struct WriteIntent {
+    int row = 0;
+    int bit = 0;       // 1..16 for a bit output, 0 for a word
+    bool on = false;   // set (true) or clear the bit
+};
+
+// A value that no word holds is never written: polling resumes on the row,
+// so the PLC's own value replaces it, and the event ends with the
+// conversion error.
+[[noreturn]] void refuseValue(MonitorState& s, int row, const QString& text) {
+    if (s.OfflineMode == 0 && row >= 1 && row <= RowCount) {
+        s.PollRow = row;
+        s.Monitoring = 1;
+    }
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+int wordOfRow(MonitorState& s, int row) {
+    const QString text = RowValueOf(s, row);
+    const auto value = ParseWord(text);
+    if (!value) refuseValue(s, row, text);
+    return *value;
+}
+
+void showRowValue(TForm2& form, int row, int value) {
+    form.TD[row]->setText(QString::number(value));
+    SetRowValue(form.State(), row, QString::number(value));
+}
+
+void moveRowHighlight(TForm2& form, int row) {
+    MonitorState& s = form.State();
+    form.ChangeFillColor(panelName(s.PrevSelectedRow), C::ColorOrange, 0);
+    form.ChangeFillColor(panelName(row), C::ColorBlack, 0);
+    s.PrevSelectedRow = row;
+}
+
+// The bit output of the selected bit: the preview of the new word in the
+// row's value field and the bit line of the history.
+std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
+    MonitorState& s = form.State();
+    const auto picked = ParseBitButtonName(s.SelectedBit);
+    if (!picked) return std::nullopt;
+    const int r = picked->row;
+    const int b = static_cast<int>(picked->number);
+    s.SelectedRow = r;
+    // The row shows the value of a device it no longer holds: no base for a bit.
+    if (s.RowValueUnread[r] == 1) return std::nullopt;
+    const int value = wordOfRow(s, r);
+    s.SelectedRowValue = value;
+    if (s.SelectedBitColour.isEmpty()) {
+        const auto* button = form.find<StyledButton>(s.SelectedBit);
+        const std::uint32_t fill = button ? button->fill() : 0;
+        if (fill == C::ColorPink) s.SelectedBitColour = QStringLiteral("RD");
+        else if (fill == C::ColorYellow) s.SelectedBitColour = QStringLiteral("YE");
+    }
+    const bool switchOn = s.SelectedBitColour == QStringLiteral("RD");
+    const bool switchOff = s.SelectedBitColour == QStringLiteral("YE");
+    if (!switchOn && !switchOff) return std::nullopt;
+
+    const int weight = BitWeight(b);
+    const QString line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b);
+    if (s.RowValuePending[r] == 0) {
+        if (switchOn && value + weight <= kMaxWord) {
+            showRowValue(form, r, value + weight);
+            s.RowValuePending[r] = 1;
+            s.HistoryLine = line;
+            if (!form.FNames.contains(line)) form.FNames.prepend(line);
+        } else if (switchOff && value - weight >= 0) {
+            showRowValue(form, r, value - weight);
+            s.RowValuePending[r] = 1;
+            s.HistoryLine = line;
+            form.FNames.removeOne(line);
+        }
+    }
+    return WriteIntent{r, b, switchOn};
+}
+
+enum class UndoOutcome { None, Done, Waiting };
+
+// The undo CR asked for: a bit switched off or a word restored. While the row
+// still waits for its read-back the undo is kept for the next ENT.
+UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<WriteIntent>& intent) {
+    MonitorState& s = form.State();
+    const bool undoBit = !s.UndoBit.isEmpty();
+    const auto tag = ParseRowTag(undoBit ? s.UndoBit : s.UndoWord);
+    if (!tag) return UndoOutcome::None;
+    const int row = tag->row;
+    s.SelectedRow = row;
+    // Until the row's new device has been read the undo waits, like one
+    // waiting for a read-back.
+    if (s.RowValueUnread[row] == 1) {
+        s.Monitoring = 1;
+        return UndoOutcome::Waiting;
+    }
+    const QString valueText = RowValueOf(s, row);
+    const auto value = ParseWord(valueText);
+    if (!value) {
+        // The history line stays; CR can try again once the row shows a word.
+        s.UndoBit.clear();
+        s.UndoWord.clear();
+        refuseValue(s, row, valueText);
+    }
+    s.SelectedRowValue = *value;
+    const bool onPlc2 = RowOnSecondPlc(s, row);
+    const QString device = RowDeviceOf(s, row);
+    // The line CR matched goes, whatever its spelling ("P1;D100:05").
+    auto removeLine = [&] {
+        if (matchedLine.isEmpty() || !form.FNames.removeOne(matchedLine)) form.FNames.removeOne(s.HistoryLine);
+    };
+
+    if (undoBit) {
+        const int bit = static_cast<int>(tag->number);
+        if (bit < 1 || bit > RowCount) return UndoOutcome::None;
+        s.HistoryLine = BitLine(onPlc2, device, bit);
+        if (s.RowValuePending[row] == 1 || *value - BitWeight(bit) < 0) {
+            s.Monitoring = 1;
+            return UndoOutcome::Waiting;
+        }
+        showRowValue(form, row, *value - BitWeight(bit));
+        s.RowValuePending[row] = 1;
+        moveRowHighlight(form, row);
+        removeLine();
+        intent = WriteIntent{row, bit, false};
+    } else {
+        const auto old = tag->number <= kMaxWord ? std::optional<int>(static_cast<int>(tag->number)) : std::nullopt;
+        if (!old) return UndoOutcome::None;
+        s.HistoryLine = WordLine(onPlc2, device, *old);
+        if (s.RowValuePending[row] == 1) {
+            s.Monitoring = 1;
+            return UndoOutcome::Waiting;
+        }
+        showRowValue(form, row, *old);
+        moveRowHighlight(form, row);
+        s.RowWordInHistory[row] = 0;
+        removeLine();
+        intent = WriteIntent{row, 0, false};
+    }
+    return UndoOutcome::Done;
+}
+
+// Fills the write request of the selected row for the poll thread: request
+// fields and PollRow first, WordWritePending after them.
+void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
+    MonitorState& s = form.State();
+    const int row = s.SelectedRow;
+    if (row < 1 || row > RowCount) return;
+    // The value shown belongs to the row's old device: nothing is written
+    // until the new device has been read.
+    if (s.RowValueUnread[row] == 1) {
+        if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
+        return;
+    }
+    const QString device = RowDeviceOf(s, row);
+    const QString valueText = RowValueOf(s, row);
+    const bool armed = s.OutputArmed == 1 || (!device.isEmpty() && !valueText.isEmpty() && s.RowPicked[row] == 1);
+    const bool mcFlags = s.Plc1Mitsubishi == 1 || s.Plc1Keyence == 1 || s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1;
+    const bool omronFlags = s.Plc1Omron == 1 || s.Plc2Omron == 1;
+    const bool longEnough = mcFlags ? device.size() >= 2 : omronFlags && !device.isEmpty();
+    if (!armed || !longEnough || s.OfflineMode != 0) return;
+
+    const int value = wordOfRow(s, row);
+    const bool onPlc2 = row >= 9 && s.RowOnPlc2[row] == 1;
+    const Maker maker = onPlc2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s);
+    const bool bitOutput = intent && intent->row == row && intent->bit != 0;
+    {
+        std::lock_guard guard(s.lock);
+        if (maker == Maker::Mitsubishi || maker == Maker::Keyence) {
+            s.WriteDeviceCode = McDeviceCodeText(device.at(0));
+            QString number = device.mid(1);
+            if (maker == Maker::Keyence && number == QStringLiteral("0")) number = QStringLiteral("00");
+            s.WriteDeviceNumber = number;
+            s.WriteHex1 = s.WriteHex2 = s.WriteHex3 = McDataText(value);
+        } else if (maker == Maker::Omron) {
+            s.FinsAreaCode = QStringLiteral("B0");
+            s.FinsWriteDevice = device;
+            s.FinsWriteDataHex = FinsDataText(value);
+        } else {
+            return;  // a row of a PLC without a maker has nothing to write to
+        }
+    }
+    s.WriteBitNumber = bitOutput ? intent->bit : 0;
+    s.WriteBitOn = bitOutput && intent->on ? 1 : 0;
+    if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
+    s.PollRow = row;
+    s.WordWritePending = 1;
+}
+
+}  // namespace
+
+void TForm2::injectEnterFromEnt(QWidget* field) {
+    // An ENT run by the Enter that an ENT injected never injects another:
+    // fields that cannot be resolved would otherwise bounce Enter for ever.
+    if (enterFromEntPending_) return;
+    field->setFocus();
+    enterFromEntPending_ = true;
+    injectKey(vk::Return);
+    // Posted after the key, so it runs once the key's whole route is done.
+    queue([this] { enterFromEntPending_ = false; });
+}
+
+void TForm2::BOKClick(QObject*) {
+    MonitorState& s = State();
+    if (s.SetupMode == 1) return;
+
+    // Device fields still to be resolved get the Enter that resolves them.
+    const bool firstEmpty = RowDeviceOf(s, 1).isEmpty();
+    const bool lastEmpty = RowDeviceOf(s, RowCount).isEmpty();
+    if (s.OpenMode == 0 && firstEmpty && lastEmpty) {
+        injectEnterFromEnt(TDB0);
+        return;
+    }
+    if (!firstEmpty && !lastEmpty) {
+        for (int n = 1; n <= RowCount; ++n) {
+            const QString text = TDB[n]->text();
+            if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('-'))) {
+                injectEnterFromEnt(TDB[n]);
+                return;
+            }
+        }
+    }
+    if (s.EditingTDB0 == 1) {
+        injectEnterFromEnt(TDB0);
+        return;
+    }
+
+    s.SelectedRowValue = 0;
+    s.ArrowOnDeviceField = 0;
+    s.ArrowOnValueField = 0;
+    if (!s.plc1HasMaker()) return;
+    if (s.OutputArmed == 0 && s.SelectedBit.isEmpty()) {
+        if (!firstEmpty && !lastEmpty) s.Monitoring = 1;
+        return;
+    }
+
+    std::optional<WriteIntent> intent;
+    if (!s.SelectedBit.isEmpty() && s.OfflineMode == 0) intent = outputSelectedBit(*this);
+
+    if (!s.UndoBit.isEmpty() || !s.UndoWord.isEmpty()) {
+        const UndoOutcome undo = undoOutput(*this, undoHistoryLine_, intent);
+        if (undo == UndoOutcome::Waiting) {
+            RefreshHistoryMemo();
+            return;
+        }
+        s.UndoBit.clear();
+        s.UndoWord.clear();
+        undoHistoryLine_.clear();
+    }
+
+    RefreshHistoryMemo();
+    composeWrite(*this, intent);
+    if (s.OfflineMode == 0) {
+        s.PollRow = s.SelectedRow.load();
+        s.Monitoring = 1;
+    }
+}

@@ -1,0 +1,195 @@
+#include "output/output_rules.h"
+
+#include <QRegularExpression>
+
+namespace morvek::output {
+
+namespace {
+
+bool allDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// Digits only, at most `maxValue`.
+std::optional<int> parseBounded(const QString& text, int maxValue) {
+    if (!allDigits(text) || text.size() > 10) return std::nullopt;
+    const qint64 value = text.toLongLong();
+    if (value > maxValue) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+QString hex4(int value) { return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper(); }
+
+}  // namespace
+
+QString TextBetween(const QString& text, QChar open, QChar close) {
+    const qsizetype start = text.indexOf(open);
+    if (start < 0) return {};
+    const qsizetype end = text.indexOf(close, start + 1);
+    if (end < 0) return {};
+    return text.mid(start + 1, end - start - 1);
+}
+
+std::optional<RowTag> ParseRowTag(const QString& tag) {
+    static const QRegularExpression pattern(QStringLiteral("^B(\\d{1,2})_(\\d{1,9})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = pattern.match(tag);
+    if (!m.hasMatch()) return std::nullopt;
+    const RowTag t{m.captured(1).toInt(), m.captured(2).toLongLong()};
+    if (t.row < 1 || t.row > RowCount) return std::nullopt;
+    return t;
+}
+
+std::optional<RowTag> ParseBitButtonName(const QString& name) {
+    auto t = ParseRowTag(name);
+    if (!t || t->number < 1 || t->number > RowCount) return std::nullopt;
+    return t;
+}
+
+int BitWeight(int bit) { return bit >= 1 && bit <= RowCount ? 1 << (bit - 1) : 0; }
+
+std::optional<int> ParseWord(const QString& text) { return parseBounded(text, kMaxWord); }
+
+QString PlcPrefix(bool onPlc2) { return onPlc2 ? QStringLiteral("P2;") : QStringLiteral("P1;"); }
+
+QString BitLine(bool onPlc2, const QString& device, int bit) {
+    return PlcPrefix(onPlc2) + device + QLatin1Char(':') + QString::number(bit - 1);
+}
+
+QString WordLine(bool onPlc2, const QString& device, int oldValue) {
+    return PlcPrefix(onPlc2) + device + QLatin1Char('-') + QString::number(oldValue);
+}
+
+std::optional<HistoryEntry> ParseHistoryLine(const QString& line) {
+    HistoryEntry e;
+    if (line.startsWith(QStringLiteral("P1;"))) e.plc = 1;
+    else if (line.startsWith(QStringLiteral("P2;"))) e.plc = 2;
+    else return std::nullopt;
+    const QString rest = line.mid(3);
+    // A line with ":" is a bit line, otherwise one with "-" a word line.
+    if (const qsizetype colon = rest.indexOf(QLatin1Char(':')); colon >= 0) {
+        e.kind = HistoryEntry::Kind::Bit;
+        e.device = rest.left(colon);
+        const auto index = parseBounded(rest.mid(colon + 1), RowCount - 1);
+        if (!index) return std::nullopt;
+        e.bit = *index + 1;
+    } else if (const qsizetype dash = rest.indexOf(QLatin1Char('-')); dash >= 0) {
+        e.kind = HistoryEntry::Kind::Word;
+        e.device = rest.left(dash);
+        const auto value = parseBounded(rest.mid(dash + 1), kMaxWord);
+        if (!value) return std::nullopt;
+        e.oldValue = *value;
+    } else {
+        return std::nullopt;
+    }
+    if (e.device.isEmpty()) return std::nullopt;
+    return e;
+}
+
+QString McDataText(int value) {
+    const QString h = hex4(value);
+    return h.mid(2, 2) + h.left(2);
+}
+
+QString FinsDataText(int value) { return hex4(value); }
+
+QString McDeviceCodeText(QChar letter) {
+    switch (letter.unicode()) {
+    case u'X': return QStringLiteral("9C");
+    case u'Y': return QStringLiteral("9D");
+    case u'D': return QStringLiteral("A8");
+    case u'B': return QStringLiteral("A0");
+    case u'W': return QStringLiteral("B4");
+    default: return QString(letter);
+    }
+}
+
+std::optional<int> StepPage(int page, bool down) {
+    if (page < 1 || page > PageCount) return std::nullopt;
+    if (down) return page == PageCount ? 1 : page + 1;
+    return page == 1 ? PageCount : page - 1;
+}
+
+QString PageLabel(int page) { return QStringLiteral("P%1").arg(page, 2); }
+
+void RotatePagesToFront(PageTable<QString>& pages, int currentPage) {
+    if (currentPage < 2 || currentPage > PageCount) return;
+    PageTable<QString> rotated = pages;
+    for (int p = 1; p <= PageCount; ++p) rotated[p] = pages[(p - 1 + currentPage - 1) % PageCount + 1];
+    pages = rotated;
+}
+
+BlockMove BlockMoveRows(grid::Maker plc1, const QString& reference, bool down) {
+    using grid::Maker;
+    BlockMove result;
+    const bool mc = plc1 == Maker::Mitsubishi || plc1 == Maker::Keyence;
+    if (!mc && plc1 != Maker::Omron) return result;
+    if (mc ? reference.size() < 2 : reference.isEmpty()) return result;
+
+    const QChar letter = mc ? reference.at(0) : QChar();
+    const QString numberPart = mc ? reference.mid(1) : reference;
+    if (!down) {
+        if (numberPart == QStringLiteral("0")) return result;
+        if (plc1 == Maker::Keyence && numberPart == QStringLiteral("00")) return result;
+    }
+
+    // How row k's number follows from the reference: `unit` per row, the text
+    // in `base`, Keyence X and Y counting channels with a bit digit behind.
+    enum class Form { Hex16, Decimal, HexWord, KeyenceChannel, Omron };
+    Form form;
+    if (!mc) form = Form::Omron;
+    else if (letter == u'D') form = Form::Decimal;
+    else if (letter == u'W') form = Form::HexWord;
+    else if (letter == u'B') form = Form::Hex16;
+    else if ((letter == u'X' || letter == u'Y') && plc1 == Maker::Mitsubishi) form = Form::Hex16;
+    else if (letter == u'X' || letter == u'Y') form = Form::KeyenceChannel;
+    else return result;
+
+    const int base = form == Form::Hex16 || form == Form::HexWord ? 16 : 10;
+    QString digits = numberPart;
+    if (form == Form::KeyenceChannel) digits.chop(1);
+    qint64 n = 0;
+    if (!digits.isEmpty() || form != Form::KeyenceChannel) {
+        const auto parsed = grid::ParseNumber(digits, base);
+        if (!parsed) {
+            result.status = BlockMoveStatus::NotANumber;
+            return result;
+        }
+        n = *parsed;
+    }
+
+    const QString prefix = mc ? QString(letter) : QString();
+    auto text = [&](qint64 number) { return prefix + grid::FormatNumber(number, base); };
+    for (int k = 1; k <= RowCount; ++k) {
+        switch (form) {
+        case Form::Hex16: {
+            const qint64 start = n > 240 ? n - 256 : 0;
+            result.rows[k] = text(down ? n + 16 * k : start + 16 * (k - 1));
+            break;
+        }
+        case Form::HexWord: {
+            const qint64 start = n > 16 ? n - 16 : 0;
+            result.rows[k] = text(down ? n + k : start + k - 1);
+            break;
+        }
+        case Form::Decimal:
+        case Form::Omron: {
+            const qint64 start = n > 15 ? n - 16 : 0;
+            result.rows[k] = text(down ? n + k : start + k - 1);
+            break;
+        }
+        case Form::KeyenceChannel: {
+            const qint64 start = n > 15 ? n - 16 : 0;
+            result.rows[k] = prefix + QString::number(10 * (down ? n + k : start + k - 1));
+            break;
+        }
+        }
+    }
+    result.status = BlockMoveStatus::Moved;
+    return result;
+}
+
+}  // namespace morvek::output

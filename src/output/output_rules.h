@@ -1,0 +1,90 @@
+#pragma once
+// Rules of the outputs, the output history and the history pages that need no
+// control: bit button names, bit weights, history line forms, the data texts of
+// a write request, and the page keys' block moves and page steps.
+// Pure; any thread.
+
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "app/monitor_state.h"
+#include "grid/device_address.h"
+
+namespace morvek::output {
+
+inline constexpr int kMaxWord = 0xFFFF;
+
+// The text between the first `open` and the next `close` after it; empty when
+// either is missing. TextBetween("P1;D100:5", ';', ':') is "D100".
+QString TextBetween(const QString& text, QChar open, QChar close);
+
+// "B<row>_<n>": the bit button names (n = bit 1..16), and the undo tags of CR,
+// which carry a bit or an old word value after the "_".
+struct RowTag {
+    int row = 0;     // 1..16
+    qint64 number = 0;
+};
+std::optional<RowTag> ParseRowTag(const QString& tag);
+// A bit button name: row 1..16 and bit 1..16.
+std::optional<RowTag> ParseBitButtonName(const QString& name);
+
+// Weight of bit 1..16 (bit 1 is the least significant): 1, 2, 4, ..., 32768; 0 otherwise.
+int BitWeight(int bit);
+
+// A decimal word value 0..65535 (as a value field or a history line holds it).
+std::optional<int> ParseWord(const QString& text);
+
+// ---- Output history lines ----------------------------------------------------
+
+// "P1;" for a row of the first PLC, "P2;" for the second.
+QString PlcPrefix(bool onPlc2);
+// Bit line of bit 1..16: prefix, device, ":" and the bit index 0..15.
+QString BitLine(bool onPlc2, const QString& device, int bit);
+// Word line: prefix, device, "-" and the value the row had before the output.
+QString WordLine(bool onPlc2, const QString& device, int oldValue);
+
+// A history line CR can act on: "P1;" or "P2;", a device, then ":" and a bit
+// index 0..15 or "-" and a word value 0..65535, digits only. Anything else
+// (an empty line, "P1;D100:x", "P1;D100:99", "P1;D100-abc") is no entry.
+struct HistoryEntry {
+    enum class Kind { Bit, Word };
+    int plc = 1;  // 1 or 2
+    QString device;
+    Kind kind = Kind::Bit;
+    int bit = 0;       // bit lines: 1..16
+    int oldValue = 0;  // word lines
+};
+std::optional<HistoryEntry> ParseHistoryLine(const QString& line);
+
+// ---- Write request texts -----------------------------------------------------
+
+// MC data word, low byte first: 4660 (0x1234) gives "3412".
+QString McDataText(int value);
+// FINS data word, high byte first: 4660 gives "1234".
+QString FinsDataText(int value);
+// MC device code text of a device letter: X "9C", Y "9D", D "A8", B "A0",
+// W "B4"; any other letter stays as it is.
+QString McDeviceCodeText(QChar letter);
+
+// ---- History pages -------------------------------------------------------------
+
+// The page after (down) or before the given one, wrapping 10 -> 1 and 1 -> 10;
+// no value for a page outside 1..10.
+std::optional<int> StepPage(int page, bool down);
+// The page label's text: "P 1" .. "P 9", "P10".
+QString PageLabel(int page);
+// Rotates the ten pages so that `currentPage` becomes page 1, keeping their
+// cyclic order. Pages 1, 0 and numbers outside 1..10 leave them as they are.
+void RotatePagesToFront(PageTable<QString>& pages, int currentPage);
+
+// The rows after one block move of the page keys with history mode off: "↓↓"
+// continues after the last row's device, "↑↑" ends before the first row's.
+enum class BlockMoveStatus { Moved, Nothing, NotANumber };
+struct BlockMove {
+    BlockMoveStatus status = BlockMoveStatus::Nothing;
+    RowTable<QString> rows;  // [1..16] when Moved
+};
+BlockMove BlockMoveRows(grid::Maker plc1, const QString& reference, bool down);
+
+}  // namespace morvek::output

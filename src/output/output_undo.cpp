@@ -1,0 +1,128 @@
+// CR: cancels a pick of a bit that is off, or undoes the newest output in the
+// history whose device a row of the same PLC shows, through ENT.
+
+#include "output/output_rules.h"
+#include "output/output_state.h"
+#include "ui/form.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using namespace morvek::output;
+using C = MonitorState;
+
+void clearSelection(TForm2& form) {
+    MonitorState& s = form.State();
+    s.SelectedBit.clear();
+    s.PrevSelectedBit.clear();
+    s.SelectedBitColour.clear();
+    s.SelectedBitColumn = 0;
+}
+
+// A selected bit that is on is let go: it shows cyan (blue when it is the
+// operator's) and OUTbit no longer names it.
+void releaseSelectedOnBit(TForm2& form) {
+    MonitorState& s = form.State();
+    if (s.SelectedBitColour != QStringLiteral("YE")) return;
+    form.ChangeFillColor(s.SelectedBit, C::ColorCyan, C::ColorYellow);
+    clearSelection(form);
+    form.OUTbit->clear();
+}
+
+bool rowMatches(MonitorState& s, int row, const HistoryEntry& entry) {
+    return RowDeviceOf(s, row) == entry.device && (RowOnSecondPlc(s, row) ? 2 : 1) == entry.plc;
+}
+
+bool bitIsOff(TForm2& form, int row, int bit) {
+    const StyledButton* button = form.BitButton[row][bit];
+    return button && (button->fill() == C::ColorWhite || button->fill() == C::ColorGrey);
+}
+
+}  // namespace
+
+void TForm2::BCRClick(QObject*) {
+    MonitorState& s = State();
+    if (s.McUdpNoReply == 1) return;
+    BOK->setFocus();
+
+    // A pick of a bit that is off is only cancelled.
+    if (const auto* selected = find<StyledButton>(s.SelectedBit); selected && selected->fill() == C::ColorPink)
+        s.SelectedBitColour = QStringLiteral("RD");
+    if (s.SelectedBitColour == QStringLiteral("RD")) {
+        const auto picked = ParseBitButtonName(s.SelectedBit);
+        if (picked) ChangeFillColor(s.SelectedBit, OffColour(picked->row), C::ColorPink);
+        clearSelection(*this);
+        s.PrevBitColour.clear();
+        if (picked) {
+            s.SelectedRow = picked->row;
+            s.PrevSelectedRow = picked->row;
+        }
+        OUTbit->clear();
+        s.Monitoring = 1;
+        return;
+    }
+
+    // Newest first. Lines CR cannot read are kept and passed over; a bit line
+    // whose bit is already off is no longer in force and goes, so that older
+    // outputs stay within reach.
+    std::optional<HistoryEntry> match;
+    QString matchedLine;
+    int matchedRow = 0;
+    bool pruned = false;
+    for (qsizetype i = 0; i < FNames.size();) {
+        const auto entry = ParseHistoryLine(FNames.at(i));
+        if (!entry) {
+            ++i;
+            continue;
+        }
+        int row = 0;
+        for (int n = 1; n <= RowCount && row == 0; ++n) {
+            if (rowMatches(s, n, *entry)) row = n;
+            else releaseSelectedOnBit(*this);
+        }
+        if (row == 0) {
+            ++i;
+            continue;
+        }
+        if (entry->kind == HistoryEntry::Kind::Bit && bitIsOff(*this, row, entry->bit)) {
+            FNames.removeAt(i);
+            pruned = true;
+            continue;
+        }
+        match = entry;
+        matchedLine = FNames.at(i);
+        matchedRow = row;
+        break;
+    }
+    if (pruned) RefreshHistoryMemo();
+    if (!match) {
+        releaseSelectedOnBit(*this);
+        return;
+    }
+
+    undoHistoryLine_ = matchedLine;
+    if (match->kind == HistoryEntry::Kind::Bit) {
+        ChangeFillColor(s.SelectedBit, C::ColorBlue, C::ColorYellow);
+        s.SelectedBit.clear();
+        s.PrevSelectedBit.clear();
+        s.SelectedBitColour.clear();
+        s.SelectedBitColumn = 0;
+        s.OutputArmed = 1;
+        s.UndoBit = QStringLiteral("B%1_%2").arg(matchedRow).arg(match->bit);
+    } else {
+        s.UndoWord = QStringLiteral("B%1_%2").arg(matchedRow).arg(match->oldValue);
+        // Every row showing the device loses its word mark; a line of the
+        // first PLC also counts rows of the second when both are one address.
+        const bool sameAddress = TIP->text() == TIP2->text();
+        bool unmarked = false;
+        for (int j = 1; j <= RowCount; ++j) {
+            if (RowDeviceOf(s, j) != match->device) continue;
+            const int plc = RowOnSecondPlc(s, j) ? 2 : 1;
+            if (plc != match->plc && !(match->plc == 1 && plc == 2 && sameAddress)) continue;
+            ChangeFillColor(QStringLiteral("TD%1").arg(j), C::ColorWhite, 0);
+            unmarked = true;
+        }
+        if (unmarked) s.OutputArmed = 1;
+    }
+    BOKClick(BCR);
+}
