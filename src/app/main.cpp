@@ -1,6 +1,7 @@
 // Program entry: one window, one event loop.
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFont>
 
 #include "ui/form.h"
@@ -13,7 +14,17 @@ int main(int argc, char* argv[]) {
     font.setStyleHint(QFont::SansSerif);
     QApplication::setFont(font);
 
-    TForm2 form;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("MorvekPLC operator panel"));
+    parser.addHelpOption();
+    const QCommandLineOption keypad(QStringLiteral("keypad"),
+                                    QStringLiteral("Start with the on-screen keypad switched on (touch screens)."));
+    parser.addOption(keypad);
+    parser.process(app);
+
+    FormOptions options;
+    options.keypadOn = parser.isSet(keypad);
+    TForm2 form(options);
     form.show();
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "comm/mc_frame.h"
 #include "comm/poll_thread.h"
 #include "comm/transport.h"
+#include "input/keypad_rules.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/widgets.h"
@@ -59,10 +60,8 @@ void TForm2::wireCommHandlers() {
     s.Tcp1On = TCP1->isChecked() ? 1 : 0;
     s.Tcp2On = TCP2->isChecked() ? 1 : 0;
     auto scanTime = [this, &s] {
-        // Anything but a plain non-negative number of milliseconds keeps the default pace.
-        bool ok = false;
-        const int ms = SCANTIME->text().toInt(&ok);
-        s.ScanTimeMs = ok && ms >= 0 ? ms : 5;
+        // A text that is not a pause of 0..10000 ms keeps the last valid one.
+        s.ScanTimeMs = morvek::input::ScanTimeFromText(SCANTIME->text(), s.ScanTimeMs);
     };
     connect(SCANTIME, &QLineEdit::textChanged, this, scanTime);
     scanTime();

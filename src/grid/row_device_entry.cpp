@@ -331,4 +331,6 @@ void TForm2::ShowKeypadForField(QWidget* field, MonitorState::Flag& editingFlag)
     s.FocusedField = field->objectName();
     KEYP->show();
     editingFlag = 1;
+    PaintKeypad();
+    RefreshPresetButtons();
 }

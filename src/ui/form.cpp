@@ -32,8 +32,8 @@ TForm2::TForm2(Options options)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(MonitorState::ColorOrange));
     setPalette(pal);
-    // Keys reach the window while no control has the focus; a click on a
-    // control that never takes the focus (X⇔Y, 0-F) leaves it where it is.
+    // Tab can reach the window, a click cannot: a tap on a control that takes
+    // no focus (a keypad key, X⇔Y, 0-F) leaves the focus in the field being edited.
     setFocusPolicy(Qt::TabFocus);
 
     if (options.dialogs) {
@@ -59,6 +59,10 @@ TForm2::TForm2(Options options)
 
     buildControls();
     wireHandlers();
+    SKBON->setIsChecked(options.keypadOn);
+    // The window opens with no field focused, so a field's focus always
+    // begins with its enter step (the keypad, the text kept for comparing).
+    setFocus();
     dispatch([this] { FormCreate(); });
 }
 

@@ -55,6 +55,8 @@ struct FormOptions {
     Speech* speech = nullptr;
     ConnectTimings connectTimings;
     morvek::poll::PollTimings pollTimings;
+    // Starts with the keypad switch SKBON on (touch screens without a keyboard).
+    bool keypadOn = false;
 };
 
 class TForm2 : public QWidget {
@@ -264,6 +266,65 @@ public:
     bool SaveDeviceSet();
 
     // ---------------------------------------------------------------------
+    // Subsystem 5: connection fields, on-screen keypad, presets (src/input)
+    // ---------------------------------------------------------------------
+    // Connection fields TIP, TP, TIP2, TP2, NODE and SCANTIME.
+    void TIPTyping(QObject* Sender);  // TIP and TIP2
+    void TPTyping(QObject* Sender);
+    void TP2Typing(QObject* Sender);
+    void NODETyping(QObject* Sender);
+    void SCANTIMETyping(QObject* Sender);
+    void TIPKeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void TPKeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void TIP2KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void TP2KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void NODEKeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void TIP2Click(QObject* Sender);
+    void TP2Click(QObject* Sender);
+    void TIPEnter(QObject* Sender);
+    void TPEnter(QObject* Sender);
+    void TIP2Enter(QObject* Sender);
+    void TP2Enter(QObject* Sender);
+    void NODEEnter(QObject* Sender);
+    void SCANTIMEEnter(QObject* Sender);
+    void TIPExit(QObject* Sender);
+    void TPExit(QObject* Sender);
+    void TIP2Exit(QObject* Sender);
+    void TP2Exit(QObject* Sender);
+    void NODEExit(QObject* Sender);
+    void SCANTIMEExit(QObject* Sender);
+    // An address or port of a selected PLC changed: the selection is dropped.
+    void DropPlc1Selection();
+    void DropPlc2Selection();
+    // Texts the address and port fields held when they got the focus.
+    QString TipTextOnEnter, TpTextOnEnter, Tip2TextOnEnter, Tp2TextOnEnter;
+
+    // On-screen keypad KEYP.
+    void BtnXClick(QObject* Sender);  // digits, A..F, X, Y, W, 00, 000
+    void BtnHFClick(QObject* Sender);
+    void BtnPDClick(QObject* Sender);
+    void BBSClick(QObject* Sender);
+    void BENTClick(QObject* Sender);
+    void BtnUClick(QObject* Sender);
+    void BtnDNClick(QObject* Sender);
+    void BtnLClick(QObject* Sender);
+    void BtnRClick(QObject* Sender);
+    // Colours the keypad: pale blue in the panel modes, orange otherwise.
+    void PaintKeypad();
+
+    // Presets DTB1..DTB10 and their keys BOP1..BOP10.
+    void RefreshPresetButtons();
+    void BOP1Click(QObject* Sender);
+    void DTB1Enter(QObject* Sender);
+    void DTB1Exit(QObject* Sender);
+    void DTB1KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void DTB1Typing(QObject* Sender);
+    // The move buttons' preset step: the focused preset changes places with
+    // its neighbour above (-1) or below (+1).
+    void MoveFocusedPreset(int step);
+    int SelectedPresetIndex = 0;
+
+    // ---------------------------------------------------------------------
     // Controls
     // ---------------------------------------------------------------------
     // Top band
@@ -351,6 +412,12 @@ private:
     void wireOutputHandlers();
     void wireEntryHandlers();
     void wireNavigationHandlers();
+    void wireInputHandlers();
+    // Focus-gain and focus-loss steps shared by the address and port fields.
+    void connectionFieldEnter(StyledEdit* field, QString* textOnEnter, MonitorState::Flag& editing);
+    void plc1FieldExit(StyledEdit* field, const QString& textOnEnter, MonitorState::Flag& editing);
+    void plc2FieldExit(StyledEdit* field, const QString& textOnEnter, MonitorState::Flag& editing);
+    void portTyping(StyledEdit* field);
     // Stops the poll thread, if one runs, and waits for its end.
     void stopPollThread();
     void registerControl(QWidget* control, const QString& name);

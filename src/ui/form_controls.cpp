@@ -128,33 +128,46 @@ const ControlDef kSettingsPanel[] = {
 
 const int kPresetY[10] = {30, 77, 124, 171, 218, 265, 312, 360, 407, 455};
 
-// Keypad keys: columns left to right, three rows top to bottom.
-struct KeyDef {
+// Keypad keys and their places in KEYP (1024 x 157). Five areas from left to
+// right: presets (two rows of five), cursor and zero keys, device letters,
+// digits and hex letters, then backspace over ENT. Every key is at least
+// 48 x 44 px so that a thumb hits it; the keys fill the panel.
+struct KeyPlace {
     const char* name;
-    const char* caption;
+    const char* caption;  // presets: empty, they show their preset
     int x, y, w, h;
 };
-constexpr int kKeyRowY[3] = {4, 54, 104};
-constexpr int kKeyH = 48;
-const KeyDef kKeypadKeys[] = {
-    {"BtnL", "←", 370, kKeyRowY[0], 62, kKeyH},   {"BtnR", "→", 434, kKeyRowY[0], 62, kKeyH},
-    {"BtnU", "↑", 370, kKeyRowY[1], 62, kKeyH},   {"Btn00", "00", 434, kKeyRowY[1], 62, kKeyH},
-    {"BtnDN", "↓", 370, kKeyRowY[2], 62, kKeyH},  {"Btn000", "000", 434, kKeyRowY[2], 62, kKeyH},
-    {"BtnX", "X", 500, kKeyRowY[0], 62, kKeyH},   {"BtnY", "Y", 500, kKeyRowY[1], 62, kKeyH},
-    {"BtnW", "W", 500, kKeyRowY[2], 62, kKeyH},
-    {"Btn1", "1", 566, kKeyRowY[0], 62, kKeyH},   {"Btn2", "2", 630, kKeyRowY[0], 62, kKeyH},
-    {"Btn3", "3", 694, kKeyRowY[0], 62, kKeyH},   {"Btn4", "4", 758, kKeyRowY[0], 62, kKeyH},
-    {"Btn5", "5", 822, kKeyRowY[0], 62, kKeyH},   {"BtnHF", "-", 886, kKeyRowY[0], 62, kKeyH},
-    {"Btn6", "6", 566, kKeyRowY[1], 62, kKeyH},   {"Btn7", "7", 630, kKeyRowY[1], 62, kKeyH},
-    {"Btn8", "8", 694, kKeyRowY[1], 62, kKeyH},   {"Btn9", "9", 758, kKeyRowY[1], 62, kKeyH},
-    {"Btn0", "0", 822, kKeyRowY[1], 62, kKeyH},   {"BtnPD", ".", 886, kKeyRowY[1], 62, kKeyH},
-    {"BtnA", "A", 566, kKeyRowY[2], 62, kKeyH},   {"BtnB", "B", 630, kKeyRowY[2], 62, kKeyH},
-    {"BtnC", "C", 694, kKeyRowY[2], 62, kKeyH},   {"BtnD", "D", 758, kKeyRowY[2], 62, kKeyH},
-    {"BtnE", "E", 822, kKeyRowY[2], 62, kKeyH},   {"BtnF", "F", 886, kKeyRowY[2], 62, kKeyH},
-    {"BBS", "B S", 952, kKeyRowY[0], 68, kKeyH},  {"BENT", "ENT", 952, kKeyRowY[1], 68, 98},
+// Columns 62 px wide, 4 px apart, 10 px between areas; rows 46 px high, 4 px apart.
+constexpr int kC[15] = {7, 73, 139, 205, 271,  // presets
+                        343, 409,              // cursor and zero keys
+                        481,                   // device letters
+                        553, 619, 685, 751, 817, 883,  // digits and hex letters
+                        955};                  // backspace, ENT
+constexpr int kR[3] = {5, 55, 105};
+constexpr int kW = 62, kH = 46, kPresetH = 71, kPresetRow2 = 80;
+const KeyPlace kKeypadKeys[] = {
+    {"BOP9", "", kC[0], kR[0], kW, kPresetH},        {"BOP7", "", kC[1], kR[0], kW, kPresetH},
+    {"BOP5", "", kC[2], kR[0], kW, kPresetH},        {"BOP3", "", kC[3], kR[0], kW, kPresetH},
+    {"BOP1", "", kC[4], kR[0], kW, kPresetH},
+    {"BOP10", "", kC[0], kPresetRow2, kW, kPresetH}, {"BOP8", "", kC[1], kPresetRow2, kW, kPresetH},
+    {"BOP6", "", kC[2], kPresetRow2, kW, kPresetH},  {"BOP4", "", kC[3], kPresetRow2, kW, kPresetH},
+    {"BOP2", "", kC[4], kPresetRow2, kW, kPresetH},
+    {"BtnL", "←", kC[5], kR[0], kW, kH},   {"BtnR", "→", kC[6], kR[0], kW, kH},
+    {"BtnU", "↑", kC[5], kR[1], kW, kH},   {"Btn00", "00", kC[6], kR[1], kW, kH},
+    {"BtnDN", "↓", kC[5], kR[2], kW, kH},  {"Btn000", "000", kC[6], kR[2], kW, kH},
+    {"BtnX", "X", kC[7], kR[0], kW, kH},   {"BtnY", "Y", kC[7], kR[1], kW, kH},
+    {"BtnW", "W", kC[7], kR[2], kW, kH},
+    {"Btn1", "1", kC[8], kR[0], kW, kH},   {"Btn2", "2", kC[9], kR[0], kW, kH},
+    {"Btn3", "3", kC[10], kR[0], kW, kH},  {"Btn4", "4", kC[11], kR[0], kW, kH},
+    {"Btn5", "5", kC[12], kR[0], kW, kH},  {"BtnHF", "-", kC[13], kR[0], kW, kH},
+    {"Btn6", "6", kC[8], kR[1], kW, kH},   {"Btn7", "7", kC[9], kR[1], kW, kH},
+    {"Btn8", "8", kC[10], kR[1], kW, kH},  {"Btn9", "9", kC[11], kR[1], kW, kH},
+    {"Btn0", "0", kC[12], kR[1], kW, kH},  {"BtnPD", ".", kC[13], kR[1], kW, kH},
+    {"BtnA", "A", kC[8], kR[2], kW, kH},   {"BtnB", "B", kC[9], kR[2], kW, kH},
+    {"BtnC", "C", kC[10], kR[2], kW, kH},  {"BtnD", "D", kC[11], kR[2], kW, kH},
+    {"BtnE", "E", kC[12], kR[2], kW, kH},  {"BtnF", "F", kC[13], kR[2], kW, kH},
+    {"BBS", "B S", kC[14], kR[0], kW, kH}, {"BENT", "ENT", kC[14], kR[1], kW, kR[2] + kH - kR[1]},
 };
-// Preset keys: two rows of five, BOP9 BOP7 BOP5 BOP3 BOP1 over BOP10 BOP8 BOP6 BOP4 BOP2.
-const int kPresetKeyOrder[2][5] = {{9, 7, 5, 3, 1}, {10, 8, 6, 4, 2}};
 
 void setFontSize(QWidget* w, int pixels) {
     QFont f = w->font();
@@ -313,25 +326,22 @@ void TForm2::buildControls() {
     keypad->setVisible(false);
     registerControl(keypad, QStringLiteral("KEYP"));
     KEYP = keypad;
-    for (int row = 0; row < 2; ++row) {
-        for (int col = 0; col < 5; ++col) {
-            const int i = kPresetKeyOrder[row][col];
-            auto* b = new StyledButton(keypad);
-            b->setGeometry(6 + 72 * col, 10 + 72 * row, 70, 57);
-            b->setFocusPolicy(Qt::NoFocus);
-            b->setVisible(false);
-            setFontSize(b, 16);
-            registerControl(b, QStringLiteral("BOP%1").arg(i));
-            BOP[i] = b;
-        }
-    }
-    for (const KeyDef& k : kKeypadKeys) {
+    for (const KeyPlace& k : kKeypadKeys) {
         auto* b = new StyledButton(keypad);
         b->setGeometry(k.x, k.y, k.w, k.h);
-        b->setText(QString::fromUtf8(k.caption));
         b->setFocusPolicy(Qt::NoFocus);
-        setFontSize(b, 22);
-        registerControl(b, QString::fromUtf8(k.name));
+        const QString name = QString::fromUtf8(k.name);
+        registerControl(b, name);
+        if (name.startsWith(QLatin1String("BOP"))) {
+            // A preset key shows its preset, wrapped, and only while it has one.
+            setFontSize(b, 16);
+            b->setWrapText(true);
+            b->setVisible(false);
+            BOP[name.mid(3).toInt()] = b;
+        } else {
+            b->setText(QString::fromUtf8(k.caption));
+            setFontSize(b, 22);
+        }
     }
 
     // The enlarged input display lies above the keypad and the PLC2 controls.

@@ -10,6 +10,7 @@ void TForm2::wireHandlers() {
     wireOutputHandlers();
     wireEntryHandlers();
     wireNavigationHandlers();
+    wireInputHandlers();
 }
 
 // The window's own keys. No shortcut is bound yet: a key that reaches the

@@ -42,6 +42,11 @@ StyledButton::StyledButton(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void StyledButton::setWrapText(bool on) {
+    wrapText_ = on;
+    update();
+}
+
 void StyledButton::setTextColor(std::uint32_t argb) {
     if (textColor_ == argb) return;
     textColor_ = argb;
@@ -64,11 +69,14 @@ void StyledButton::paintEvent(QPaintEvent*) {
     // A caption wider than the button is drawn smaller rather than cut.
     QFont f = font();
     const QRect area = rect().adjusted(3, 0, -3, 0);
-    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(text()) > area.width()) {
-        f.setPixelSize(f.pixelSize() - 1);
-    }
+    const int flags = wrapText_ ? Qt::AlignCenter | Qt::TextWrapAnywhere : Qt::AlignCenter;
+    auto fits = [&] {
+        const QFontMetrics m(f);
+        return wrapText_ ? area.contains(m.boundingRect(area, flags, text())) : m.horizontalAdvance(text()) <= area.width();
+    };
+    while (f.pixelSize() > 8 && !fits()) f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
-    p.drawText(area, Qt::AlignCenter, text());
+    p.drawText(area, flags, text());
 }
 
 StyledPanel::StyledPanel(QWidget* parent) : QFrame(parent), StyleRect(kPanelFill, kPanelStroke) {

@@ -44,6 +44,9 @@ public:
     explicit StyledButton(QWidget* parent = nullptr);
     std::uint32_t textColor() const { return textColor_; }
     void setTextColor(std::uint32_t argb);
+    // A caption too wide for one line wraps (anywhere) instead of shrinking first.
+    void setWrapText(bool on);
+    bool wrapText() const { return wrapText_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -51,6 +54,7 @@ protected:
 
 private:
     std::uint32_t textColor_;
+    bool wrapText_ = false;
 };
 
 class StyledPanel : public QFrame, public StyleRect {

@@ -93,6 +93,7 @@ TEST_F(FormEventsTest, VirtualKeysAndShift) {
         seen.push_back({key, shift.testFlag(Qt::ShiftModifier)});
         key = 0;
     });
+    f.onKeyDown(f.TIP, {});  // the window's handler alone sees the keys
     f.TIP->setFocus();
     QTest::keyClick(f.TIP, Qt::Key_Return);
     QTest::keyClick(f.TIP, Qt::Key_Escape);
