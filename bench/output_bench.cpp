@@ -40,7 +40,6 @@ struct ConnectedWindow {
         options.dataDir = dir.path();
         options.dialogs = &dialogs;
         options.speech = &speech;
-        options.shutdownPause = Millis(0);
         form = std::make_unique<TForm2>(options);
         form->show();
         form->TIP->setText("127.0.0.1");
@@ -124,7 +123,7 @@ BENCHMARK(BM_EntToPlc)
 class NullWindow : public morvek::poll::PollWindow {
 public:
     RowTable<bool> readPlc2Switches() override { return {}; }
-    void reportConnectionLost() override {}
+    void reportConnectionLost(int) override {}
     void showRowValue(int, int, const QString&) override {}
     void paintBok(std::uint32_t) override {}
     void setBokCaption(const QString&) override {}

@@ -40,7 +40,6 @@ void BM_StartupWithHistory(benchmark::State& st) {
     options.dataDir = dir.path();
     options.dialogs = &dialogs;
     options.speech = &speech;
-    options.shutdownPause = std::chrono::milliseconds(0);
     double shutdownSeconds = 0;
     for (auto _ : st) {
         auto form = std::make_unique<TForm2>(options);

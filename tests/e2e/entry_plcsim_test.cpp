@@ -31,7 +31,6 @@ protected:
         options.dataDir = dir.path();
         options.dialogs = &dialogs;
         options.speech = &speech;
-        options.shutdownPause = Millis(0);
         options.connectTimings.tcpConnect = Millis(500);
         options.connectTimings.tcpRead = Millis(500);
         options.connectTimings.udpReceiveMc = Millis(300);

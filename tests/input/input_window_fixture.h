@@ -19,7 +19,6 @@ protected:
         options.dataDir = dir.path();
         options.dialogs = &dialogs;
         options.speech = &speech;
-        options.shutdownPause = std::chrono::milliseconds(0);
         options.keypadOn = keypad;
         form = std::make_unique<TForm2>(options);
         showForm();
