@@ -194,22 +194,32 @@ TEST_F(EntryPlcsimTest, AValueThatIsNoWordIsNeverWritten) {
 }
 
 TEST_F(EntryPlcsimTest, StopAfterEntDropsTheWriteBeforeItIsSent) {
-    // While polling is paused the thread looks at its gate only every 300 ms,
-    // so ENT and STOP in one go both land before it looks again.
-    TForm2& f = createFastForm(Millis(300));
+    TForm2& f = createFastForm();
     connectMitsubishiTcp();
     ASSERT_WAIT_EQ(wasRead(kCodeX, 0x10), true, 3000);
+    // A slow PLC: right after a request arrives, the poll thread waits a
+    // quarter of a second for its reply and cannot take a write meanwhile.
+    sim.setDelay(Millis(250));
+    const std::size_t before = sim.requestCount();
+    ASSERT_WAIT_EQ(sim.requestCount() > before, true, 2000);
     QTest::mouseClick(f.BitButton[2][1], Qt::LeftButton);
-    ASSERT_EQ(f.State().Monitoring, 0);
-    QTest::qWait(50);  // a pass under way ends; the thread waits at its gate
-    sim.clearRequests();
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_EQ(f.State().WordWritePending, 1);
+    ASSERT_EQ(f.State().WordWritePending, 1) << "composed, not yet taken";
     QTest::mouseClick(f.BST, Qt::LeftButton);
+    const std::size_t atStop = sim.requestCount();
     QTest::qWait(700);
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(sim.word("X10"), 0);
-    EXPECT_TRUE(sim.requests().empty()) << "polling stays stopped";
+    EXPECT_EQ(sim.requestCount(), atStop) << "polling stays stopped";
+    EXPECT_EQ(f.State().Monitoring, 0);
+
+    // Polling resumes (CR cancels the pick): the dropped write stays dropped.
+    sim.setDelay(Millis(0));
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    ASSERT_EQ(f.State().Monitoring, 1);
+    WAIT_EQ(sim.requestCount() >= atStop + 20, true, 3000);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(sim.word("X10"), 0);
 }
 
 TEST_F(EntryPlcsimTest, AChangedDeviceNeverReceivesTheOldDevicesValue) {
