@@ -96,10 +96,17 @@ ReadResult readLinesChecked(const QString& path, const ByteReader& reader) {
     const QFileInfo info(path);
     // A dangling link is a file that exists but cannot be read, not a missing one.
     if (!info.exists() && !info.isSymLink()) return result;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: a folder cannot be, and a pipe or device
+    // could block start-up for good.
+    if (!info.isFile()) {
         result.status = ReadStatus::Unreadable;
-        result.reason = info.isDir() ? QStringLiteral("a folder has this name") : file.errorString();
+        result.reason = info.isDir() ? QStringLiteral("a folder has this name") : QStringLiteral("not a regular file");
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = ReadStatus::Unreadable;
+        result.reason = file.errorString();
         return result;
     }
     const std::optional<QByteArray> bytes = reader(file);

@@ -107,30 +107,29 @@ LoadResult readFile(const QString& path, const files::ByteReader& reader) {
     LoadResult result;
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return result;  // Missing
-    if (info.isFile() && info.size() > kMaxFileBytes) {
+    // Only a regular file is read: a pipe or device could block the window.
+    if (!info.isFile()) {
+        result.outcome = LoadOutcome::Unreadable;
+        result.reason = info.isDir() ? QStringLiteral("a folder has this name") : QStringLiteral("not a regular file");
+        return result;
+    }
+    if (info.size() > kMaxFileBytes) {
         result.outcome = LoadOutcome::TooLarge;
         return result;
     }
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         result.outcome = LoadOutcome::Unreadable;
-        result.reason = info.isDir() ? QStringLiteral("a folder has this name") : file.errorString();
+        result.reason = file.errorString();
         return result;
     }
-    // The size may change between the look and the read, or the file may be a
-    // device: never read more than one byte past the largest set.
-    QIODevice& device = file;
-    std::optional<QByteArray> bytes;
-    if (info.isFile()) {
-        bytes = reader(device);
-    } else {
-        bytes = file.read(kMaxFileBytes + 1);
-    }
+    const std::optional<QByteArray> bytes = reader(file);
     if (!bytes) {
         result.outcome = LoadOutcome::Unreadable;
         result.reason = file.errorString();
         return result;
     }
+    // parseBytes refuses a file that grew past the limit after the look above.
     return parseBytes(*bytes);
 }
 

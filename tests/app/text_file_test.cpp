@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 
 #include "app/settings_file.h"
@@ -99,6 +100,7 @@ TEST_F(ReadLinesCheckedTest, OnlyAMissingOrFaithfullyReadFileMayBeWrittenBack) {
     write("binary.txt", QByteArray("\x00\xFF\xFE\x01\x80", 5));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
     ASSERT_TRUE(QFile::link(path("nowhere.txt"), path("dangling.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.txt")).constData(), 0600), 0);
     struct Case {
         const char* file;
         ReadStatus status;
@@ -111,6 +113,7 @@ TEST_F(ReadLinesCheckedTest, OnlyAMissingOrFaithfullyReadFileMayBeWrittenBack) {
         {"binary.txt", ReadStatus::NotUtf8, {}},
         {"folder.txt", ReadStatus::Unreadable, {}},
         {"dangling.txt", ReadStatus::Unreadable, {}},
+        {"pipe.txt", ReadStatus::Unreadable, {}},  // never opened: it would block
     };
     for (const Case& c : cases) {
         const auto result = morvek::files::readLinesChecked(path(c.file));

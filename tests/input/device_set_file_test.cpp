@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "input/device_set_file.h"
 #include "support/qt_printers.h"
@@ -227,7 +228,9 @@ TEST_F(DeviceSetFileTest, ReadingRefusesWhatCannotBeASet) {
         big.write(QByteArray(ds::kMaxFileBytes, '\n'));
     }
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.txt")).constData(), 0600), 0);
     EXPECT_EQ(ds::readFile(path("good.txt")).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(ds::readFile(path("pipe.txt")).outcome, LoadOutcome::Unreadable) << "never opened: it would block";
     EXPECT_EQ(ds::readFile(path("missing.txt")).outcome, LoadOutcome::Missing);
     EXPECT_EQ(ds::loadProblemMessage("missing.txt", ds::readFile(path("missing.txt"))), "missing.txtファイルがありません");
     EXPECT_EQ(ds::readFile(path("big.txt")).outcome, LoadOutcome::TooLarge);
