@@ -67,6 +67,18 @@ TEST_F(KeypadTest, KeysFillThePanelInTheirAreasAndRowsAndAreLargeEnoughForAThumb
     EXPECT_EQ(at("BENT").bottom(), at("BtnW").bottom()) << "ENT spans rows 2 and 3";
 }
 
+TEST_F(KeypadTest, KeypadUpCoversTheEnlargedDisplaySoEveryKeyCanBeTapped) {
+    openForm(true);
+    ASSERT_TRUE(form->Panel18->isVisible());
+    form->DTB[9]->setText("D1");
+    tap(form->TIP);
+    for (const char* name : {"BOP9", "BtnL", "Btn000", "BtnX", "Btn1", "BENT"}) {
+        QWidget* k = form->FindComponent(name);
+        const QPoint centre = k->mapTo(form.get(), k->rect().center());
+        EXPECT_EQ(form->childAt(centre), k) << name;
+    }
+}
+
 TEST_F(KeypadTest, KeypadOptionStartsWithTheKeypadSwitchOnAndTheWindowOtherwiseAsDefined) {
     openForm(true);
     EXPECT_TRUE(form->SKBON->isChecked());
