@@ -20,7 +20,6 @@ protected:
         options.dataDir = dir.path();
         options.dialogs = &dialogs;
         options.speech = &speech;
-        options.shutdownPause = Millis(0);
         options.keypadOn = true;
         options.connectTimings.tcpConnect = Millis(500);
         options.connectTimings.tcpRead = Millis(500);

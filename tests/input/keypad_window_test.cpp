@@ -80,13 +80,19 @@ TEST_F(KeypadTest, KeypadUpCoversTheEnlargedDisplaySoEveryKeyCanBeTapped) {
 }
 
 TEST_F(KeypadTest, KeypadOptionStartsWithTheKeypadSwitchOnAndTheWindowOtherwiseAsDefined) {
-    openForm(true);
-    EXPECT_TRUE(form->SKBON->isChecked());
-    EXPECT_FALSE(form->SKBON->isVisible());
-    EXPECT_FALSE(form->KEYP->isVisible());
-    destroyForm();
-    openForm(false);
-    EXPECT_FALSE(form->SKBON->isChecked());
+    for (bool keypad : {true, false}) {
+        FormOptions options;
+        options.dataDir = dir.path();
+        options.dialogs = &dialogs;
+        options.speech = &speech;
+        options.keypadOn = keypad;
+        form = std::make_unique<TForm2>(options);
+        showForm();
+        EXPECT_EQ(form->SKBON->isChecked(), keypad);
+        EXPECT_FALSE(form->SKBON->isVisible());
+        EXPECT_FALSE(form->KEYP->isVisible());
+        destroyForm();
+    }
 }
 
 TEST_F(KeypadTest, WindowOpensWithNoFieldFocused) {
