@@ -66,6 +66,14 @@ void PollEngine::requestStop() {
     stopWake_.notify_all();
 }
 
+void PollEngine::wakeForWrite() {
+    {
+        std::lock_guard guard(stopLock_);
+        wake_ = true;
+    }
+    stopWake_.notify_all();
+}
+
 bool PollEngine::stopRequested() const {
     std::lock_guard guard(stopLock_);
     return stop_;
@@ -74,7 +82,8 @@ bool PollEngine::stopRequested() const {
 bool PollEngine::sleepFor(Millis duration) {
     if (duration.count() <= 0) return !stopRequested();
     std::unique_lock guard(stopLock_);
-    stopWake_.wait_for(guard, duration, [this] { return stop_; });
+    stopWake_.wait_for(guard, duration, [this] { return stop_ || wake_; });
+    wake_ = false;
     return !stop_;
 }
 

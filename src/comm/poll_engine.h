@@ -63,6 +63,9 @@ public:
 
     // Ends run() at the start of the next pass; wakes a pause at once.
     void requestStop();
+    // A write was handed over: the pause under way ends at once, so the
+    // write goes out without waiting for the scan time or the idle pace.
+    void wakeForWrite();
     bool stopRequested() const;
 
 private:
@@ -104,6 +107,7 @@ private:
     mutable std::mutex stopLock_;
     std::condition_variable stopWake_;
     bool stop_ = false;
+    bool wake_ = false;
 };
 
 }  // namespace morvek::poll

@@ -43,6 +43,8 @@ public:
     void Execute();
     // Ends the passes soon: pauses wake at once, waits for the window are dropped.
     void requestStop();
+    // A write was handed over: the pause under way ends at once. Any thread.
+    void wakeForWrite() { engine_.wakeForWrite(); }
 
 protected:
     void run() override { Execute(); }

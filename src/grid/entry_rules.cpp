@@ -3,6 +3,8 @@
 #include "comm/fins_frame.h"
 #include "comm/mc_frame.h"
 
+#include <algorithm>
+
 namespace morvek::grid {
 
 namespace {
@@ -76,6 +78,17 @@ RangeFillPlan PlanRangeFill(const QString& device, Maker rule, int row, qint64 c
     plan.status = RangeFill::Filled;
     if (count > 0) plan.texts = FillAddresses(device, rule, static_cast<int>(count)).texts;
     return plan;
+}
+
+std::optional<qint64> RangeCount(const QString& countText) {
+    constexpr qint64 kCap = qint64(1) << 40;  // far past row 16, far from overflow
+    if (countText.isEmpty()) return std::nullopt;
+    qint64 count = 0;
+    for (QChar c : countText) {
+        if (!IsAsciiDigit(c)) return std::nullopt;
+        count = std::min(kCap, count * 10 + (c.unicode() - u'0'));
+    }
+    return count;
 }
 
 std::optional<int> PickedBit(const QString& bitText) {

@@ -42,6 +42,11 @@ struct RangeFillPlan {
 // of 0 fills no row.
 RangeFillPlan PlanRangeFill(const QString& device, Maker rule, int row, qint64 count);
 
+// The count of a "-count" suffix: decimal ASCII digits. A count too large
+// for any number still names a range past row 16 (it is capped, not
+// refused). No value for anything else (empty, a sign).
+std::optional<qint64> RangeCount(const QString& countText);
+
 // ---- ".bit" pick -------------------------------------------------------------
 
 // The bit 0..15 that a ".bit" suffix names: hexadecimal when its first

@@ -118,10 +118,13 @@ void EnterInDeviceField(TForm2& form, int row, quint16& key) {
         PickBit(form, row, *bit + 1);
         return;
     }
-    case SuffixKind::Count:
-        if (!parsed.count) ConversionFailed(text.mid(text.indexOf(u'-') + 1));
-        if (form.FillRowRange(row, parsed.device, *parsed.count)) key = 0;
+    case SuffixKind::Count: {
+        const QString countText = text.mid(text.indexOf(u'-') + 1);
+        const auto count = RangeCount(countText);
+        if (!count) ConversionFailed(countText);
+        if (form.FillRowRange(row, parsed.device, *count)) key = 0;
         return;
+    }
     case SuffixKind::None:
         return;
     }

@@ -38,7 +38,7 @@ void EnterInValueField(TForm2& form, int row, quint16& key) {
     const QString text = field->text().toUpper();
     if (text != QStringLiteral("0")) {
         const auto value = ParseWordValue(text);
-        if (!value) ConversionFailed(text);
+        if (!value) ConversionFailed(field->text());
         if (text.contains(u'$')) field->setText(QString::number(*value));
         if (s.RowValueUnread[row] == 0) {
             QString device;
@@ -69,7 +69,6 @@ void TForm2::TD1Typing(QObject* Sender) {
         return;
     }
     if (FUpdatingEdit) return;
-    const int caret = field->cursorPosition();
     const ValueTyping typed = FilterValueTyping(field->text());
     switch (typed.action) {
     case ValueTyping::Action::Keep:
@@ -81,18 +80,21 @@ void TForm2::TD1Typing(QObject* Sender) {
         break;
     }
     // The correction waits until the typing event has returned; typing events
-    // until then are ignored.
+    // until then are ignored. It is made on the text as it is then, so keys
+    // typed meanwhile are filtered too, never lost.
     FUpdatingEdit = true;
     QPointer<StyledEdit> target(field);
-    const QString corrected = typed.text;
-    queue([this, target, corrected, caret] {
+    queue([this, target] {
         struct Done {
             bool& flag;
             ~Done() { flag = false; }
         } done{FUpdatingEdit};
         if (!target) return;
-        target->setText(corrected);
-        target->setCursorPosition(std::min(caret, static_cast<int>(corrected.size())));
+        const int caret = target->cursorPosition();
+        const ValueTyping now = FilterValueTyping(target->text());
+        if (now.action == ValueTyping::Action::Keep) return;
+        target->setText(now.text);
+        target->setCursorPosition(std::min(caret, static_cast<int>(now.text.size())));
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "app/convert.h"
+#include "comm/poll_thread.h"
 #include "grid/state_makers.h"
 #include "output/output_rules.h"
 #include "output/output_state.h"
@@ -275,5 +276,6 @@ void TForm2::BOKClick(QObject*) {
     if (s.OfflineMode == 0) {
         s.PollRow = s.SelectedRow.load();
         s.Monitoring = 1;
+        if (s.WordWritePending == 1 && s.PollThread) s.PollThread->wakeForWrite();
     }
 }

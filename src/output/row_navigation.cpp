@@ -144,7 +144,10 @@ void ScrollRows(TForm2& form, Direction direction) {
         }
     }
 
-    ClearSelectedBit(form);
+    // The bit column stays: "↑"/"↓" bring the cursor back into the rows.
+    s.SelectedBit.clear();
+    s.PrevSelectedBit.clear();
+    form.OUTbit->clear();
     for (int row = 1; row <= RowCount; ++row) {
         for (int bit = 1; bit <= RowCount; ++bit) form.ChangeFillColor(BitButtonName(row, bit), OffColour(row), 0);
         form.ChangeFillColor(PanelName(row), C::ColorOrange, 0);

@@ -32,8 +32,8 @@ TForm2::TForm2(Options options)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(MonitorState::ColorOrange));
     setPalette(pal);
-    // Tab can reach the window, a click cannot: a tap on a key that takes no
-    // focus (the keypad's) must leave the focus in the field being edited.
+    // Tab can reach the window, a click cannot: a tap on a control that takes
+    // no focus (a keypad key, X⇔Y, 0-F) leaves the focus in the field being edited.
     setFocusPolicy(Qt::TabFocus);
 
     if (options.dialogs) {

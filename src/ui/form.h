@@ -437,6 +437,7 @@ private:
     bool historyLoadFailed_ = false;
     void injectEnterFromEnt(QWidget* field);
     void queueHistorySave();
+    void saveHistoryNow();
     void pageKey(bool down);
     void switchRowsBackToPlc1();
 

@@ -90,6 +90,7 @@ TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndComposesTheWrite) {
         {"Keyence X0 keeps number 00", Maker::Keyence, "X0", "0", 16, false, "32768", "P1;X0:15", "9C", "00", "0080"},
         {"highest word 65534 + bit 0", Maker::Mitsubishi, "D100", "65534", 1, false, "65535", "P1;D100:0", "A8", "100", "FFFF"},
         {"switching an on bit off", Maker::Mitsubishi, "W1F", "32", 6, true, "0", "", "B4", "1F", "0000"},
+        {"65535 has no room: value and history stay", Maker::Mitsubishi, "D100", "65535", 1, false, "65535", "", "A8", "100", "FFFF"},
         {"Mitsubishi Y", Maker::Mitsubishi, "Y10", "0", 2, false, "2", "P1;Y10:1", "9D", "10", "0200"},
     };
     for (const WriteCase& c : cases) {
@@ -104,7 +105,7 @@ TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndComposesTheWrite) {
 
         EXPECT_EQ(form->TD[3]->text(), c.shown);
         EXPECT_EQ(rowValue(3), c.shown);
-        EXPECT_EQ(state().RowValuePending[3], 1);
+        EXPECT_EQ(state().RowValuePending[3], QString(c.shown) != c.value ? 1 : 0);
         if (*c.historyTop) {
             ASSERT_FALSE(form->FNames.isEmpty());
             EXPECT_EQ(form->FNames.first(), c.historyTop);

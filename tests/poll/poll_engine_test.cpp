@@ -2,6 +2,7 @@
 // the wire, value hand-over, the write path, and every fault a network or a
 // strange reply can bring.
 
+#include <algorithm>
 #include <ctime>
 
 #include "poll_fixture.h"
@@ -115,6 +116,33 @@ TEST_F(PollBehaviourTest, AChangedWordIsHandedOverAgainAndATypedValueIsRepaired)
     EXPECT_EQ(shown[1].value, 7);
 }
 
+// A row whose device was changed shows its old device's value until a pass
+// has read the new device, whether or not the word differs.
+TEST_F(PollBehaviourTest, ReadingARowsDeviceMarksItsValueRead) {
+    connect(Maker::Mitsubishi, false);
+    setRows({"D1", "D2"});
+    state.RowValueUnread[1] = 1;
+    state.RowValueUnread[2] = 1;
+    sim.setWord("D2", 7);
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return state.RowValueUnread[1] == 0 && state.RowValueUnread[2] == 0; }));
+    EXPECT_EQ(window.shown().size(), 1u) << "D1 still reads 0: no hand-over, yet read";
+
+    const auto readsOfD5 = [&] {
+        std::size_t n = 0;
+        for (const auto& r : reads()) n += r.head == 5 ? 1 : 0;
+        return n;
+    };
+    {
+        std::lock_guard guard(state.lock);
+        state.RowDevice[1] = "D5";
+    }
+    state.RowValueUnread[1] = 1;
+    ASSERT_TRUE(waitFor([&] { return readsOfD5() >= 1; }));
+    EXPECT_TRUE(waitFor([&] { return state.RowValueUnread[1] == 0; }));
+    stopEngine();
+}
+
 TEST_F(PollBehaviourTest, AComposedWriteIsWrittenReadBackAndTheCycleGoesOn) {
     for (bool tcp : {false, true}) {
         SCOPED_TRACE(tcp ? "TCP" : "UDP");
@@ -174,6 +202,105 @@ TEST_F(PollBehaviourTest, OmronWriteCarriesTheWordHighByteFirst) {
     EXPECT_EQ(sim.word("CIO2"), 0x00FF);
     EXPECT_EQ(window.shown().at(0).row, 3);
     EXPECT_EQ(window.shown().at(0).value, 0xFF);
+}
+
+// A bit output carries the word the operator saw (here 0x0001 with bit 1
+// set) but the PLC meanwhile set bit 4: the thread reads the word right
+// before the write and applies only the operator's bit, so both stay set.
+// A clear works the same way; a word output is written as given.
+TEST_P(PollEngineTest, ABitOutputIsAppliedToTheWordThePlcHoldsAtTheWrite) {
+    const Link link = GetParam();
+    const bool omron = link.maker == Maker::Omron;
+    const std::string simWord = omron ? "CIO7" : "D7";
+    connect(link.maker, link.tcp);
+    QStringList rows;
+    for (int n = 1; n <= 16; ++n) rows << (omron ? QString::number(n) : QStringLiteral("D%1").arg(n));
+    setRows(rows);
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 4; }));
+
+    struct Step {
+        const char* name;
+        std::uint16_t before;  // the PLC's word when the write goes out
+        int bit;               // 0: a word output
+        bool on;
+        std::uint16_t composed;  // the word the window composed
+        std::uint16_t after;
+    };
+    const Step steps[] = {
+        {"set bit 1 while the PLC set bit 5", 0x0010, 1, true, 0x0001, 0x0011},
+        {"clear bit 16 keeps the others", 0x80F0, 16, false, 0x0000, 0x00F0},
+        {"setting a bit that is on changes nothing", 0x0003, 2, true, 0x0002, 0x0003},
+        {"a word output is written as given", 0xFFFF, 0, false, 0x1234, 0x1234},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        state.Monitoring = 0;
+        std::this_thread::sleep_for(Millis(30));
+        ASSERT_TRUE(sim.setWord(simWord, step.before));
+        {
+            std::lock_guard guard(state.lock);
+            const QString low = QStringLiteral("%1").arg(step.composed & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+            const QString high = QStringLiteral("%1").arg(step.composed >> 8, 2, 16, QLatin1Char('0')).toUpper();
+            state.WriteDeviceCode = "A8";
+            state.WriteDeviceNumber = "7";
+            state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = low + high;
+            state.FinsWriteDevice = "7";
+            state.FinsWriteDataHex = high + low;
+        }
+        state.WriteBitNumber = step.bit;
+        state.WriteBitOn = step.on ? 1 : 0;
+        state.PollRow = 7;
+        sim.clearRequests();
+        state.WordWritePending = 1;
+        state.Monitoring = 1;
+        ASSERT_TRUE(waitFor([&] {
+            const auto log = sim.requests();
+            return std::any_of(log.begin(), log.end(), [](const RequestRecord& r) {
+                return r.kind == RequestKind::McWrite || r.kind == RequestKind::FinsWrite;
+            });
+        }));
+        ASSERT_TRUE(waitFor([&] { return sim.requests().size() >= 3; }));
+        EXPECT_EQ(sim.word(simWord), step.after);
+        const auto log = sim.requests();
+        const std::size_t write = step.bit == 0 ? 0 : 1;
+        if (step.bit != 0) {
+            EXPECT_TRUE(log[0].kind == RequestKind::McRead || log[0].kind == RequestKind::FinsRead);
+            EXPECT_EQ(log[0].head, 7u) << "the word is read just before the write";
+        }
+        EXPECT_EQ(log[write].data, std::vector<std::uint16_t>{step.after});
+        EXPECT_EQ(log[write + 1].head, 7u) << "and read back after it";
+    }
+}
+
+TEST_F(PollBehaviourTest, ABitOutputWhoseWordCannotBeReadIsDroppedAndTheRowRead) {
+    connect(Maker::Mitsubishi, false);
+    QStringList rows;
+    for (int n = 1; n <= 16; ++n) rows << QStringLiteral("D%1").arg(n);
+    setRows(rows);
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 4; }));
+    state.Monitoring = 0;
+    std::this_thread::sleep_for(Millis(30));
+    sim.setWord("D3", 0x0100);
+    sim.setReplyFault(ReplyFaultMode::ErrorEndCode);
+    {
+        std::lock_guard guard(state.lock);
+        state.WriteDeviceCode = "A8";
+        state.WriteDeviceNumber = "3";
+        state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "0100";
+    }
+    state.WriteBitNumber = 1;
+    state.WriteBitOn = 1;
+    state.PollRow = 3;
+    sim.clearRequests();
+    state.WordWritePending = 1;
+    state.Monitoring = 1;
+    ASSERT_TRUE(waitFor([&] { return sim.requests().size() >= 4; }));
+    stopEngine();
+    for (const auto& r : sim.requests()) EXPECT_NE(r.kind, RequestKind::McWrite) << "no write without the word";
+    EXPECT_EQ(sim.word("D3"), 0x0100);
+    EXPECT_EQ(state.WordWritePending, 0);
 }
 
 TEST_F(PollBehaviourTest, FaultyDeviceTextsTurnPinkAndTheOtherRowsKeepPolling) {

@@ -119,14 +119,16 @@ TEST_F(FormEventsTest, InjectedKeyArrivesAfterTheHandlerThroughTheSameRoute) {
     f.setFormKeyDownHandler([&](QObject*, quint16& key, QChar&, Qt::KeyboardModifiers) {
         log << QStringLiteral("form key %1").arg(key);
     });
-    f.onClick(f.BOK, [&](QObject*) {
+    // A keypad key: it never takes the focus, so the field keeps it.
+    auto* key = f.control<StyledButton>("Btn00");
+    f.onClick(key, [&](QObject*) {
         f.injectKey(vk::Return);
         f.injectKey(vk::Back);
         log << "click done";
     });
     f.TIP->setText("12");
     f.TIP->setFocus();
-    f.BOK->click();  // as a keypad key does: the field keeps the focus
+    key->click();
     EXPECT_EQ(log.join(','), "click done") << "nothing arrives inside the handler";
     QTRY_COMPARE(log.size(), 4);
     EXPECT_EQ(log.join(','), "click done,TIP key 13,TIP key 8,form key 8");

@@ -1,0 +1,137 @@
+// Outputs end to end: the real window and its poll thread against the
+// simulator on loopback. A bit is picked and switched with ENT, the PLC's word
+// is checked in the simulator's memory, the button follows the read-back, and
+// CR undoes outputs.
+
+#include <QPlainTextEdit>
+
+#include "plcsim/simulator.h"
+#include "support/form_fixture.h"
+#include "support/qt_wait.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using Millis = std::chrono::milliseconds;
+using C = MonitorState;
+
+enum class Maker { Mitsubishi, Keyence, Omron };
+
+struct Link {
+    Maker maker;
+    bool tcp;
+    const char* name;
+    const char* rowDevice;  // the device row 3 shows
+    const char* simWord;    // the simulator's name of that word
+};
+
+const Link kLinks[] = {
+    {Maker::Mitsubishi, true, "Mitsubishi_D_over_TCP", "D100", "D100"},
+    {Maker::Keyence, false, "Keyence_D_over_UDP", "D100", "D100"},
+    {Maker::Omron, true, "Omron_over_FINS_TCP", "100", "CIO100"},
+};
+
+class OutputsPlcsimTest : public FormFixture, public ::testing::WithParamInterface<Link> {
+protected:
+    TForm2& createFastForm() {
+        FormOptions options;
+        options.dataDir = dir.path();
+        options.dialogs = &dialogs;
+        options.speech = &speech;
+        options.shutdownPause = Millis(0);
+        options.connectTimings.tcpConnect = Millis(500);
+        options.connectTimings.tcpRead = Millis(500);
+        options.connectTimings.udpReceiveMc = Millis(300);
+        options.connectTimings.udpReceiveOmron = Millis(300);
+        options.connectTimings.settle = Millis(5);
+        options.pollTimings.tcpConnect = Millis(500);
+        options.pollTimings.tcpRead = Millis(400);
+        options.pollTimings.udpReceive = Millis(200);
+        options.pollTimings.settle = Millis(5);
+        options.pollTimings.udpFaultPause = Millis(100);
+        options.pollTimings.idle = Millis(5);
+        form = std::make_unique<TForm2>(options);
+        return showForm();
+    }
+
+    void connect(const Link& link) {
+        sim.start();
+        const auto p = sim.ports();
+        const bool omron = link.maker == Maker::Omron;
+        form->TIP->setText("127.0.0.1");
+        form->TP->setText(QString::number(omron ? (link.tcp ? p.finsTcp : p.finsUdp) : (link.tcp ? p.mcTcp : p.mcUdp)));
+        form->NODE->setText("20");
+        form->TCP1->setIsChecked(link.tcp);
+        StyledButton* button = link.maker == Maker::Mitsubishi ? form->BM : link.maker == Maker::Keyence ? form->BK : form->BO;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+        ASSERT_EQ(form->State().Monitoring, 1);
+        form->TDB[3]->setText(link.rowDevice);
+    }
+
+    std::uint16_t plcWord(const Link& link) { return sim.word(link.simWord).value_or(0xDEAD); }
+    StyledButton* bit(int row, int b) { return form->BitButton[row][b]; }
+
+    morvek::plcsim::Simulator sim;
+};
+
+TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
+    const Link link = GetParam();
+    createFastForm();
+    connect(link);
+    TForm2& f = *form;
+    MonitorState& s = f.State();
+
+    ASSERT_TRUE(sim.setWord(link.simWord, 0x0100));
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("256"), 3000);
+
+    // Pick bit 0, which is off. While the operator decides, another client
+    // sets bit 4 in the PLC: ENT switches bit 0 on and keeps bit 4.
+    QTest::mouseClick(bit(3, 1), Qt::LeftButton);
+    EXPECT_EQ(bit(3, 1)->fill(), C::ColorPink);
+    ASSERT_TRUE(sim.setWord(link.simWord, 0x0110));
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(plcWord(link), std::uint16_t(0x0111), 3000);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorYellow, 3000);
+    WAIT_EQ(f.TD[3]->text(), QString("273"), 3000);
+    const QString bitLine = QStringLiteral("P1;%1:0").arg(link.rowDevice);
+    EXPECT_EQ(f.FNames, QStringList({bitLine}));
+    EXPECT_EQ(f.Memo1->toPlainText(), bitLine);
+    EXPECT_EQ(f.OUTbit->text().left(4), "OUT ");
+
+    // ENT again switches it off.
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    WAIT_EQ(plcWord(link), std::uint16_t(0x0110), 3000);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorPink, 3000);
+    EXPECT_TRUE(f.FNames.isEmpty());
+
+    // On again, then CR: a line of a device in no row is passed over, and the
+    // newest matching bit line is undone.
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorYellow, 3000);
+    f.FNames.prepend(QStringLiteral("P1;D999:3"));
+    f.RefreshHistoryMemo();
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(plcWord(link), std::uint16_t(0x0110), 3000);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D999:3"}));
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorGrey, 3000);
+    EXPECT_TRUE(s.SelectedBit.isEmpty());
+
+    // A word line: CR writes the old word back as the word.
+    f.FNames.prepend(QStringLiteral("P1;%1-5").arg(link.rowDevice));
+    f.RefreshHistoryMemo();
+    s.RowWordInHistory[3] = 1;
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(plcWord(link), std::uint16_t(5), 3000);
+    WAIT_EQ(f.TD[3]->text(), QString("5"), 3000);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D999:3"}));
+    EXPECT_EQ(s.RowWordInHistory[3], 0);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorCyan, 3000);
+    EXPECT_EQ(bit(3, 3)->fill(), C::ColorCyan);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeLinks, OutputsPlcsimTest, ::testing::ValuesIn(kLinks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

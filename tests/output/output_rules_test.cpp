@@ -1,0 +1,174 @@
+// The output rules that need no window: history line forms and their
+// reading, data texts, page steps and rotation, and the page keys' block moves.
+
+#include <gtest/gtest.h>
+
+#include "output/output_rules.h"
+#include "support/qt_printers.h"
+
+namespace {
+
+using namespace morvek::output;
+using morvek::grid::Maker;
+
+TEST(OutputRulesTest, TextBetweenTakesTheFirstOpeningAndTheNextClosing) {
+    struct Case {
+        const char* text;
+        char open, close;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"P1;D100:5", ';', ':', "D100"}, {"P2;X1A0-65535", ';', '-', "X1A0"}, {"P1;D100", ';', ':', ""},
+        {"D100:5", ';', ':', ""},        {"a;b;c:d", ';', ':', "b;c"},          {"P1;:3", ';', ':', ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextBetween(c.text, QChar(c.open), QChar(c.close)), c.expected) << c.text;
+}
+
+TEST(OutputRulesTest, HistoryLinesCrCanActOnAndLinesItPassesOver) {
+    using Kind = HistoryEntry::Kind;
+    struct Case {
+        const char* line;
+        bool readable;
+        int plc;
+        const char* device;
+        Kind kind;
+        int bitOrValue;  // bit 1..16 or the old value
+    };
+    const Case cases[] = {
+        {"P1;D100:5", true, 1, "D100", Kind::Bit, 6},
+        {"P2;X10:15", true, 2, "X10", Kind::Bit, 16},
+        {"P1;D100:05", true, 1, "D100", Kind::Bit, 6},
+        {"P1;100:0", true, 1, "100", Kind::Bit, 1},
+        {"P1;D200-1234", true, 1, "D200", Kind::Word, 1234},
+        {"P1;D200-0", true, 1, "D200", Kind::Word, 0},
+        {"P1;D200-65535", true, 1, "D200", Kind::Word, 65535},
+        {"", false, 0, "", Kind::Bit, 0},
+        {"P1;D100:x", false, 0, "", Kind::Bit, 0},
+        {"P1;D100:99", false, 0, "", Kind::Bit, 0},
+        {"P1;D100:16", false, 0, "", Kind::Bit, 0},
+        {"P1;D100:", false, 0, "", Kind::Bit, 0},
+        {"P1;D100-abc", false, 0, "", Kind::Bit, 0},
+        {"P1;D10-70000", false, 0, "", Kind::Bit, 0},
+        {"P1;D10--1", false, 0, "", Kind::Bit, 0},
+        {"P3;D100:5", false, 0, "", Kind::Bit, 0},
+        {"P1;:5", false, 0, "", Kind::Bit, 0},
+        {"P1;D100", false, 0, "", Kind::Bit, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto entry = ParseHistoryLine(c.line);
+        ASSERT_EQ(entry.has_value(), c.readable);
+        if (!entry) continue;
+        EXPECT_EQ(entry->plc, c.plc);
+        EXPECT_EQ(entry->device, c.device);
+        EXPECT_EQ(entry->kind, c.kind);
+        EXPECT_EQ(c.kind == Kind::Bit ? entry->bit : entry->oldValue, c.bitOrValue);
+    }
+    // The forms written read back as what they were made from.
+    EXPECT_EQ(BitLine(false, "D100", 6), "P1;D100:5");
+    EXPECT_EQ(BitLine(true, "X10", 11), "P2;X10:10");
+    EXPECT_EQ(WordLine(false, "D200", 1234), "P1;D200-1234");
+}
+
+TEST(OutputRulesTest, DataTextsByteOrderAndBitWeights) {
+    EXPECT_EQ(McDataText(4660), "3412");
+    EXPECT_EQ(FinsDataText(4660), "1234");
+    EXPECT_EQ(McDataText(65535), "FFFF");
+    EXPECT_EQ(McDataText(255), "FF00");
+    EXPECT_EQ(FinsDataText(255), "00FF");
+    EXPECT_EQ(FinsDataText(0), "0000");
+    EXPECT_EQ(McDeviceCodeText(u'X'), "9C");
+    EXPECT_EQ(McDeviceCodeText(u'W'), "B4");
+    EXPECT_EQ(McDeviceCodeText(u'M'), "M");
+    EXPECT_EQ(BitWeight(1), 1);
+    EXPECT_EQ(BitWeight(16), 32768);
+    EXPECT_EQ(BitWeight(0), 0);
+    EXPECT_EQ(BitWeight(17), 0);
+    EXPECT_EQ(ParseWord("65535"), 65535);
+    EXPECT_EQ(ParseWord("65536"), std::nullopt);
+    EXPECT_EQ(ParseWord("-1"), std::nullopt);
+    EXPECT_EQ(ParseWord(""), std::nullopt);
+}
+
+TEST(OutputRulesTest, PagesWrapAndRotate) {
+    EXPECT_EQ(StepPage(10, true), 1);
+    EXPECT_EQ(StepPage(1, false), 10);
+    EXPECT_EQ(StepPage(4, true), 5);
+    EXPECT_EQ(StepPage(4, false), 3);
+    EXPECT_EQ(StepPage(0, true), std::nullopt);
+    EXPECT_EQ(StepPage(11, false), std::nullopt);
+    EXPECT_EQ(PageLabel(1), "P 1");
+    EXPECT_EQ(PageLabel(10), "P10");
+
+    PageTable<QString> pages;
+    for (int p = 1; p <= PageCount; ++p) pages[p][1] = QStringLiteral("page%1").arg(p);
+    PageTable<QString> rotated = pages;
+    RotatePagesToFront(rotated, 4);
+    for (int p = 1; p <= PageCount; ++p)
+        EXPECT_EQ(rotated[p][1], QStringLiteral("page%1").arg((p + 2) % PageCount + 1)) << "page " << p;
+    for (int unchanged : {0, 1, 11}) {
+        PageTable<QString> same = pages;
+        RotatePagesToFront(same, unchanged);
+        EXPECT_EQ(same, pages) << unchanged;
+    }
+}
+
+struct MoveCase {
+    const char* name;
+    Maker maker;
+    const char* reference;
+    bool down;
+    BlockMoveStatus status;
+    const char* first;  // row 1 after the move
+    const char* last;   // row 16
+};
+
+TEST(OutputRulesTest, BlockMovesPerMakerAndLetter) {
+    using S = BlockMoveStatus;
+    const MoveCase cases[] = {
+        {"Mitsubishi X down", Maker::Mitsubishi, "XF0", true, S::Moved, "X100", "X1F0"},
+        {"Mitsubishi X up from X100", Maker::Mitsubishi, "X100", false, S::Moved, "X0", "XF0"},
+        {"Mitsubishi X up from X200", Maker::Mitsubishi, "X200", false, S::Moved, "X100", "X1F0"},
+        {"Mitsubishi Y up from X10 starts at 0", Maker::Mitsubishi, "Y10", false, S::Moved, "Y0", "YF0"},
+        {"Mitsubishi B down", Maker::Mitsubishi, "B1F0", true, S::Moved, "B200", "B2F0"},
+        {"Mitsubishi D down", Maker::Mitsubishi, "D115", true, S::Moved, "D116", "D131"},
+        {"Mitsubishi D up from D10", Maker::Mitsubishi, "D10", false, S::Moved, "D0", "D15"},
+        {"Mitsubishi D up from D100", Maker::Mitsubishi, "D100", false, S::Moved, "D84", "D99"},
+        {"Mitsubishi W down", Maker::Mitsubishi, "W1F", true, S::Moved, "W20", "W2F"},
+        {"Mitsubishi W up from W20", Maker::Mitsubishi, "W20", false, S::Moved, "W10", "W1F"},
+        {"Mitsubishi W up from W10 starts at 0", Maker::Mitsubishi, "W10", false, S::Moved, "W0", "WF"},
+        {"Mitsubishi up from X0 moves nothing", Maker::Mitsubishi, "X0", false, S::Nothing, "", ""},
+        {"Mitsubishi other letter", Maker::Mitsubishi, "M100", true, S::Nothing, "", ""},
+        {"Mitsubishi too short", Maker::Mitsubishi, "X", true, S::Nothing, "", ""},
+        {"Mitsubishi D not a number", Maker::Mitsubishi, "D1A", true, S::NotANumber, "", ""},
+        {"Keyence X down", Maker::Keyence, "X150", true, S::Moved, "X160", "X310"},
+        {"Keyence X up from X160", Maker::Keyence, "X160", false, S::Moved, "X0", "X150"},
+        {"Keyence X up from X325", Maker::Keyence, "X325", false, S::Moved, "X160", "X310"},
+        {"Keyence Y down from Y5", Maker::Keyence, "Y5", true, S::Moved, "Y10", "Y160"},
+        {"Keyence X up from X00 moves nothing", Maker::Keyence, "X00", false, S::Nothing, "", ""},
+        {"Keyence B down", Maker::Keyence, "B0", true, S::Moved, "B10", "B100"},
+        {"Keyence W down", Maker::Keyence, "WF", true, S::Moved, "W10", "W1F"},
+        {"Keyence D up", Maker::Keyence, "D32", false, S::Moved, "D16", "D31"},
+        {"Omron down", Maker::Omron, "15", true, S::Moved, "16", "31"},
+        {"Omron up from 10", Maker::Omron, "10", false, S::Moved, "0", "15"},
+        {"Omron up from 0 moves nothing", Maker::Omron, "0", false, S::Nothing, "", ""},
+        {"Omron empty", Maker::Omron, "", true, S::Nothing, "", ""},
+        {"no maker", Maker::None, "D100", true, S::Nothing, "", ""},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BlockMove move = BlockMoveRows(c.maker, c.reference, c.down);
+        ASSERT_EQ(move.status, c.status);
+        if (c.status != S::Moved) continue;
+        EXPECT_EQ(move.rows[1], c.first);
+        EXPECT_EQ(move.rows[16], c.last);
+    }
+    // Rows follow one another by the letter's step.
+    const BlockMove x = BlockMoveRows(Maker::Mitsubishi, "XF0", true);
+    EXPECT_EQ(x.rows[2], "X110");
+    const BlockMove k = BlockMoveRows(Maker::Keyence, "X150", true);
+    EXPECT_EQ(k.rows[2], "X170");
+}
+
+}  // namespace

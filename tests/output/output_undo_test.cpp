@@ -1,0 +1,195 @@
+// CR through the real window: cancelling a pick, undoing the newest bit and
+// word outputs whose device a row shows, and the lines the walk passes over
+// or prunes. The history file follows every change.
+
+#include "app/text_file.h"
+#include "output/output_window_fixture.h"
+#include "support/qt_wait.h"
+
+namespace {
+
+class OutputUndoTest : public OutputWindowTest {
+protected:
+    void SetUp() override {
+        OutputWindowTest::SetUp();
+        connectMitsubishiRows();
+    }
+    void connectMitsubishiRows() {
+        state().Plc1Mitsubishi = 1;
+        for (int n = 1; n <= RowCount; ++n) setDevice(n, QStringLiteral("D%1").arg(100 + n));
+        state().Monitoring = 1;
+    }
+    void cr() { QTest::mouseClick(form->BCR, Qt::LeftButton); }
+    QStringList historyFileLines() {
+        return morvek::files::readLines(historyPath()).value_or(QStringList{"<no file>"});
+    }
+};
+
+TEST_F(OutputUndoTest, CrWithAPickOfAnOffBitOnlyCancelsIt) {
+    setHistory({"P1;D103:0"});
+    paint("B3_1", C::ColorCyan);
+    QTest::mouseClick(bit(5, 2), Qt::LeftButton);
+    ASSERT_EQ(state().SelectedBitColour, "RD");
+    cr();
+    EXPECT_STREQ(colourName(bit(5, 2)->fill()), "Grey");
+    EXPECT_TRUE(state().SelectedBit.isEmpty());
+    EXPECT_TRUE(state().SelectedBitColour.isEmpty());
+    EXPECT_TRUE(form->OUTbit->text().isEmpty());
+    EXPECT_EQ(state().SelectedRow, 5);
+    EXPECT_EQ(state().Monitoring, 1);
+    EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"})) << "nothing undone";
+    EXPECT_EQ(state().WordWritePending, 0);
+}
+
+TEST_F(OutputUndoTest, CrWithNothingToUndoOnlyMovesTheFocusToEnt) {
+    form->TDB[2]->setFocus();
+    cr();
+    EXPECT_EQ(QApplication::focusWidget(), form->BOK);
+    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(form->FNames.isEmpty());
+}
+
+TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
+    setDevice(5, "D100");
+    form->TD[5]->setText("777");
+    state().RowWordInHistory[5] = 1;
+    paint("TD5", C::ColorBlue);
+    setHistory({"P1;D100-1234", "P1;D103:0"});
+    cr();
+    EXPECT_EQ(form->TD[5]->text(), "1234");
+    EXPECT_EQ(rowValue(5), "1234");
+    EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"}));
+    EXPECT_EQ(memoLines(), form->FNames);
+    // Written while the window runs, not only at exit.
+    WAIT_EQ(historyFileLines(), form->FNames, 2000);
+    EXPECT_STREQ(colourName(fillOf("TD5")), "White");
+    EXPECT_EQ(state().RowWordInHistory[5], 0);
+    EXPECT_STREQ(colourName(fillOf("Panel5")), "Black");
+    EXPECT_TRUE(state().UndoWord.isEmpty());
+    // The restored word is written as the word.
+    EXPECT_EQ(state().WordWritePending, 1);
+    EXPECT_EQ(state().WriteBitNumber, 0);
+    std::lock_guard guard(state().lock);
+    EXPECT_EQ(state().WriteHex3, "D204");
+    EXPECT_EQ(state().PollRow, 5);
+}
+
+TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {
+    form->TD[3]->setText("33");
+    paint("B3_1", C::ColorBlue);
+    paint("B3_6", C::ColorBlue);
+    setHistory({"P1;D103:5", "P1;D103:0"});
+    cr();
+    EXPECT_EQ(form->TD[3]->text(), "1");
+    EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"}));
+    EXPECT_EQ(state().RowValuePending[3], 1);
+    EXPECT_EQ(state().WriteBitNumber, 6);
+    EXPECT_EQ(state().WriteBitOn, 0);
+    EXPECT_EQ(state().WordWritePending, 1);
+    EXPECT_EQ(state().Monitoring, 1);
+    EXPECT_TRUE(state().UndoBit.isEmpty());
+
+    // Before the read-back the next CR waits: the undo stays for the next ENT.
+    state().WordWritePending = 0;
+    cr();
+    EXPECT_EQ(form->TD[3]->text(), "1");
+    EXPECT_EQ(state().UndoBit, "B3_1");
+    EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"}));
+    EXPECT_EQ(state().WordWritePending, 0);
+    // Read back: the next ENT carries the undo out.
+    state().RowValuePending[3] = 0;
+    QTest::mouseClick(form->BOK, Qt::LeftButton);
+    EXPECT_EQ(form->TD[3]->text(), "0");
+    EXPECT_TRUE(form->FNames.isEmpty());
+    EXPECT_EQ(state().WriteBitNumber, 1);
+}
+
+TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndPrunesBitsAlreadyOff) {
+    struct Case {
+        const char* name;
+        QStringList history;
+        QStringList after;       // the history after CR
+        const char* value;       // row 3's value after CR
+    };
+    const Case cases[] = {
+        {"device in no row is skipped, the older line undone",
+         {"P1;D999:0", "P1;D103:1"}, {"P1;D999:0"}, "1"},
+        {"the other PLC's line is skipped", {"P2;D103:0", "P1;D103:1"}, {"P2;D103:0"}, "1"},
+        {"unreadable lines are kept and skipped",
+         {"", "P1;D103:x", "P1;D103:99", "P1;D103-abc", "P1;D103-70000", "P1;D103:1"},
+         {"", "P1;D103:x", "P1;D103:99", "P1;D103-abc", "P1;D103-70000"}, "1"},
+        {"a bit already off is pruned and the walk goes on", {"P1;D103:4", "P1;D103:1"}, {}, "1"},
+        {"any spelling of the matched line is removed", {"P1;D103:01"}, {}, "1"},
+        {"nothing usable: nothing changes", {"P1;D999:0", "junk"}, {"P1;D999:0", "junk"}, "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshForm();
+        connectMitsubishiRows();
+        form->TD[3]->setText("3");
+        paint("B3_1", C::ColorBlue);
+        paint("B3_2", C::ColorBlue);
+        setHistory(c.history);
+        cr();
+        EXPECT_EQ(form->FNames, c.after);
+        EXPECT_EQ(memoLines(), c.after);
+        EXPECT_EQ(form->TD[3]->text(), c.value);
+        WAIT_EQ(historyFileLines(), c.after, 2000);
+    }
+}
+
+TEST_F(OutputUndoTest, AYellowPickIsReleasedByTheWalk) {
+    paint("B7_3", C::ColorCyan);
+    QTest::mouseClick(bit(7, 3), Qt::LeftButton);
+    ASSERT_EQ(state().SelectedBitColour, "YE");
+    form->TD[3]->setText("2");
+    paint("B3_2", C::ColorBlue);
+    setHistory({"P1;D103:1"});
+    cr();
+    EXPECT_TRUE(state().SelectedBit.isEmpty());
+    EXPECT_STREQ(colourName(bit(7, 3)->fill()), "Cyan");
+    EXPECT_EQ(form->TD[3]->text(), "0");
+}
+
+TEST_F(OutputUndoTest, NothingHappensWhileAnMcUdpReplyIsMissing) {
+    setHistory({"P1;D103:1"});
+    paint("B3_2", C::ColorBlue);
+    form->TD[3]->setText("2");
+    state().McUdpNoReply = 1;
+    cr();
+    EXPECT_EQ(form->FNames, QStringList({"P1;D103:1"}));
+    EXPECT_EQ(form->TD[3]->text(), "2");
+}
+
+TEST_F(OutputUndoTest, ClearingTheHistoryEmptiesMemoAndFileAndLeavesNothingToUndo) {
+    for (const char* button : {"OutDel", "Button1"}) {
+        SCOPED_TRACE(button);
+        setHistory({"P1;D103:1", "P1;D104-5"});
+        state().Monitoring = 0;
+        if (QString(button) == "OutDel") form->OutDelClick(form->FindComponent(button));
+        else QTest::mouseClick(form->Button1, Qt::LeftButton);
+        EXPECT_TRUE(form->FNames.isEmpty());
+        EXPECT_TRUE(memoLines().isEmpty());
+        WAIT_EQ(historyFileLines(), QStringList(), 2000);
+        form->TD[3]->setText("2");
+        paint("B3_2", C::ColorBlue);
+        cr();
+        EXPECT_EQ(form->TD[3]->text(), "2");
+    }
+    EXPECT_EQ(state().Monitoring, 1) << "Button1 resumes polling";
+}
+
+TEST_F(OutputUndoTest, TheHistoryFileAtShutdownHoldsTheLinesInForceNewestFirst) {
+    form->TD[3]->setText("0");
+    QTest::mouseClick(bit(3, 1), Qt::LeftButton);
+    QTest::mouseClick(form->BOK, Qt::LeftButton);
+    handOver(3, 1);  // read back: the picked bit is on
+    ASSERT_STREQ(colourName(bit(3, 1)->fill()), "Yellow");
+    QTest::mouseClick(bit(4, 3), Qt::LeftButton);
+    QTest::mouseClick(form->BOK, Qt::LeftButton);
+    setHistory(form->FNames + QStringList{"P1;D200-7"});
+    destroyForm();
+    EXPECT_EQ(morvek::files::readLines(historyPath()), QStringList({"P1;D104:2", "P1;D103:0", "P1;D200-7"}));
+}
+
+}  // namespace
