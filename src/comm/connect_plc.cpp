@@ -35,6 +35,14 @@ QString ownIpv4Towards(const QString& host, std::uint16_t port) {
     }
 }
 
+// A host the clients can use: a numeric IP address or "localhost".
+bool isUsableHost(const std::string& host) {
+    if (host == "localhost") return true;
+    std::error_code ec;
+    asio::ip::make_address(host, ec);
+    return !ec;
+}
+
 QString lastOctet(const QString& address) { return address.mid(address.lastIndexOf(u'.') + 1); }
 
 }  // namespace
@@ -260,6 +268,12 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
             probed = !reply.bytes.empty() && comm::isProbeMcReply(reply.bytes, true);
         }
     } else {
+        // An address that is no IP address names no PLC to send to (names are
+        // not looked up): say so, rather than fail silently or choose off-line.
+        if (!isUsableHost(hostText)) {
+            dialogs().showMessage(kCannotConnect);
+            return;
+        }
         auto client = std::make_shared<comm::UdpClient>(morvek::poll::kUdpBufferSize, m.udpTimeout);
         client->open();
         {

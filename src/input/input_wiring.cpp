@@ -1,8 +1,25 @@
 // Attaches the handlers of operator input: the connection fields, the
 // on-screen keypad, and the presets with their move buttons.
 
+#include <QEvent>
+
 #include "ui/form.h"
 #include "ui/widgets.h"
+
+namespace {
+
+// Brings the keypad to the top whenever it is shown: the enlarged input
+// display lies above it in the window and would otherwise cover its left keys.
+class RaiseWhenShown : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) static_cast<QWidget*>(watched)->raise();
+        return false;
+    }
+};
+
+}  // namespace
 
 void TForm2::wireInputHandlers() {
     using Key = quint16;
@@ -67,6 +84,7 @@ void TForm2::wireInputHandlers() {
     for (const auto& [name, handler] : keys)
         onClick(control<StyledButton>(QString::fromLatin1(name)), [this, handler = handler](QObject* s) { (this->*handler)(s); });
     PaintKeypad();
+    KEYP->installEventFilter(new RaiseWhenShown(KEYP));
 
     // Presets.
     for (int n = 1; n <= 10; ++n) {

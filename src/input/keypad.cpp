@@ -91,6 +91,7 @@ void pressKey(TForm2& form, KeypadKey key, const QString& caption) {
         served.edit->setText(*result.text);
         served.edit->setCursorPosition(result.cursor);
     }
+    if (result.caretToEnd && served.edit) served.edit->end(false);
     if (result.injectKey != 0) form.injectKey(result.injectKey);
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "grid/entry_rules.h"
 #include "ui/virtual_keys.h"
 
 namespace morvek::input {
@@ -189,11 +190,15 @@ KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const
     const bool mc = maker == Maker::Mitsubishi || maker == Maker::Keyence;
 
     if (key == KeypadKey::Backspace) {
-        if (field == KeypadField::StartDevice && mc)
-            return p.text.size() >= 2 && p.last == u'0' ? setText(p.text.left(p.text.size() - 2) + u'0')
-                                                          : inject(vk::Back);
-        if (field == KeypadField::RowDevice && mc) return rowDeviceMcBackspace(p);
-        return inject(vk::Back);
+        KeypadResult r = inject(vk::Back);
+        if (field == KeypadField::StartDevice && mc && p.text.size() >= 2 && p.last == u'0')
+            r = setText(p.text.left(p.text.size() - 2) + u'0');
+        else if (field == KeypadField::RowDevice && mc)
+            r = rowDeviceMcBackspace(p);
+        const bool typesAtCaret = field == KeypadField::Address || field == KeypadField::Port ||
+                                  field == KeypadField::Node || field == KeypadField::ScanTime || field == KeypadField::None;
+        if (r.injectKey != 0 && !typesAtCaret && edit.selectionLength == 0) r.caretToEnd = true;
+        return r;
     }
 
     if (key == KeypadKey::Minus || key == KeypadKey::Dot) {
@@ -241,11 +246,7 @@ KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const
 
 // ---- Entry rules -----------------------------------------------------------
 
-bool IsValidValueText(const QString& text) {
-    static const QRegularExpression hex(QStringLiteral("^\\$[0-9A-Fa-f]{1,4}$"));
-    if (text.startsWith(u'$')) return hex.match(text).hasMatch();
-    return IsNumberInRange(text, 0, 65535);
-}
+bool IsValidValueText(const QString& text) { return morvek::grid::ParseWordValue(text).has_value(); }
 
 bool IsNumberInRange(const QString& text, int min, int max) {
     if (text.isEmpty() || text.size() > 9) return false;

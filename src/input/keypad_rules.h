@@ -81,6 +81,10 @@ struct KeypadResult {
     int cursor = 0;
     // A virtual key to post to the focused field (0: none).
     quint16 injectKey = 0;
+    // Put the caret at the end of the text before the key is posted: in the
+    // fields whose keys always type at the end, backspace deletes there too
+    // (a selection is deleted as it is).
+    bool caretToEnd = false;
 };
 
 // What a key does to the focused field. `maker` is the maker whose address
@@ -91,7 +95,8 @@ KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const
 
 // ---- Entry rules of the fields ------------------------------------------
 
-// A row value: 0..65535 in decimal, or "$" and one to four hex digits.
+// A row value: 0..65535 in decimal, or "$" and one to four hex digits (the
+// value fields' own rule).
 bool IsValidValueText(const QString& text);
 
 // A decimal number made of digits only (no sign, no blanks) within min..max.

@@ -262,13 +262,21 @@ TEST_F(ConnectionFieldsTest, EnteringAConnectionFieldCancelsOnlyABitPickedForSwi
     EXPECT_EQ(state().EditingTP, 0) << "the keypad switch is off";
 }
 
-TEST_F(ConnectionFieldsTest, AnAddressThatIsNoIpAddressGivesTheConnectMessageAtOnce) {
+TEST_F(ConnectionFieldsTest, AnAddressThatIsNoIpAddressGivesTheConnectMessage) {
     form->TIP->setText("no-such-plc.invalid");
     form->TP->setText("5000");
-    form->TCP1->setIsChecked(true);
-    tap(form->BM);
-    EXPECT_EQ(dialogs.messages, QStringList{"PLC1に接続出来ません"});
-    EXPECT_EQ(state().Plc1Mitsubishi, 0);
+    form->NODE->setText("20");
+    for (bool tcp : {true, false}) {
+        for (StyledButton* maker : {form->BM, form->BO}) {
+            dialogs.messages.clear();
+            form->TCP1->setIsChecked(tcp);
+            tap(maker);
+            const auto name = maker->objectName().toStdString() + (tcp ? " TCP" : " UDP");
+            EXPECT_EQ(dialogs.messages, QStringList{"PLC1に接続出来ません"}) << name;
+            EXPECT_FALSE(state().plc1HasMaker()) << name << ": neither connected nor off-line";
+            EXPECT_EQ(maker->fill(), C::ColorGrey) << name;
+        }
+    }
 }
 
 }  // namespace

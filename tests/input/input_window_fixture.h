@@ -13,14 +13,11 @@ class InputWindowTest : public FormFixture {
 protected:
     using C = MonitorState;
 
-    // A shown window; `keypad` starts it with the keypad switch on.
+    // A shown window; `keypad` puts the keypad switch on, as the panel's
+    // keypad option does at start.
     TForm2& openForm(bool keypad = false) {
-        FormOptions options;
-        options.dataDir = dir.path();
-        options.dialogs = &dialogs;
-        options.speech = &speech;
-        options.keypadOn = keypad;
-        form = std::make_unique<TForm2>(options);
+        createForm();
+        form->SKBON->setIsChecked(keypad);
         showForm();
         // Each test's first tap on a field is a focus gain.
         leaveField();

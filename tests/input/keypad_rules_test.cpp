@@ -146,6 +146,18 @@ TEST_P(KeypadKeyTest, GivesTextAndInjectedKey) {
     EXPECT_EQ(r.injectKey, c.injected);
 }
 
+TEST(KeypadKey, BackspaceDeletesWhereTheFieldsKeysType) {
+    // Fields whose keys type at the end delete at the end, wherever a tap left the caret.
+    const FieldEdit caretAtStart{"7", 0, -1, 0};
+    EXPECT_TRUE(ApplyKeypadKey(F::RowValue, M::Mitsubishi, K::Backspace, "", caretAtStart).caretToEnd);
+    EXPECT_TRUE(ApplyKeypadKey(F::RowDevice, M::Omron, K::Backspace, "", caretAtStart).caretToEnd);
+    EXPECT_TRUE(ApplyKeypadKey(F::Preset, M::None, K::Backspace, "", caretAtStart).caretToEnd);
+    // A selection is deleted as it is; connection fields delete at the caret.
+    EXPECT_FALSE(ApplyKeypadKey(F::RowValue, M::Mitsubishi, K::Backspace, "", {"7", 1, 0, 1}).caretToEnd);
+    EXPECT_FALSE(ApplyKeypadKey(F::Port, M::None, K::Backspace, "", caretAtStart).caretToEnd);
+    EXPECT_FALSE(ApplyKeypadKey(F::Address, M::None, K::Backspace, "", caretAtStart).caretToEnd);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, KeypadKeyTest, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

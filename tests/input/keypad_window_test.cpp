@@ -67,14 +67,32 @@ TEST_F(KeypadTest, KeysFillThePanelInTheirAreasAndRowsAndAreLargeEnoughForAThumb
     EXPECT_EQ(at("BENT").bottom(), at("BtnW").bottom()) << "ENT spans rows 2 and 3";
 }
 
-TEST_F(KeypadTest, KeypadOptionStartsWithTheKeypadSwitchOnAndTheWindowOtherwiseAsDefined) {
+TEST_F(KeypadTest, KeypadUpCoversTheEnlargedDisplaySoEveryKeyCanBeTapped) {
     openForm(true);
-    EXPECT_TRUE(form->SKBON->isChecked());
-    EXPECT_FALSE(form->SKBON->isVisible());
-    EXPECT_FALSE(form->KEYP->isVisible());
-    destroyForm();
-    openForm(false);
-    EXPECT_FALSE(form->SKBON->isChecked());
+    ASSERT_TRUE(form->Panel18->isVisible());
+    form->DTB[9]->setText("D1");
+    tap(form->TIP);
+    for (const char* name : {"BOP9", "BtnL", "Btn000", "BtnX", "Btn1", "BENT"}) {
+        QWidget* k = form->FindComponent(name);
+        const QPoint centre = k->mapTo(form.get(), k->rect().center());
+        EXPECT_EQ(form->childAt(centre), k) << name;
+    }
+}
+
+TEST_F(KeypadTest, KeypadOptionStartsWithTheKeypadSwitchOnAndTheWindowOtherwiseAsDefined) {
+    for (bool keypad : {true, false}) {
+        FormOptions options;
+        options.dataDir = dir.path();
+        options.dialogs = &dialogs;
+        options.speech = &speech;
+        options.keypadOn = keypad;
+        form = std::make_unique<TForm2>(options);
+        showForm();
+        EXPECT_EQ(form->SKBON->isChecked(), keypad);
+        EXPECT_FALSE(form->SKBON->isVisible());
+        EXPECT_FALSE(form->KEYP->isVisible());
+        destroyForm();
+    }
 }
 
 TEST_F(KeypadTest, WindowOpensWithNoFieldFocused) {
