@@ -675,5 +675,18 @@ TEST_F(PollBehaviourTest, AStopCutsShortAWaitOnASilentPlc) {
     }
 }
 
+// The poll thread's own FINS/TCP connection to a server that is no FINS/TCP
+// PLC gets no node numbers: the first exchange reports the loss.
+TEST_F(PollBehaviourTest, AReconnectionWithoutAGrantedNodeAddressIsALoss) {
+    connect(Maker::Omron, true);
+    state.Plc1Port = sim.ports().mcTcp;  // an MC PLC answers there
+    setRows({"1", "2"});
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return window.connectionLost() == 1; }));
+    stopEngine();
+    EXPECT_EQ(state.Monitoring, 0);
+    EXPECT_TRUE(reads().empty()) << "no FINS frame went out";
+}
+
 }  // namespace
 }  // namespace polltest
