@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "support/qt_wait.h"
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
 #include "ui/widgets.h"
@@ -90,7 +91,7 @@ TEST_F(KeypadPlcsimTest, AddressPortDeviceAndValueTypedByTapsAreWrittenAndUndone
     EXPECT_EQ(f.TDB[3]->text(), "D100");
     tapKey("BENT");
     tap(f.BOK);  // ENT resumes polling
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[3]->text(), QString("7"), 5000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("7"), 5000);
 
     // Row 3's value: backspace clears the shown 7, then 1234 and the keypad's ENT.
     tap(f.TD[3]);
@@ -100,13 +101,13 @@ TEST_F(KeypadPlcsimTest, AddressPortDeviceAndValueTypedByTapsAreWrittenAndUndone
     tapText("1234");
     EXPECT_EQ(f.TD[3]->text(), "1234");
     tapKey("BENT");
-    QTRY_COMPARE_WITH_TIMEOUT(plcWord("D100"), std::uint16_t(1234), 5000);
+    ASSERT_WAIT_EQ(plcWord("D100"), std::uint16_t(1234), 5000);
     EXPECT_EQ(f.FNames.value(0), "P1;D100-7");
 
     // CR undoes the word output: the PLC holds its old value again.
     tap(f.BCR);
-    QTRY_COMPARE_WITH_TIMEOUT(plcWord("D100"), std::uint16_t(7), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[3]->text(), QString("7"), 5000);
+    ASSERT_WAIT_EQ(plcWord("D100"), std::uint16_t(7), 5000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("7"), 5000);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 

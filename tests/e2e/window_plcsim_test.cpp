@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
+#include "support/qt_wait.h"
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
 #include "ui/widgets.h"
@@ -91,7 +92,7 @@ TEST_P(WindowLinkTest, ConnectPollPaintWriteAndReadBack) {
     EXPECT_NE(s.PollThread, nullptr);
 
     // Sixteen rows of the maker's page 1 are asked for in order.
-    QTRY_VERIFY_WITH_TIMEOUT(reads().size() >= 20, 5000);
+    ASSERT_WAIT_TRUE(reads().size() >= 20, 5000);
     auto seen = reads();
     // The first request of a cycle may be any row; find row 1.
     std::size_t start = 0;
@@ -111,22 +112,22 @@ TEST_P(WindowLinkTest, ConnectPollPaintWriteAndReadBack) {
     // A word changed in the PLC shows in row 3's value and bits.
     const std::string row3 = omron ? "CIO2" : "X20";
     ASSERT_TRUE(sim.setWord(row3, 5));
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[3]->text(), QString("5"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BitButton[3][1]->fill(), MonitorState::ColorCyan, 1000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("5"), 3000);
+    ASSERT_WAIT_EQ(f.BitButton[3][1]->fill(), MonitorState::ColorCyan, 1000);
     EXPECT_EQ(f.BitButton[3][3]->fill(), MonitorState::ColorCyan);
     EXPECT_EQ(f.BitButton[3][2]->fill(), MonitorState::ColorGrey) << "odd row, bit off";
     ASSERT_TRUE(sim.setWord(omron ? "CIO3" : "X30", 1));
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[4]->text(), QString("1"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BitButton[4][1]->fill(), MonitorState::ColorCyan, 1000);
+    ASSERT_WAIT_EQ(f.TD[4]->text(), QString("1"), 3000);
+    ASSERT_WAIT_EQ(f.BitButton[4][1]->fill(), MonitorState::ColorCyan, 1000);
     ASSERT_TRUE(sim.setWord(omron ? "CIO3" : "X30", 0));
-    QTRY_COMPARE_WITH_TIMEOUT(f.BitButton[4][1]->fill(), MonitorState::ColorWhite, 3000);
+    ASSERT_WAIT_EQ(f.BitButton[4][1]->fill(), MonitorState::ColorWhite, 3000);
 
     // An unchanged value is not handed over again: the field keeps its text
     // even when something else writes it.
     int changes = 0;
     QObject::connect(f.TD[3], &QLineEdit::textChanged, [&] { ++changes; });
     const std::size_t before = reads().size();
-    QTRY_VERIFY_WITH_TIMEOUT(reads().size() >= before + 40, 5000);
+    ASSERT_WAIT_TRUE(reads().size() >= before + 40, 5000);
     QTest::qWait(20);
     EXPECT_EQ(changes, 0);
 
@@ -148,14 +149,14 @@ TEST_P(WindowLinkTest, ConnectPollPaintWriteAndReadBack) {
     s.PollRow = 5;
     s.WordWritePending = 1;
     s.Monitoring = 1;
-    QTRY_VERIFY_WITH_TIMEOUT(sim.requests().size() >= 3, 3000);
+    ASSERT_WAIT_TRUE(sim.requests().size() >= 3, 3000);
     const auto log = sim.requests();
     EXPECT_TRUE(log[0].kind == RequestKind::McWrite || log[0].kind == RequestKind::FinsWrite);
     EXPECT_EQ(log[0].data, std::vector<std::uint16_t>{0x00C0});
     EXPECT_EQ(log[1].head, log[0].head) << "the row is read back";
     EXPECT_EQ(log[2].head, omron ? 5u : 0x50u) << "then the cycle goes on from row 6";
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[5]->text(), QString("192"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BitButton[5][7]->fill(), MonitorState::ColorCyan, 1000);
+    ASSERT_WAIT_EQ(f.TD[5]->text(), QString("192"), 3000);
+    ASSERT_WAIT_EQ(f.BitButton[5][7]->fill(), MonitorState::ColorCyan, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMakerAndTransport, WindowLinkTest, ::testing::ValuesIn(kLinks),
@@ -220,9 +221,9 @@ TEST_F(WindowPlcsimTest, TheSimulatorClosingTheConnectionDisconnectsPlc1) {
     TForm2& f = createFastForm();
     pressMaker({Maker::Mitsubishi, true, ""}, sim.ports().mcTcp);
     ASSERT_EQ(f.State().Monitoring, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(reads().size() >= 5, 3000);
+    ASSERT_WAIT_TRUE(reads().size() >= 5, 3000);
     sim.setCloseAfter(1);
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages, QStringList({"PLC1が切断されました。再接続してください。"}), 3000);
+    ASSERT_WAIT_EQ(dialogs.messages, QStringList({"PLC1が切断されました。再接続してください。"}), 3000);
     EXPECT_FALSE(f.State().plc1HasMaker());
     for (auto* b : {f.BM, f.BK, f.BO}) EXPECT_EQ(b->fill(), MonitorState::ColorGrey);
     EXPECT_EQ(f.BOK->fill(), MonitorState::ColorPink);
@@ -235,15 +236,15 @@ TEST_F(WindowPlcsimTest, UdpSilenceShowsPlc1InYellowAndPollingResumes) {
     sim.start();
     TForm2& f = createFastForm();
     pressMaker({Maker::Keyence, false, ""}, sim.ports().mcUdp);
-    QTRY_VERIFY_WITH_TIMEOUT(reads().size() >= 5, 3000);
+    ASSERT_WAIT_TRUE(reads().size() >= 5, 3000);
     sim.setSilent(true);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BOK->text(), QString("PLC1"), 3000);
+    ASSERT_WAIT_EQ(f.BOK->text(), QString("PLC1"), 3000);
     EXPECT_EQ(f.BOK->fill(), MonitorState::ColorYellow);
     sim.clearRequests();
     sim.setSilent(false);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BOK->text(), QString("ENT"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BOK->fill(), MonitorState::ColorCyan, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(reads().size() >= 3, 3000);
+    ASSERT_WAIT_EQ(f.BOK->text(), QString("ENT"), 3000);
+    ASSERT_WAIT_EQ(f.BOK->fill(), MonitorState::ColorCyan, 3000);
+    ASSERT_WAIT_TRUE(reads().size() >= 3, 3000);
     EXPECT_EQ(reads()[0].head, 0u) << "restarts at row 1 (X0)";
 }
 
@@ -252,10 +253,10 @@ TEST_F(WindowPlcsimTest, ARowWithABadDeviceTurnsPinkAndTheOthersKeepPolling) {
     TForm2& f = createFastForm();
     pressMaker({Maker::Mitsubishi, false, ""}, sim.ports().mcUdp);
     f.TDB[2]->setText("Q5");
-    QTRY_COMPARE_WITH_TIMEOUT(f.TDB[2]->fill(), MonitorState::ColorPink, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BOK->fill(), MonitorState::ColorPink, 3000);
+    ASSERT_WAIT_EQ(f.TDB[2]->fill(), MonitorState::ColorPink, 3000);
+    ASSERT_WAIT_EQ(f.BOK->fill(), MonitorState::ColorPink, 3000);
     sim.setWord("X30", 2);
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[4]->text(), QString("2"), 3000);
+    ASSERT_WAIT_EQ(f.TD[4]->text(), QString("2"), 3000);
     EXPECT_EQ(f.TDB[3]->fill(), MonitorState::ColorWhite);
 }
 
@@ -263,7 +264,7 @@ TEST_F(WindowPlcsimTest, ClosingTheWindowWhilePollingEndsTheThreadAndSendsNothin
     sim.start();
     TForm2& f = createFastForm();
     pressMaker({Maker::Omron, false, ""}, sim.ports().finsUdp);
-    QTRY_VERIFY_WITH_TIMEOUT(reads().size() >= 5, 3000);
+    ASSERT_WAIT_TRUE(reads().size() >= 5, 3000);
     QElapsedTimer timer;
     timer.start();
     f.close();
@@ -304,7 +305,7 @@ TEST_F(WindowPlcsimTest, SwitchingTheTransportDisconnects) {
     QTest::mouseClick(f.BK, Qt::LeftButton);
     EXPECT_EQ(f.State().Plc1Keyence, 1);
     EXPECT_EQ(f.State().Tcp1On, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reads().size() >= 3, 3000);
+    ASSERT_WAIT_TRUE(reads().size() >= 3, 3000);
     EXPECT_EQ(reads().back().protocol, morvek::plcsim::Protocol::McUdp);
 }
 

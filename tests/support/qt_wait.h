@@ -20,3 +20,17 @@
         (void)QTest::qWaitFor([&] { return (actual) == (expected); }, (ms));       \
         ASSERT_EQ(actual, expected);                                               \
     } while (0)
+
+// Waits up to `ms` milliseconds for `condition` to hold, then expects it.
+#define WAIT_TRUE(condition, ms)                                                   \
+    do {                                                                           \
+        (void)QTest::qWaitFor([&] { return static_cast<bool>(condition); }, (ms)); \
+        EXPECT_TRUE(condition) << #condition;                                      \
+    } while (0)
+
+// The same, ending the test when it does not hold.
+#define ASSERT_WAIT_TRUE(condition, ms)                                            \
+    do {                                                                           \
+        (void)QTest::qWaitFor([&] { return static_cast<bool>(condition); }, (ms)); \
+        ASSERT_TRUE(condition) << #condition;                                      \
+    } while (0)
