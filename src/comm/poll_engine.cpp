@@ -336,9 +336,13 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     if (write) s.PollRow = s.PollRow - 1;
     if (stopRequested()) return Outcome::NextPass;  // closing: send nothing more
 
+    // The read before a bit output has just emptied the input: the write
+    // follows it at once, so the word it carries is as fresh as can be.
+    bool inputJustRead = false;
     if (write && s.WriteBitNumber != 0) {
         if (auto rewritten = applyBitToPlcWord(bitTarget, row, tcp, host, port)) {
             request = std::move(rewritten);
+            inputJustRead = true;
         } else {
             // Never write a word whose other bits are unknown: the row is read
             // instead, and its value shows the operator what the PLC holds.
@@ -358,7 +362,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             client = s.Plc1TcpClient;
         }
         if (client) {
-            if (row == 1) {
+            if (row == 1 && !inputJustRead) {
                 // Once a cycle, drop what earlier replies may have left behind —
                 // before the request goes out, so its own reply is never lost.
                 if (!sleepFor(timings_.settle)) return Outcome::NextPass;

@@ -47,6 +47,12 @@ int wordOfRow(MonitorState& s, int row) {
     return *value;
 }
 
+// Rows 1..8 always belong to the first PLC; rows 9..16 follow their switch.
+Maker makerOfRow(const MonitorState& s, int row) {
+    const bool onPlc2 = row >= 9 && row <= RowCount && s.RowOnPlc2[row] == 1;
+    return onPlc2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s);
+}
+
 void showRowValue(TForm2& form, int row, int value) {
     form.TD[row]->setText(QString::number(value));
     SetRowValue(form.State(), row, QString::number(value));
@@ -68,6 +74,9 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
     const int r = picked->row;
     const int b = static_cast<int>(picked->number);
     s.SelectedRow = r;
+    // A row of a PLC that is not connected gets nothing written, so neither
+    // its value nor the history pretends otherwise.
+    if (makerOfRow(s, r) == Maker::None) return std::nullopt;
     // The row shows the value of a device it no longer holds: no base for a bit.
     if (s.RowValueUnread[r] == 1) return std::nullopt;
     const int value = wordOfRow(s, r);
@@ -184,8 +193,7 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     if (!armed || !longEnough || s.OfflineMode != 0) return;
 
     const int value = wordOfRow(s, row);
-    const bool onPlc2 = row >= 9 && s.RowOnPlc2[row] == 1;
-    const Maker maker = onPlc2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s);
+    const Maker maker = makerOfRow(s, row);
     const bool bitOutput = intent && intent->row == row && intent->bit != 0;
     {
         std::lock_guard guard(s.lock);

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "plcsim/simulator.h"
-#include "support/eventually.h"
+#include "support/qt_wait.h"
 #include "support/form_fixture.h"
 #include "ui/widgets.h"
 
@@ -91,8 +91,8 @@ TEST_F(EntryPlcsimTest, RangeAndStartDeviceFillRowsThatArePolled) {
     for (int row = 1; row <= 4; ++row) EXPECT_EQ(f.TDB[row]->text(), QStringLiteral("D%1").arg(99 + row));
     EXPECT_EQ(f.TDB[5]->text(), "X40") << "the rest of page 1 stays";
     EXPECT_EQ(f.State().Monitoring, 1) << "the fill's ENT resumed polling";
-    EXPECT_EVENTUALLY_EQ(f.TD[3]->text(), QString("77"), 3000);
-    EXPECT_EVENTUALLY_TRUE(wasRead(kCodeD, 103), 3000);
+    WAIT_EQ(f.TD[3]->text(), QString("77"), 3000);
+    WAIT_EQ(wasRead(kCodeD, 103), true, 3000);
 
     typeOver(f.TDB0, "x1f0");
     QTest::keyClick(f.TDB0, Qt::Key_Return);
@@ -101,8 +101,8 @@ TEST_F(EntryPlcsimTest, RangeAndStartDeviceFillRowsThatArePolled) {
     // The window's own Enter (ENT) is not needed for the start device: polling runs.
     EXPECT_EQ(f.State().Monitoring, 1);
     ASSERT_TRUE(sim.setWord("X2E0", 0x8001));
-    EXPECT_EVENTUALLY_EQ(f.TD[16]->text(), QString("32769"), 3000);
-    EXPECT_EVENTUALLY_TRUE(wasRead(kCodeX, 0x1F0), 3000);
+    WAIT_EQ(f.TD[16]->text(), QString("32769"), 3000);
+    WAIT_EQ(wasRead(kCodeX, 0x1F0), true, 3000);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
@@ -110,7 +110,7 @@ TEST_F(EntryPlcsimTest, BitSuffixPicksTheBitAndEntSetsItOnceTheNewDeviceIsRead) 
     TForm2& f = createFastForm();
     connectMitsubishiTcp();
     ASSERT_TRUE(sim.setWord("W10", 0x0001));
-    ASSERT_EVENTUALLY_TRUE(wasRead(kCodeX, 0x40), 3000);
+    ASSERT_WAIT_EQ(wasRead(kCodeX, 0x40), true, 3000);
 
     typeOver(f.TDB[5], "w10.a");
     QTest::keyClick(f.TDB[5], Qt::Key_Return);
@@ -120,17 +120,17 @@ TEST_F(EntryPlcsimTest, BitSuffixPicksTheBitAndEntSetsItOnceTheNewDeviceIsRead) 
     // Row 5 still shows X40's value: this ENT writes nothing and reads W10.
     sim.clearRequests();
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    EXPECT_EVENTUALLY_EQ(f.State().RowValueUnread[5].load(), std::uint8_t(0), 3000);
-    EXPECT_EVENTUALLY_EQ(f.TD[5]->text(), QString("1"), 3000);
+    WAIT_EQ(f.State().RowValueUnread[5].load(), std::uint8_t(0), 3000);
+    WAIT_EQ(f.TD[5]->text(), QString("1"), 3000);
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(sim.word("W10"), 0x0001);
 
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    EXPECT_EVENTUALLY_EQ(sim.word("W10").value_or(0), std::uint16_t(0x0401), 3000);
+    WAIT_EQ(sim.word("W10").value_or(0), std::uint16_t(0x0401), 3000);
     ASSERT_EQ(writes().size(), 1u);
     EXPECT_EQ(writes()[0].area, kCodeW);
     EXPECT_EQ(writes()[0].head, 0x10u);
-    EXPECT_EVENTUALLY_EQ(f.BitButton[5][11]->fill(), C::ColorYellow, 3000);
+    WAIT_EQ(f.BitButton[5][11]->fill(), C::ColorYellow, 3000);
     EXPECT_EQ(f.FNames.value(0), "P1;W10:10");
 }
 
@@ -150,22 +150,22 @@ TEST_P(EntryWordTest, DollarHexIsWrittenWithItsUndoLineAndCrRestoresTheOldValue)
     else connectMitsubishiTcp();
     const std::string device = link.omron ? "CIO2" : "X20";
     ASSERT_TRUE(sim.setWord(device, 5));
-    ASSERT_EVENTUALLY_EQ(f.TD[3]->text(), QString("5"), 3000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("5"), 3000);
 
     typeOver(f.TD[3], "$ff");
-    EXPECT_EVENTUALLY_EQ(f.FUpdatingEdit, false, 1000);
+    WAIT_EQ(f.FUpdatingEdit, false, 1000);
     QTest::keyClick(f.TD[3], Qt::Key_Return);
     EXPECT_EQ(f.TD[3]->text(), "255");
     const QString line = link.omron ? "P1;2-5" : "P1;X20-5";
     EXPECT_EQ(f.FNames.value(0), line);
     EXPECT_EQ(f.Memo1->toPlainText().section('\n', 0, 0), line);
     EXPECT_EQ(f.TD[3]->fill(), C::ColorBlue);
-    EXPECT_EVENTUALLY_EQ(sim.word(device).value_or(0), std::uint16_t(255), 3000);
+    WAIT_EQ(sim.word(device).value_or(0), std::uint16_t(255), 3000);
 
     QTest::mouseClick(f.BCR, Qt::LeftButton);
-    EXPECT_EVENTUALLY_EQ(sim.word(device).value_or(0), std::uint16_t(5), 3000);
+    WAIT_EQ(sim.word(device).value_or(0), std::uint16_t(5), 3000);
     EXPECT_FALSE(f.FNames.contains(line));
-    EXPECT_EVENTUALLY_EQ(f.TD[3]->text(), QString("5"), 3000);
+    WAIT_EQ(f.TD[3]->text(), QString("5"), 3000);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(MakersAndTransports, EntryWordTest,
 TEST_F(EntryPlcsimTest, AValueThatIsNoWordIsNeverWritten) {
     TForm2& f = createFastForm();
     connectMitsubishiTcp();
-    ASSERT_EVENTUALLY_TRUE(wasRead(kCodeX, 0x20), 3000);
+    ASSERT_WAIT_EQ(wasRead(kCodeX, 0x20), true, 3000);
     sim.clearRequests();
     for (const char* text : {"70000", "$12345", "-1", ""}) {
         dialogs.messages.clear();
@@ -194,22 +194,32 @@ TEST_F(EntryPlcsimTest, AValueThatIsNoWordIsNeverWritten) {
 }
 
 TEST_F(EntryPlcsimTest, StopAfterEntDropsTheWriteBeforeItIsSent) {
-    // While polling is paused the thread looks at its gate only every 300 ms,
-    // so ENT and STOP in one go both land before it looks again.
-    TForm2& f = createFastForm(Millis(300));
+    TForm2& f = createFastForm();
     connectMitsubishiTcp();
-    ASSERT_EVENTUALLY_TRUE(wasRead(kCodeX, 0x10), 3000);
+    ASSERT_WAIT_EQ(wasRead(kCodeX, 0x10), true, 3000);
+    // A slow PLC: right after a request arrives, the poll thread waits a
+    // quarter of a second for its reply and cannot take a write meanwhile.
+    sim.setDelay(Millis(250));
+    const std::size_t before = sim.requestCount();
+    ASSERT_WAIT_EQ(sim.requestCount() > before, true, 2000);
     QTest::mouseClick(f.BitButton[2][1], Qt::LeftButton);
-    ASSERT_EQ(f.State().Monitoring, 0);
-    QTest::qWait(50);  // a pass under way ends; the thread waits at its gate
-    sim.clearRequests();
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_EQ(f.State().WordWritePending, 1);
+    ASSERT_EQ(f.State().WordWritePending, 1) << "composed, not yet taken";
     QTest::mouseClick(f.BST, Qt::LeftButton);
+    const std::size_t atStop = sim.requestCount();
     QTest::qWait(700);
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(sim.word("X10"), 0);
-    EXPECT_TRUE(sim.requests().empty()) << "polling stays stopped";
+    EXPECT_EQ(sim.requestCount(), atStop) << "polling stays stopped";
+    EXPECT_EQ(f.State().Monitoring, 0);
+
+    // Polling resumes (CR cancels the pick): the dropped write stays dropped.
+    sim.setDelay(Millis(0));
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    ASSERT_EQ(f.State().Monitoring, 1);
+    WAIT_EQ(sim.requestCount() >= atStop + 20, true, 3000);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(sim.word("X10"), 0);
 }
 
 TEST_F(EntryPlcsimTest, AChangedDeviceNeverReceivesTheOldDevicesValue) {
@@ -218,14 +228,14 @@ TEST_F(EntryPlcsimTest, AChangedDeviceNeverReceivesTheOldDevicesValue) {
     typeOver(f.TDB[3], "d100");
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     ASSERT_TRUE(sim.setWord("D100", 5));
-    ASSERT_EVENTUALLY_EQ(f.TD[3]->text(), QString("5"), 3000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("5"), 3000);
 
     // D100 becomes D200, Up, then ENT: the 5 on screen is D100's.
     typeOver(f.TDB[3], "d200");
     QTest::keyClick(f.TDB[3], Qt::Key_Up);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    EXPECT_EVENTUALLY_EQ(f.TD[3]->text(), QString("0"), 3000);
-    EXPECT_EVENTUALLY_TRUE(wasRead(kCodeD, 200), 3000);
+    WAIT_EQ(f.TD[3]->text(), QString("0"), 3000);
+    WAIT_EQ(wasRead(kCodeD, 200), true, 3000);
     QTest::qWait(50);
     EXPECT_EQ(sim.word("D200"), 0);
     EXPECT_TRUE(writes().empty());

@@ -3,7 +3,7 @@
 // row selection by a click, and a changed device's unread value.
 
 #include "entry_window_fixture.h"
-#include "support/eventually.h"
+#include "support/qt_wait.h"
 
 namespace {
 
@@ -377,12 +377,12 @@ TEST_F(EntryWindowTest, EntResolvesTheStartDeviceAndASuffixLeftInAField) {
     for (int n = 1; n <= RowCount; ++n) form->TDB[n]->setText(QString());
     form->TDB0->setText("D0");
     form->BOKClick(form->BOK);
-    EXPECT_EVENTUALLY_EQ(form->TDB[16]->text(), QString("D15"), 2000);
+    WAIT_EQ(form->TDB[16]->text(), QString("D15"), 2000);
     EXPECT_EQ(form->TDB[1]->text(), "D0");
 
     form->TDB[3]->setText("W1F-2");  // as a preset might leave it
     form->BOKClick(form->BOK);
-    EXPECT_EVENTUALLY_EQ(form->TDB[4]->text(), QString("W20"), 2000);
+    WAIT_EQ(form->TDB[4]->text(), QString("W20"), 2000);
     EXPECT_EQ(form->TDB[3]->text(), "W1F");
     EXPECT_EQ(form->TDB[5]->text(), "D4");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();

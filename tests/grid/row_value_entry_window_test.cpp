@@ -3,7 +3,7 @@
 // the value it replaces, and values that no word holds.
 
 #include "entry_window_fixture.h"
-#include "support/eventually.h"
+#include "support/qt_wait.h"
 
 namespace {
 
@@ -23,17 +23,17 @@ TEST_F(EntryWindowTest, ValueTypingKeepsTheFieldInsideOneWord) {
         SCOPED_TRACE(c.keys);
         StyledEdit* field = form->TD[2];
         typeInto(field, c.keys);
-        EXPECT_EVENTUALLY_EQ(form->FUpdatingEdit, false, 1000);
+        WAIT_EQ(form->FUpdatingEdit, false, 1000);
         EXPECT_EQ(field->text(), c.expected);
         EXPECT_LE(field->cursorPosition(), field->text().size());
     }
     // The correction keeps the caret where the operator typed.
     StyledEdit* field = form->TD[2];
     typeInto(field, "$ab");
-    EXPECT_EVENTUALLY_EQ(form->FUpdatingEdit, false, 1000);
+    WAIT_EQ(form->FUpdatingEdit, false, 1000);
     field->setCursorPosition(2);
     QTest::keyClicks(field, "c");
-    EXPECT_EVENTUALLY_EQ(form->FUpdatingEdit, false, 1000);
+    WAIT_EQ(form->FUpdatingEdit, false, 1000);
     EXPECT_EQ(field->text(), "$ACB");
     EXPECT_EQ(field->cursorPosition(), 3);
 
@@ -62,7 +62,7 @@ TEST_F(EntryWindowTest, EnterRecordsTheWordWithTheValueBeforeAndEntWritesIt) {
     form->FNames = QStringList({"P1;X0:3"});
     QTest::mouseClick(form->TD[3], Qt::LeftButton);
     replaceText(form->TD[3], "$ff");
-    EXPECT_EVENTUALLY_EQ(form->FUpdatingEdit, false, 1000);
+    WAIT_EQ(form->FUpdatingEdit, false, 1000);
     pressKey(form->TD[3], Qt::Key_Return);
 
     EXPECT_EQ(form->TD[3]->text(), "255");

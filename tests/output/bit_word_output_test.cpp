@@ -225,6 +225,19 @@ TEST_F(BitOutputTest, MovingThePickBeforeTheReadBackRevertsThePreviousRow) {
     EXPECT_EQ(state().RowValuePending[3], 0);
 }
 
+TEST_F(BitOutputTest, ABitOfARowOnAPlcWithoutConnectionChangesNothing) {
+    connectRows(Maker::Mitsubishi);
+    state().RowOnPlc2[9] = 1;  // routed to the second PLC, which has no maker
+    setValue(9, "4");
+    click(9, 1);
+    enter();
+    EXPECT_EQ(form->TD[9]->text(), "4");
+    EXPECT_TRUE(form->FNames.isEmpty());
+    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(state().Monitoring, 1);
+}
+
 TEST_F(BitOutputTest, OfflineOrNoPickOnlyResumesPolling) {
     connectRows(Maker::Mitsubishi);
     state().Monitoring = 0;

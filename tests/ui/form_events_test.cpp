@@ -4,6 +4,7 @@
 
 #include "app/convert.h"
 #include "support/form_fixture.h"
+#include "support/qt_wait.h"
 #include "ui/virtual_keys.h"
 #include "ui/widgets.h"
 
@@ -130,7 +131,7 @@ TEST_F(FormEventsTest, InjectedKeyArrivesAfterTheHandlerThroughTheSameRoute) {
     f.TIP->setFocus();
     key->click();
     EXPECT_EQ(log.join(','), "click done") << "nothing arrives inside the handler";
-    QTRY_COMPARE(log.size(), 4);
+    WAIT_EQ(log.size(), 4, 5000);
     EXPECT_EQ(log.join(','), "click done,TIP key 13,TIP key 8,form key 8");
     EXPECT_EQ(f.TIP->text(), "1") << "the unconsumed Backspace reached the field's own handling";
 }
@@ -144,7 +145,7 @@ TEST_F(FormEventsTest, QueuedCallRunsAfterTheCurrentEvent) {
     });
     f.BOK->click();
     EXPECT_EQ(log.join(','), "handler");
-    QTRY_COMPARE(log.join(','), QString("handler,queued"));
+    WAIT_EQ(log.join(QLatin1Char(',')), QString("handler,queued"), 5000);
 }
 
 TEST_F(FormEventsTest, AFailingHandlerIsReportedAndTheWindowGoesOn) {
