@@ -2,8 +2,6 @@
 // may put in them, where Enter moves the focus, the keypad while one has the
 // focus, and dropping a selected PLC whose address or port was changed.
 
-#include <QApplication>
-
 #include "input/keypad_rules.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"

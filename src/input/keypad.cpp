@@ -80,9 +80,6 @@ morvek::input::FieldEdit editOf(const StyledEdit* e) {
     return f;
 }
 
-}  // namespace
-
-namespace {
 // Runs one key through the rules and applies the outcome to the served field.
 void pressKey(TForm2& form, KeypadKey key, const QString& caption) {
     const ServedField served = servedField(form, key);
