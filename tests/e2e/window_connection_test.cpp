@@ -93,6 +93,13 @@ protected:
     morvek::plcsim::Simulator sim;
 };
 
+// Serves the window's events until the condition holds; false after the time-out.
+// (Qt's QTRY_ macros report to Qt's own test logger, which gtest never sees.)
+template <class Condition>
+bool settles(Condition condition, int timeoutMs) {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
 const QString kCannotConnect = QStringLiteral("PLC1に接続出来ません");
 const QString kConnectionLost = QStringLiteral("PLC1が切断されました。再接続してください。");
 
@@ -190,12 +197,12 @@ TEST_F(WindowConnectionTest, EntReturnsToCyanOnceEveryRowReadsGoodAgain) {
     sim.start();
     TForm2& f = createWindow();
     press(Maker::Mitsubishi, false);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BOK->fill(), MonitorState::ColorCyan, 3000);
+    ASSERT_TRUE(settles([&] { return f.BOK->fill() == MonitorState::ColorCyan; }, 3000)) << "f.BOK->fill()";
     sim.setReplyFault(ReplyFaultMode::ErrorEndCode);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BOK->fill(), MonitorState::ColorPink, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.TDB[16]->fill(), MonitorState::ColorPink, 3000);
+    ASSERT_TRUE(settles([&] { return f.BOK->fill() == MonitorState::ColorPink; }, 3000)) << "f.BOK->fill()";
+    ASSERT_TRUE(settles([&] { return f.TDB[16]->fill() == MonitorState::ColorPink; }, 3000)) << "f.TDB[16]->fill()";
     sim.clearFaults();
-    QTRY_COMPARE_WITH_TIMEOUT(f.BOK->fill(), MonitorState::ColorCyan, 3000);
+    ASSERT_TRUE(settles([&] { return f.BOK->fill() == MonitorState::ColorCyan; }, 3000)) << "f.BOK->fill()";
     EXPECT_EQ(f.State().Plc1Lost, 0);
     for (int n = 1; n <= RowCount; ++n) EXPECT_EQ(f.TDB[n]->fill(), MonitorState::ColorWhite) << "row " << n;
 }
@@ -204,14 +211,14 @@ TEST_F(WindowConnectionTest, AReconnectAfterALossShowsEntCyan) {
     sim.start();
     TForm2& f = createWindow();
     press(Maker::Mitsubishi, true);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BOK->fill(), MonitorState::ColorCyan, 3000);
+    ASSERT_TRUE(settles([&] { return f.BOK->fill() == MonitorState::ColorCyan; }, 3000)) << "f.BOK->fill()";
     sim.setCloseAfter(1);
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages, QStringList({kConnectionLost}), 3000);
+    ASSERT_TRUE(settles([&] { return dialogs.messages == QStringList({kConnectionLost}); }, 3000)) << "dialogs.messages";
     EXPECT_EQ(f.BOK->fill(), MonitorState::ColorPink);
     sim.setCloseAfter(std::nullopt);
     press(Maker::Mitsubishi, true);
     ASSERT_EQ(f.State().Plc1Mitsubishi, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(f.BOK->fill(), MonitorState::ColorCyan, 3000);
+    ASSERT_TRUE(settles([&] { return f.BOK->fill() == MonitorState::ColorCyan; }, 3000)) << "f.BOK->fill()";
     EXPECT_EQ(f.State().Plc1Lost, 0);
 }
 
@@ -221,10 +228,10 @@ TEST_F(WindowConnectionTest, AStaleLossNeverDropsANewConnection) {
     sim.start();
     TForm2& f = createWindow();
     press(Maker::Mitsubishi, true);
-    QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount() >= 5, 3000);
+    ASSERT_TRUE(settles([&] { return sim.requestCount() >= 5; }, 3000));
     sim.setSilent(true);
     const std::size_t asked = sim.requestCount();
-    QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount() > asked, 3000);  // a pass waits in vain
+    ASSERT_TRUE(settles([&] { return sim.requestCount() > asked; }, 3000));  // a pass waits in vain
     QTest::mouseClick(f.BM, Qt::LeftButton);                      // disconnect
     sim.setSilent(false);
     QTest::mouseClick(f.BM, Qt::LeftButton);  // connect again
@@ -236,7 +243,7 @@ TEST_F(WindowConnectionTest, AStaleLossNeverDropsANewConnection) {
     EXPECT_EQ(f.BM->fill(), MonitorState::ColorCyan);
     EXPECT_EQ(f.BOK->fill(), MonitorState::ColorCyan);
     sim.setWord("X20", 9);
-    QTRY_COMPARE_WITH_TIMEOUT(f.TD[3]->text(), QString("9"), 3000);
+    ASSERT_TRUE(settles([&] { return f.TD[3]->text() == QString("9"); }, 3000)) << "f.TD[3]->text()";
 }
 
 TEST_F(WindowConnectionTest, APinkDeviceFieldTurnsWhiteWhenItsRowIsNoLongerPolled) {
@@ -246,13 +253,13 @@ TEST_F(WindowConnectionTest, APinkDeviceFieldTurnsWhiteWhenItsRowIsNoLongerPolle
     f.TDB[2]->setText("Q5");
     f.TDB[10]->setText("Q6");
     f.TDB[3]->setText("Q7");
-    QTRY_COMPARE_WITH_TIMEOUT(f.TDB[2]->fill(), MonitorState::ColorPink, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.TDB[10]->fill(), MonitorState::ColorPink, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.TDB[3]->fill(), MonitorState::ColorPink, 3000);
+    ASSERT_TRUE(settles([&] { return f.TDB[2]->fill() == MonitorState::ColorPink; }, 3000)) << "f.TDB[2]->fill()";
+    ASSERT_TRUE(settles([&] { return f.TDB[10]->fill() == MonitorState::ColorPink; }, 3000)) << "f.TDB[10]->fill()";
+    ASSERT_TRUE(settles([&] { return f.TDB[3]->fill() == MonitorState::ColorPink; }, 3000)) << "f.TDB[3]->fill()";
 
     // Routed to PLC2, which has no maker: row 10 is not polled.
     f.RowSwitch[10]->setIsChecked(true);
-    QTRY_COMPARE_WITH_TIMEOUT(f.TDB[10]->fill(), MonitorState::ColorWhite, 3000);
+    ASSERT_TRUE(settles([&] { return f.TDB[10]->fill() == MonitorState::ColorWhite; }, 3000)) << "f.TDB[10]->fill()";
 
     // Paged away while polling stays stopped: the mark belonged to the old text.
     f.State().Monitoring = 0;
@@ -320,10 +327,10 @@ TEST_F(WindowConnectionTest, ClosingEndsAtOnceAndStillWritesBothFiles) {
         ASSERT_TRUE(form->State().plc1HasMaker());
         if (c.answered) {
             // The thread now waits for a reply that never comes.
-            QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount() > *c.answered, 3000);
+            ASSERT_TRUE(settles([&] { return sim.requestCount() > *c.answered; }, 3000));
             QTest::qWait(100);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount() >= 5, 3000);
+            ASSERT_TRUE(settles([&] { return sim.requestCount() >= 5; }, 3000));
         }
         if (!c.polling) {
             form->State().Monitoring = 0;
