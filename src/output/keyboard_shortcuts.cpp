@@ -36,14 +36,17 @@ void TForm2::FormKeyDown(QObject*, quint16& Key, QChar& KeyChar, Qt::KeyboardMod
     const bool shift = Shift.testFlag(Qt::ShiftModifier);
     const bool anyMode = s.SetupMode == 1 || s.OpenMode == 1 || s.SaveMode == 1;
     auto button = [this](const char* name) { return control<StyledButton>(QString::fromLatin1(name)); };
-    // A maker key acts only while its button can be pressed.
+    // A maker key acts only while its button can be pressed, and as a press
+    // does: the button takes the focus first, so an address or port field
+    // being left ends its edit before the connection is made, not after it
+    // (which would drop the maker just chosen).
     auto maker = [&](void (TForm2::*handler)(QObject*), StyledButton* plc1, StyledButton* plc2) {
-        if (!shift) {
-            if (plc1->isEnabled()) (this->*handler)(plc1);
-            return;
+        StyledButton* button = shift ? plc2 : plc1;
+        if (button->isEnabled()) {
+            button->setFocus();
+            (this->*handler)(button);
         }
-        if (plc2->isEnabled()) (this->*handler)(plc2);
-        BOK->setFocus();
+        if (shift) BOK->setFocus();
     };
     auto selectedRowField = [&]() -> StyledEdit* {
         const int row = s.SelectedRow;
