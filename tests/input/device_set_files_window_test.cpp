@@ -309,4 +309,31 @@ TEST_F(DeviceSetFilesTest, TheListShowsTheFoldersValidSetsNewestFirst) {
     EXPECT_EQ(listed(), QStringList({"newer", "older", "later"}));
 }
 
+TEST_F(DeviceSetFilesTest, ClickingAnItemMovesItToTheTopAndTheMoveButtonsReorder) {
+    TForm2& f = open();
+    f.ListView1->clear();
+    for (const char* n : {"a", "b", "c"}) f.ListView1->addItem(n);
+    f.DSETP->show();
+    f.ListView1->setFocus();
+    QCoreApplication::processEvents();
+
+    QListWidgetItem* third = f.ListView1->item(2);
+    QTest::mouseClick(f.ListView1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      f.ListView1->visualItemRect(third).center());
+    EXPECT_EQ(f.Edit1->text(), "c");
+    EXPECT_EQ(listed(), QStringList({"c", "a", "b"}));
+    EXPECT_EQ(f.ListView1->currentRow(), 0);
+
+    // The move buttons take no focus: the list keeps it and its selection.
+    f.ListView1->setCurrentRow(1);
+    QTest::mouseClick(button("BtnDown"), Qt::LeftButton);
+    EXPECT_EQ(listed(), QStringList({"c", "b", "a"}));
+    EXPECT_EQ(f.ListView1->currentRow(), 2);
+    QTest::mouseClick(button("BtnUp"), Qt::LeftButton);
+    QTest::mouseClick(button("BtnUp"), Qt::LeftButton);
+    EXPECT_EQ(listed(), QStringList({"a", "c", "b"}));
+    QTest::mouseClick(button("BtnUp"), Qt::LeftButton);  // already on top
+    EXPECT_EQ(listed(), QStringList({"a", "c", "b"}));
+}
+
 }  // namespace

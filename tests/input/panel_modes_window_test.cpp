@@ -167,4 +167,25 @@ TEST_F(PanelModesTest, AddNeedsAMakerAndANewName) {
     EXPECT_EQ(f.ListView1->findItems("set", Qt::MatchExactly).size(), 1);
 }
 
+TEST_F(PanelModesTest, AFailedSaveKeepsTheModeTheLabelAndTheList) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("line.txt"));  // the set's file cannot be written
+    TForm2& f = open();
+    C& s = f.State();
+    chooseMitsubishiOffline();
+    s.PageDevices[1][1] = "X0";
+    f.Label11->setText("before");
+    s.DeviceSetName = "before";
+    f.DSAVEClick(f.DSAVE);
+    f.Edit1->setText("line");
+    dialogs.answers.push_back(true);
+    f.BtnAddClick(button("BtnAdd"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("line.txt"));
+    EXPECT_EQ(s.SaveMode, 1);
+    EXPECT_TRUE(f.DSETP->isVisible());
+    EXPECT_EQ(f.Label11->text(), "before");
+    EXPECT_EQ(s.DeviceSetName, "before");
+    EXPECT_TRUE(f.ListView1->findItems("line", Qt::MatchExactly).isEmpty());
+}
+
 }  // namespace
