@@ -31,6 +31,9 @@ class OnOffSwitch;
 class TextLabel;
 class Dialogs;
 class Speech;
+namespace morvek::deviceset {
+struct LoadedSet;
+}
 
 // Signature of a key-down handler: Key is the virtual key (0 = consumed),
 // KeyChar the typed character, Shift the modifier state.
@@ -254,6 +257,10 @@ public:
     // Subsystem 4: keyboard shortcuts (src/output)
     // ---------------------------------------------------------------------
     void FormKeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    // Exchanges the roles of PLC1 and PLC2 (button PLC12, key F6).
+    void PLC12Click(QObject* Sender);
+    // F7 goes to TDB0 when this is 0 (and sets it), back to the selected row's device field when 1.
+    quint8 F7OnStartDevice = 0;
 
     // ---------------------------------------------------------------------
     // Subsystem 5: device-set files (src/input)
@@ -264,6 +271,41 @@ public:
     // the name rule refuses, or a failed write, is reported in a message box and
     // leaves every file as it was; returns true only when the set was written.
     bool SaveDeviceSet();
+    // Reads the file of DeviceSetName and applies it. A refused name or a file
+    // that is missing, too short or not a device set applies nothing (a message
+    // says why, except for a short file); returns true only when it was applied.
+    bool LoadDeviceSet();
+    // The file list ListView1.
+    void AddFileListItem(const QString& name);
+    void SwapFileListItems(int first, int second);
+    void MoveFileListItemToTop();
+    // Adds the valid device sets of the data folder that the list lacks, most
+    // recently written first.
+    void ListDeviceSetsInFolder();
+    void BtnDeleteClick(QObject* Sender);
+    void BtnRenameClick(QObject* Sender);
+    // The file list's step of the move buttons (the preset step is attached beside it).
+    void BtnUpClick(QObject* Sender);
+    void BtnDownClick(QObject* Sender);
+    void ListView1ItemClick(QObject* Sender);
+    void ListView1KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    void ListView1Enter(QObject* Sender);
+    void ListView1Exit(QObject* Sender);
+    void Edit1Enter(QObject* Sender);
+    void Edit1Exit(QObject* Sender);
+    void Edit1Change(QObject* Sender);
+    void Edit1KeyDown(QObject* Sender, quint16& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+
+    // ---------------------------------------------------------------------
+    // Subsystem 5: device-set panel modes (src/input)
+    // ---------------------------------------------------------------------
+    void DSETClick(QObject* Sender);
+    void DOPENClick(QObject* Sender);
+    void DSAVEClick(QObject* Sender);
+    void BCANClick(QObject* Sender);
+    void BtnAddClick(QObject* Sender);
+    // True while BtnAddClick runs.
+    bool AddBusy = false;
 
     // ---------------------------------------------------------------------
     // Subsystem 5: connection fields, on-screen keypad, presets (src/input)
@@ -413,6 +455,20 @@ private:
     void wireEntryHandlers();
     void wireNavigationHandlers();
     void wireInputHandlers();
+    void wireDeviceSetHandlers();
+    void wireShortcutHandlers();
+    // Device sets and panel modes: the list's selected index (-1 = none), the
+    // file read ahead of applying it, and the steps shared by the modes.
+    int selectedFileListIndex() const;
+    std::optional<morvek::deviceset::LoadedSet> readDeviceSet(const QString& name);
+    void applyDeviceSet(const morvek::deviceset::LoadedSet& set);
+    void paintModeColours(bool modeOn);
+    void rememberMakers();
+    void reconnectMakers();
+    void dropMakers();
+    void unswitchRows9To16(bool disableChecked, bool disableAll);
+    void saveRowsIntoCurrentPage();
+    void reconnectInExchangedRoles();
     // Focus-gain and focus-loss steps shared by the address and port fields.
     void connectionFieldEnter(StyledEdit* field, QString* textOnEnter, MonitorState::Flag& editing);
     void plc1FieldExit(StyledEdit* field, const QString& textOnEnter, MonitorState::Flag& editing);

@@ -11,9 +11,6 @@ void TForm2::wireHandlers() {
     wireEntryHandlers();
     wireNavigationHandlers();
     wireInputHandlers();
+    wireDeviceSetHandlers();
+    wireShortcutHandlers();
 }
-
-// The window's own keys. No shortcut is bound yet: a key that reaches the
-// window goes on to the focused control's default handling.
-void TForm2::FormKeyDown(QObject*, quint16&, QChar&, Qt::KeyboardModifiers) {}
-
