@@ -37,9 +37,20 @@ std::optional<QString> decodeStrict(QStringDecoder& decoder, const QByteArray& b
     return text;
 }
 
+// The one byte order mark a file may start with is removed before decoding;
+// the decoder keeps any further one as a character, so what is written reads
+// back the same.
+constexpr auto kUtf8Flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+
 std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, kUtf8Flags);
     return decodeStrict(decoder, bytes);
+}
+
+// Invalid sequences become replacement characters.
+QString decodeUtf8Lenient(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, kUtf8Flags);
+    return decoder.decode(bytes);
 }
 
 // A fresh converter each time: a reused one keeps the error of earlier bytes.
@@ -49,7 +60,7 @@ std::optional<QString> decodeShiftJisStrict(const QByteArray& bytes) {
 }
 }  // namespace
 
-QStringList splitLines(const QByteArray& bytes) { return splitText(QString::fromUtf8(withoutByteOrderMark(bytes))); }
+QStringList splitLines(const QByteArray& bytes) { return splitText(decodeUtf8Lenient(withoutByteOrderMark(bytes))); }
 
 bool isValidUtf8(const QByteArray& bytes) {
     return decodeUtf8Strict(withoutByteOrderMark(bytes)).has_value();
@@ -59,7 +70,7 @@ QStringList splitLinesBestEffort(const QByteArray& bytes) {
     const QByteArray body = withoutByteOrderMark(bytes);
     if (auto text = decodeUtf8Strict(body)) return splitText(*text);
     if (auto text = decodeShiftJisStrict(body)) return splitText(*text);
-    return splitText(QString::fromUtf8(body));
+    return splitText(decodeUtf8Lenient(body));
 }
 
 QByteArray joinLines(const QStringList& lines) {

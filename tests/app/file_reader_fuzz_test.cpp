@@ -38,6 +38,12 @@ QByteArray nextFile(std::mt19937& random) {
     return bytes;
 }
 
+TEST(StartupFileReaderFuzz, InputsThatOnceFailed) {
+    // Byte order marks beyond the first one lost a character on every write.
+    const QByteArray marks = QByteArray::fromBase64("77u/77u/77u/De+7vw0=");
+    EXPECT_EQ(morvek::test::startupFileFault(marks), "");
+}
+
 TEST(StartupFileReaderFuzz, AnyBytesReadSafelyAndWriteBackWhatWasRead) {
     std::mt19937 random(7);
     for (int round = 0; round < kRounds; ++round) {

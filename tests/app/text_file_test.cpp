@@ -31,6 +31,7 @@ TEST(SplitLinesTest, AnyLineEndingWithOrWithoutByteOrderMark) {
         {"empty lines kept in place", "\r\n\r\nx\r\n", {"", "", "x"}},
         {"empty file", "", {}},
         {"only a BOM", "\xEF\xBB\xBF", {}},
+        {"a second BOM is a character", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n", {QString(QChar(0xFEFF)) + "a"}},
         {"UTF-8 text", "P1;D100:5\r\n\xE4\xB8\x89\xE8\x8F\xB1\r\n", {"P1;D100:5", "三菱"}},
     };
     for (const Case& c : cases) EXPECT_EQ(splitLines(c.bytes), c.lines) << c.name;
