@@ -427,6 +427,7 @@ private:
     enum class PlcMaker { Mitsubishi, Keyence, Omron };
     // The maker buttons' one procedure.
     void makerButtonClick(PlcMaker maker, QObject* Sender);
+    void plc2MakerButtonClick(PlcMaker maker);
 
     std::unique_ptr<MonitorState> state_;
     std::unique_ptr<Dialogs> ownDialogs_;
