@@ -1,0 +1,140 @@
+// Two PLCs through the real window: PLC1 on an MC simulator, PLC2 on a FINS
+// simulator, connected with their maker buttons; rows 9..16 switched to PLC2
+// read PLC2's words; a silent PLC2 marks its rows only and PLC1 reads on; a
+// PLC2 maker button pressed again disconnects PLC2 alone.
+
+#include <QtTest/QtTest>
+
+#include "plcsim/simulator.h"
+#include "support/form_fixture.h"
+#include "support/qt_wait.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using Millis = std::chrono::milliseconds;
+
+class TwoPlcWindowTest : public FormFixture {
+protected:
+    TForm2& createWindow() {
+        FormOptions options;
+        options.dataDir = dir.path();
+        options.dialogs = &dialogs;
+        options.speech = &speech;
+        options.connectTimings.tcpConnect = Millis(500);
+        options.connectTimings.tcpRead = Millis(500);
+        options.connectTimings.udpReceiveMc = Millis(300);
+        options.connectTimings.udpReceiveOmron = Millis(300);
+        options.connectTimings.settle = Millis(5);
+        options.pollTimings.tcpConnect = Millis(300);
+        options.pollTimings.tcpRead = Millis(300);
+        options.pollTimings.udpReceive = Millis(300);
+        options.pollTimings.settle = Millis(5);
+        options.pollTimings.udpFaultPause = Millis(100);
+        options.pollTimings.idle = Millis(5);
+        form = std::make_unique<TForm2>(options);
+        return showForm();
+    }
+    // PLC1: Mitsubishi over TCP on `mc`; PLC2: Omron over FINS UDP on `fins`.
+    void connectBoth(TForm2& f) {
+        f.TIP->setText("127.0.0.1");
+        f.TP->setText(QString::number(mc.ports().mcTcp));
+        f.TCP1->setIsChecked(true);
+        QTest::mouseClick(f.BM, Qt::LeftButton);
+        f.TIP2->setText("127.0.0.1");
+        f.TP2->setText(QString::number(fins.ports().finsUdp));
+        f.NODE->setText("20");
+        f.TCP2->setIsChecked(false);
+        QTest::mouseClick(f.BO2, Qt::LeftButton);
+    }
+    // Rows 1..8 read D1..D8 of PLC1, rows 9..16 CIO9..CIO16 of PLC2.
+    void routeRows(TForm2& f) {
+        for (int n = 1; n <= 8; ++n) f.TDB[n]->setText(QStringLiteral("D%1").arg(n));
+        f.Switch1->setEnabled(true);
+        f.Switch1->setVisible(true);
+        QTest::mouseClick(f.Switch1, Qt::LeftButton);
+        for (int n = 9; n <= 16; ++n) f.TDB[n]->setText(QString::number(n));
+        for (int n = 1; n <= 16; ++n) {
+            if (n <= 8) ASSERT_TRUE(mc.setWord("D" + std::to_string(n), static_cast<std::uint16_t>(100 + n)));
+            else ASSERT_TRUE(fins.setWord("CIO" + std::to_string(n), static_cast<std::uint16_t>(900 + n)));
+        }
+    }
+
+    morvek::plcsim::Simulator mc;
+    morvek::plcsim::Simulator fins;
+};
+
+TEST_F(TwoPlcWindowTest, MitsubishiOnPlc1AndOmronOnPlc2ServeTheirOwnRows) {
+    mc.start();
+    fins.start();
+    TForm2& f = createWindow();
+    connectBoth(f);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_EQ(f.BM->fill(), MonitorState::ColorCyan);
+    EXPECT_EQ(f.BO2->fill(), MonitorState::ColorCyan);
+    EXPECT_EQ(f.State().Plc1Mitsubishi, 1);
+    EXPECT_EQ(f.State().Plc2Omron, 1);
+    routeRows(f);
+    for (int n = 1; n <= 16; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_WAIT_EQ(f.TD[n]->text(), QString::number(n <= 8 ? 100 + n : 900 + n), 5000);
+    }
+    for (int n = 1; n <= 16; ++n) EXPECT_EQ(f.TDB[n]->fill(), MonitorState::ColorWhite) << n;
+
+    // PLC2 silent: its rows turn faulty, PLC1's rows go on reading.
+    fins.setSilent(true);
+    for (int n = 9; n <= 16; ++n) ASSERT_WAIT_EQ(f.TDB[n]->fill(), MonitorState::ColorPink, 5000);
+    ASSERT_TRUE(mc.setWord("D3", 4321));
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("4321"), 3000);
+    EXPECT_EQ(f.TDB[3]->fill(), MonitorState::ColorWhite);
+    EXPECT_EQ(f.State().Plc1Mitsubishi, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+
+    // PLC2 answers again: its fault marks go, ENT is cyan again.
+    fins.setSilent(false);
+    ASSERT_TRUE(fins.setWord("CIO12", 1212));
+    ASSERT_WAIT_EQ(f.TD[12]->text(), QStringLiteral("1212"), 5000);
+    for (int n = 9; n <= 16; ++n) ASSERT_WAIT_EQ(f.TDB[n]->fill(), MonitorState::ColorWhite, 3000);
+    ASSERT_WAIT_EQ(f.BOK->fill(), MonitorState::ColorCyan, 3000);
+}
+
+TEST_F(TwoPlcWindowTest, APlc2MakerButtonPressedAgainDisconnectsPlc2Only) {
+    mc.start();
+    fins.start();
+    TForm2& f = createWindow();
+    connectBoth(f);
+    routeRows(f);
+    ASSERT_WAIT_EQ(f.TD[9]->text(), QStringLiteral("909"), 5000);
+
+    QTest::mouseClick(f.BO2, Qt::LeftButton);
+    EXPECT_EQ(f.State().Plc2Omron, 0);
+    EXPECT_EQ(f.BO2->fill(), MonitorState::ColorGrey);
+    EXPECT_EQ(f.State().Plc1Mitsubishi, 1);
+    EXPECT_EQ(f.BM->fill(), MonitorState::ColorCyan);
+    EXPECT_EQ(f.State().Monitoring, 1);
+    fins.clearRequests();
+    ASSERT_TRUE(mc.setWord("D1", 555));
+    ASSERT_WAIT_EQ(f.TD[1]->text(), QStringLiteral("555"), 3000);
+    EXPECT_EQ(fins.requestCount(), 0u) << "a disconnected PLC2 is not asked";
+    for (int n = 9; n <= 16; ++n) EXPECT_NE(f.TDB[n]->fill(), MonitorState::ColorPink) << n;
+}
+
+// A PLC2 that does not answer the probe is refused with PLC2's message;
+// PLC1 stays connected and polling.
+TEST_F(TwoPlcWindowTest, APlc2ThatDoesNotAnswerIsRefusedWithItsOwnMessage) {
+    mc.start();
+    fins.start();
+    fins.setSilent(true);
+    TForm2& f = createWindow();
+    connectBoth(f);
+    EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("PLC2に接続出来ません")}));
+    EXPECT_EQ(f.State().Plc2Omron, 0);
+    EXPECT_EQ(f.BO2->fill(), MonitorState::ColorGrey);
+    EXPECT_EQ(f.State().Plc1Mitsubishi, 1);
+    EXPECT_EQ(f.State().Monitoring, 1);
+    ASSERT_TRUE(mc.setWord("D1", 77));
+    f.TDB[1]->setText("D1");
+    ASSERT_WAIT_EQ(f.TD[1]->text(), QStringLiteral("77"), 3000);
+}
+
+}  // namespace
