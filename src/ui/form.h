@@ -298,6 +298,14 @@ public:
     void DropPlc2Selection();
     // Texts the address and port fields held when they got the focus.
     QString TipTextOnEnter, TpTextOnEnter, Tip2TextOnEnter, Tp2TextOnEnter;
+    // The PLC2 band under Panel18: the display steps aside while a PLC2
+    // control has the focus; Plc2Mark shows PLC2's chosen maker colour.
+    void Plc2BandFocusChanged(QWidget* now);
+    void RefreshPlc2Mark();
+    bool isPlc2BandControl(const QWidget* widget) const;
+    void buildPlc2Band();
+    StyledButton* Plc2Mark = nullptr;
+    bool panel18SteppedAside_ = false;
 
     // On-screen keypad KEYP.
     void BtnXClick(QObject* Sender);  // digits, A..F, X, Y, W, 00, 000

@@ -138,3 +138,42 @@ TEST_F(TwoPlcWindowTest, APlc2ThatDoesNotAnswerIsRefusedWithItsOwnMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PLC2 band lies under Panel18: the display steps aside while a PLC2
+// control has the focus and comes back after; the PLC2 mark shows the chosen
+// maker's colour only while PLC2 has one.
+TEST_F(TwoPlcWindowTest, Panel18StepsAsideForThePlc2BandAndTheMarkFollowsPlc2) {
+    mc.start();
+    fins.start();
+    TForm2& f = createWindow();
+    ASSERT_TRUE(f.Panel18->isVisible());
+    EXPECT_FALSE(f.Plc2Mark->isVisible());
+
+    for (QWidget* control : {static_cast<QWidget*>(f.TIP2), static_cast<QWidget*>(f.TP2),
+                             static_cast<QWidget*>(f.BO2)}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus();
+        ASSERT_WAIT_TRUE(control->hasFocus(), 1000);
+        EXPECT_FALSE(f.Panel18->isVisible());
+        f.TDB0->setFocus();
+        ASSERT_WAIT_TRUE(f.TDB0->hasFocus(), 1000);
+        EXPECT_TRUE(f.Panel18->isVisible());
+    }
+
+    connectBoth(f);
+    EXPECT_TRUE(f.Plc2Mark->isVisible());
+    EXPECT_EQ(f.Plc2Mark->fill(), MonitorState::ColorCyan);
+    f.TIP2->setFocus();
+    ASSERT_WAIT_TRUE(f.TIP2->hasFocus(), 1000);
+    EXPECT_FALSE(f.Panel18->isVisible());
+    QTest::mouseClick(f.BO2, Qt::LeftButton);  // disconnects PLC2
+    EXPECT_FALSE(f.Plc2Mark->isVisible());
+    EXPECT_EQ(f.BM->fill(), MonitorState::ColorCyan) << "PLC1 stays";
+    f.TDB0->setFocus();
+    ASSERT_WAIT_TRUE(f.TDB0->hasFocus(), 1000);
+    EXPECT_TRUE(f.Panel18->isVisible());
+}
+
+}  // namespace
