@@ -107,8 +107,8 @@ std::shared_ptr<comm::UdpClient> PollEngine::udpClientOf(int plc) const {
     return plc == 2 ? state_.Plc2UdpClient : state_.UdpClient;
 }
 
-void PollEngine::plc2Failed(int row) {
-    plc2FailedThisCycle_ = true;
+void PollEngine::plcFailed(int plc, int row) {
+    failedThisCycle_[plc] = true;
     markRowFaulty(row);
 }
 
@@ -282,7 +282,7 @@ void PollEngine::runPass() {
         return;
     }
     currentRow_ = row;
-    if (row == 1) plc2FailedThisCycle_ = false;  // a new cycle asks PLC2 again
+    if (row == 1) failedThisCycle_ = {};  // a new cycle asks each PLC again
     if (s.Plc1Lost == 0) requestBokColour(MonitorState::ColorCyan);
     const bool write = s.WordWritePending.exchange(0) == 1;
     s.PollRow = row + 1;
@@ -376,8 +376,12 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     }
     if (s.PollRow != row + 1) return Outcome::Pause;
     const int plc = onPlc2 ? 2 : 1;
-    // PLC2 failed earlier in this cycle: its rows wait for the next one.
-    if (onPlc2 && plc2FailedThisCycle_ && !write) {
+    // With both PLCs connected, a fault of one keeps to its own rows: PLC1's
+    // UDP faults are then handled like PLC2's, not by a restart at row 1,
+    // which would never reach PLC2's rows.
+    const bool rowLocalFaults = onPlc2 || Plc2Maker(s) != Maker::None;
+    // The PLC failed earlier in this cycle: its rows wait for the next one.
+    if (rowLocalFaults && failedThisCycle_[plc] && !write) {
         markRowFaulty(row);
         return Outcome::Pause;
     }
@@ -491,7 +495,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             if (onPlc2) {
                 // PLC1 polls on: PLC2's rows turn faulty, and its connection is
                 // opened anew for its next cycle.
-                plc2Failed(row);
+                plcFailed(2, row);
                 s.ReconnectTcp2 = 1;
                 return Outcome::Pause;
             }
@@ -502,12 +506,12 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         const std::shared_ptr<comm::UdpClient> client = udpClientOf(plc);
         holdClient(client);
         // A late reply to an earlier request of PLC2 must not pass for this one's.
-        if (client && onPlc2) client->discardInput();
+        if (client && rowLocalFaults) client->discardInput();
         const comm::IoStatus sent = client ? client->send(host, port, *request) : comm::IoStatus::Closed;
         if (sent != comm::IoStatus::Ok && (stopRequested() || !generationCurrent(plc))) return Outcome::NextPass;
-        if (sent != comm::IoStatus::Ok && onPlc2) {
-            plc2Failed(row);
-            s.RenewUdpClient2 = 1;
+        if (sent != comm::IoStatus::Ok && rowLocalFaults) {
+            plcFailed(plc, row);
+            (onPlc2 ? s.RenewUdpClient2 : s.RenewUdpClient) = 1;
             return Outcome::Pause;
         }
         if (sent != comm::IoStatus::Ok) {
@@ -519,8 +523,8 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         }
         reply = client->receive().bytes;
         if (reply.empty() && (stopRequested() || !generationCurrent(plc))) return Outcome::NextPass;
-        if (reply.empty() && onPlc2) {
-            plc2Failed(row);
+        if (reply.empty() && rowLocalFaults) {
+            plcFailed(plc, row);
             return Outcome::Pause;
         }
         if (reply.empty()) {
@@ -560,7 +564,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         return Outcome::Pause;
     }
     markRowSound(row);
-    if (onPlc2) plc2FailedThisCycle_ = false;
+    failedThisCycle_[plc] = false;
 
     const int value = *check.word;
     const QString text = QString::number(value);

@@ -8,6 +8,7 @@
 // which any thread may call.
 
 #include <QString>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -103,10 +104,10 @@ private:
     // False when a maker button has replaced or dropped the connection of that
     // PLC this pass began with.
     bool generationCurrent(int plc) const;
-    // A fault of PLC2 on a row: the row is faulty, and PLC2's further rows of
-    // this cycle are marked without asking it, so a silent PLC2 costs PLC1's
-    // rows at most one of its time-outs a cycle.
-    void plc2Failed(int row);
+    // A fault of one PLC while the other is connected too: the row is faulty,
+    // and that PLC's further rows of this cycle are marked without asking it,
+    // so a silent PLC costs the other's rows at most one of its time-outs a cycle.
+    void plcFailed(int plc, int row);
     // The clients a pass waits on, so that a stop can abort them.
     void holdClient(const std::shared_ptr<comm::TcpClient>& client);
     void holdClient(const std::shared_ptr<comm::UdpClient>& client);
@@ -141,7 +142,7 @@ private:
     int passGeneration_ = 0;   // PLC1's
     int passGeneration2_ = 0;  // PLC2's
     int faultGeneration_ = 0;
-    bool plc2FailedThisCycle_ = false;
+    std::array<bool, 3> failedThisCycle_{};  // by PLC 1, 2
     int currentRow_ = 0;         // the row of the pass under way, 0 before one is taken
     RowTable<bool> rowFaulty_{}; // rows whose last pass found a fault, this generation
 };

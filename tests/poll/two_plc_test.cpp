@@ -166,6 +166,39 @@ TEST_F(TwoPlcFixture, ASilentPlc2CostsPlc1AtMostOneTimeOutACycleAndRecovers) {
     }));
 }
 
+// The other way round: PLC1 silent over UDP while PLC2 answers. PLC2's rows
+// go on (PLC1's restart at row 1 would never reach them), PLC1 is asked at
+// most once a cycle, and its rows recover when it answers again.
+TEST_F(TwoPlcFixture, ASilentPlc1OverUdpLeavesPlc2RowsPolling) {
+    setUp({{Maker::Mitsubishi, false, ""}, {Maker::Omron, true, ""}, ""});
+    startEngine();
+    ASSERT_TRUE(allShown());
+    sim.setSilent(true);
+    ASSERT_TRUE(waitFor([&] {
+        for (int n = 1; n <= 8; ++n)
+            if (lastPaint(n) != MonitorState::ColorPink) return false;
+        return true;
+    }));
+    sim.clearRequests();
+    sim2.clearRequests();
+    ASSERT_TRUE(waitFor([&] {
+        const auto heads = readHeads(sim2);
+        return std::count(heads.begin(), heads.end(), 16u) >= 4;
+    }));
+    const auto plc2Heads = readHeads(sim2);
+    const auto cycles = std::count(plc2Heads.begin(), plc2Heads.end(), 16u);
+    for (std::uint32_t row = 9; row <= 16; ++row)
+        EXPECT_GE(std::count(plc2Heads.begin(), plc2Heads.end(), row), cycles - 1) << "PLC2 row " << row;
+    EXPECT_LE(static_cast<long>(readHeads(sim).size()), cycles + 1) << "PLC1 asked more than once a cycle";
+
+    sim.setSilent(false);
+    ASSERT_TRUE(waitFor([&] {
+        for (int n = 1; n <= 8; ++n)
+            if (lastPaint(n) != MonitorState::ColorWhite) return false;
+        return state.BokFill == MonitorState::ColorCyan;
+    }));
+}
+
 // PLC2 over TCP goes away: PLC1 is not disconnected and polls on, PLC2's
 // rows turn faulty.
 TEST_F(TwoPlcFixture, AVanishedPlc2OverTcpLeavesPlc1Polling) {
