@@ -177,3 +177,34 @@ TEST_F(TwoPlcWindowTest, Panel18StepsAsideForThePlc2BandAndTheMarkFollowsPlc2) {
 }
 
 }  // namespace
+
+namespace {
+
+// ENT on a picked bit of a PLC1 row writes PLC1's word, on a PLC2 row PLC2's,
+// each with its own history line.
+TEST_F(TwoPlcWindowTest, ABitOutputReachesThePlcOfItsRow) {
+    mc.start();
+    fins.start();
+    TForm2& f = createWindow();
+    connectBoth(f);
+    routeRows(f);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("103"), 5000);
+    ASSERT_WAIT_EQ(f.TD[12]->text(), QStringLiteral("912"), 5000);
+    ASSERT_TRUE(mc.setWord("D12", 0));
+
+    // 103 = 0x67: bit 3 is off. 912 = 0x390: bit 0 is off.
+    QTest::mouseClick(f.BitButton[3][4], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(mc.word("D3").value_or(0), std::uint16_t(103 | 0x8), 3000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString::number(103 | 0x8), 3000);
+    EXPECT_TRUE(f.FNames.contains(QStringLiteral("P1;D3:3"))) << f.FNames.join('|').toStdString();
+
+    QTest::mouseClick(f.BitButton[12][1], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(fins.word("CIO12").value_or(0), std::uint16_t(912 | 0x1), 3000);
+    EXPECT_EQ(mc.word("D12").value_or(0xDEAD), 0) << "PLC1's word of the same number is untouched";
+    EXPECT_EQ(fins.word("CIO3").value_or(0xDEAD), 0) << "PLC2 is not written for a PLC1 row";
+    EXPECT_TRUE(f.FNames.contains(QStringLiteral("P2;12:0"))) << f.FNames.join('|').toStdString();
+}
+
+}  // namespace
