@@ -30,4 +30,7 @@ DataFolder dataFolder() {
                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
+QString settingsFilePath(const QString& folder) { return QDir(folder).filePath(QStringLiteral("FMorvekPLC1.txt")); }
+QString historyFilePath(const QString& folder) { return QDir(folder).filePath(QStringLiteral("FMorvekPLC2.txt")); }
+
 }  // namespace morvek::files

@@ -20,4 +20,8 @@ DataFolder chooseDataFolder(const QString& executableFolder, const QString& perU
 // application data folder.
 DataFolder dataFolder();
 
+// The settings file and the output history file in a data folder.
+QString settingsFilePath(const QString& folder);
+QString historyFilePath(const QString& folder);
+
 }  // namespace morvek::files

@@ -101,6 +101,7 @@ void TForm2::FormClose() {
     s.Monitoring = 0;
     // A loss the thread may still report belongs to a connection that is going away.
     ++s.Plc1Generation;
+    ++s.Plc2Generation;
     // Waits for the thread's actual end; a socket call in progress is cut short.
     stopPollThread();
 }
@@ -138,6 +139,7 @@ void TForm2::FormDestroy() {
     {
         std::lock_guard guard(s.lock);
         s.UdpClient.reset();
+        s.Plc2UdpClient.reset();
         s.Plc1TcpClient.reset();
         s.Plc2TcpClient.reset();
     }

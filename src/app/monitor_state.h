@@ -59,16 +59,19 @@ struct MonitorState {
     Byte Plc2FinsClientNode{0}, Plc2FinsServerNode{0};
 
     // --- Connection objects and requests ---
-    std::shared_ptr<morvek::comm::UdpClient> UdpClient;      // (locked)
+    std::shared_ptr<morvek::comm::UdpClient> UdpClient;      // (locked) PLC1's UDP client
+    std::shared_ptr<morvek::comm::UdpClient> Plc2UdpClient;  // (locked) PLC2's own, so no late reply crosses over
     std::shared_ptr<morvek::comm::TcpClient> Plc1TcpClient;  // (locked)
     std::shared_ptr<morvek::comm::TcpClient> Plc2TcpClient;  // (locked)
     Flag RenewUdpClient{0};
+    Flag RenewUdpClient2{0};
     Flag ReconnectTcp1{0};
     Flag ReconnectTcp2{0};
     // Tags PLC1's connection: the maker buttons and closing count it up whenever they
     // replace or drop the connection, so a pass can tell that the connection it used is
     // gone and keep its faults to itself.
     Int Plc1Generation{0};
+    Int Plc2Generation{0};  // the same for PLC2's connection
     TMyThread* PollThread = nullptr;
     Flag PollThreadCreated{0};
     Flag RowFieldsEnabled{0};

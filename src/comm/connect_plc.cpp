@@ -20,6 +20,8 @@ const QString kCannotConnect = QStringLiteral("PLC1に接続出来ません");
 constexpr int kPortMin = 1, kPortMax = 65535;
 constexpr int kNodeMin = 1, kNodeMax = 254;
 const QString kKeyenceTcpError = QStringLiteral("PLC1接続エラー: TCP接続IPアドレス、PORT ご確認ください。");
+const QString kCannotConnect2 = QStringLiteral("PLC2に接続出来ません");
+const QString kKeyenceTcpError2 = QStringLiteral("PLC2接続エラー: TCP接続IPアドレス、PORT ご確認ください。");
 
 // The computer's own IPv4 address on the way to the PLC: the local end of a
 // UDP socket aimed at it (nothing is sent). Falls back to loopback.
@@ -106,6 +108,10 @@ void TForm2::EnableRowFields() {
 }
 
 void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
+    if (Sender == BM2 || Sender == BK2 || Sender == BO2) {
+        plc2MakerButtonClick(maker);
+        return;
+    }
     MonitorState& s = State();
     namespace comm = morvek::comm;
     using comm::IoStatus;
@@ -351,4 +357,204 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
     s.Plc1MakerCode = m.code;
     BOK->setFocus();
     s.Monitoring = 1;
+}
+
+// PLC2's maker buttons: the same connection as PLC1's (probe, node exchange,
+// transports) with PLC2's fields, clients and generation. PLC1's rows, pages
+// and start device stay as they are, and PLC1's polling goes on afterwards.
+void TForm2::plc2MakerButtonClick(PlcMaker maker) {
+    MonitorState& s = State();
+    namespace comm = morvek::comm;
+    using comm::IoStatus;
+
+    struct Params {
+        QString code;
+        MonitorState::Flag* flag;
+        std::chrono::milliseconds udpTimeout;
+        QString tcpFailure;
+    };
+    const Params m = maker == PlcMaker::Mitsubishi ? Params{"BM2", &s.Plc2Mitsubishi, connectTimings_.udpReceiveMc,
+                                                            kCannotConnect2}
+                     : maker == PlcMaker::Keyence  ? Params{"BK2", &s.Plc2Keyence, connectTimings_.udpReceiveMc,
+                                                            kKeyenceTcpError2}
+                                                   : Params{"BO2", &s.Plc2Omron, connectTimings_.udpReceiveOmron,
+                                                            kCannotConnect2};
+    const bool omron = maker == PlcMaker::Omron;
+
+    // 1. No address: nothing to do.
+    if (TIP2->text().isEmpty()) return;
+
+    // 2. A first selection.
+    if (s.SelectedRow == 0) {
+        Panel[1]->setFill(MonitorState::ColorBlack);
+        Panel[1]->setStroke(MonitorState::ColorBlack);
+        s.PrevSelectedRow = 1;
+        s.SelectedRow = 1;
+    }
+
+    // 3. Pause monitoring while PLC2's connection changes; whatever the
+    // outcome, polling resumes as it was (and for PLC2 once it is connected).
+    const bool wasMonitoring = s.Monitoring == 1;
+    s.Monitoring = 0;
+    s.WordWritePending = 0;
+    ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
+    s.OutputArmed = 0;
+    bool connected = false;
+    struct Resume {
+        MonitorState& s;
+        const bool& was;
+        const bool& now;
+        ~Resume() {
+            if (was || now) s.Monitoring = 1;
+        }
+    } resume{s, wasMonitoring, connected};
+    // PLC2's connection is dropped or replaced from here on.
+    ++s.Plc2Generation;
+
+    auto dropClients = [&s] {
+        std::shared_ptr<comm::TcpClient> tcp;
+        std::shared_ptr<comm::UdpClient> udp;
+        {
+            std::lock_guard guard(s.lock);
+            tcp = std::move(s.Plc2TcpClient);
+            udp = std::move(s.Plc2UdpClient);
+        }
+    };
+
+    // 4. Pressed while PLC2 has a maker: disconnect PLC2 only.
+    if (s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1 || s.Plc2Omron == 1) {
+        s.clearPlc2Makers();
+        for (const char* name : {"BM2", "BO2", "BK2"}) ChangeFillColor(QString::fromLatin1(name), MonitorState::ColorGrey, 0);
+        dropClients();
+        return;
+    }
+
+    // 5. The other makers are not chosen.
+    s.clearPlc2Makers();
+    for (const char* name : {"BM2", "BO2", "BK2"})
+        if (m.code != QLatin1String(name)) ChangeFillColor(QString::fromLatin1(name), MonitorState::ColorGrey, 0);
+
+    // 6. An address without a port chooses the maker off-line: marked, not polled.
+    if (TP2->text().isEmpty()) {
+        ChangeFillColor(m.code, MonitorState::ColorYellow, 0);
+        s.Plc2Port = 0;
+        *m.flag = 1;
+        return;
+    }
+
+    // 7. Address and port.
+    const QString host = TIP2->text();
+    const int port = StrToIntInRange(TP2->text(), kPortMin, kPortMax);
+    {
+        std::lock_guard guard(s.lock);
+        s.Plc2Host = host;
+    }
+    s.Plc2Port = port;
+    const auto port16 = static_cast<std::uint16_t>(port);
+    const std::string hostText = host.toStdString();
+
+    // 8. Omron: the FINS node numbers over UDP (the panel's own node is shared).
+    std::optional<std::uint8_t> plcNode;
+    std::uint8_t ownNode = 0;
+    if (omron) {
+        if (NODE->text().isEmpty()) NODE->setText(lastOctet(ownIpv4Towards(host, port16)));
+        ownNode = static_cast<std::uint8_t>(StrToIntInRange(NODE->text(), kNodeMin, kNodeMax));
+        plcNode = comm::finsNodeFromHost(hostText);
+        std::lock_guard guard(s.lock);
+        s.FinsOwnNode = QByteArray(1, static_cast<char>(ownNode));
+        s.Plc2FinsNode = plcNode ? QByteArray(1, static_cast<char>(*plcNode)) : QByteArray();
+    }
+
+    // 9. and 10. Open the transport and probe.
+    const bool tcp = TCP2->isChecked();
+    bool probed = false;
+    dropClients();
+    if (tcp) {
+        auto client = std::make_shared<comm::TcpClient>();
+        if (client->connect(hostText, port16, connectTimings_.tcpConnect) != IoStatus::Ok) {
+            dialogs().showMessage(m.tcpFailure);
+            return;
+        }
+        {
+            std::lock_guard guard(s.lock);
+            s.Plc2TcpClient = client;
+        }
+        if (omron) {
+            client->write(comm::buildFinsNodeAddressRequest());
+            pause(connectTimings_.settle);
+            const comm::Received reply = comm::readAnnounced(*client, comm::finsTcpAnnouncedLength,
+                                                             connectTimings_.tcpRead, comm::fins::kNodeReplySize);
+            const auto nodes = comm::isFinsNodeAddressReply(reply.bytes)
+                                   ? comm::parseFinsNodeAddressReply(reply.bytes)
+                                   : std::nullopt;
+            if (!nodes) {
+                dialogs().showMessage(kCannotConnect2);
+                return;
+            }
+            s.Plc2FinsClientNode = nodes->clientNode;
+            s.Plc2FinsServerNode = nodes->serverNode;
+            probed = true;
+        } else {
+            if (client->write(comm::probeMcRequest()) != IoStatus::Ok) return;
+            const comm::Received reply =
+                comm::readAnnounced(*client, comm::mcAnnouncedLength, connectTimings_.tcpRead);
+            if (reply.status != IoStatus::Ok && reply.status != IoStatus::Timeout) return;
+            probed = !reply.bytes.empty() && comm::isProbeMcReply(reply.bytes, true);
+        }
+    } else {
+        if (!isUsableHost(hostText)) {
+            dialogs().showMessage(kCannotConnect2);
+            return;
+        }
+        auto client = std::make_shared<comm::UdpClient>(morvek::poll::kUdpBufferSize, m.udpTimeout);
+        client->open();
+        {
+            std::lock_guard guard(s.lock);
+            s.Plc2UdpClient = client;
+        }
+        if (omron) {
+            if (!plcNode) {
+                dialogs().showMessage(kCannotConnect2);
+                return;
+            }
+            const comm::FinsRoute route{*plcNode, ownNode};
+            if (client->send(hostText, port16, comm::buildProbeFinsEcho(route)) != IoStatus::Ok) {
+                dialogs().showMessage(kCannotConnect2);
+                return;
+            }
+            const comm::Received reply = client->receive();
+            if (reply.bytes.empty() || !comm::isProbeFinsEchoReply(reply.bytes, route)) {
+                dialogs().showMessage(kCannotConnect2);
+                return;
+            }
+            probed = true;
+        } else {
+            if (client->send(hostText, port16, comm::probeMcRequest()) != IoStatus::Ok) return;
+            const comm::Received reply = client->receive();
+            if (reply.status != IoStatus::Ok && reply.status != IoStatus::Timeout) return;
+            probed = !reply.bytes.empty() && comm::isProbeMcReply(reply.bytes, false);
+        }
+    }
+
+    // 12. No reply or a wrong one.
+    if (!probed) {
+        dropClients();
+        dialogs().showMessage(kCannotConnect2);
+        return;
+    }
+
+    // 11. Connected: PLC2's rows are polled from the next cycle on.
+    ChangeFillColor(m.code, MonitorState::ColorCyan, 0);
+    *m.flag = 1;
+    s.Tcp2On = tcp ? 1 : 0;
+    if (tcp) s.ReconnectTcp2 = 1;
+    else s.RenewUdpClient2 = 1;
+    EnableRowFields();
+    if (s.PollThreadCreated == 0) {
+        auto* thread = new TMyThread(this, s, pollTimings_);
+        s.PollThread = thread;
+        s.PollThreadCreated = 1;
+        thread->start();
+    }
+    connected = true;
 }

@@ -93,7 +93,24 @@ void PollEngine::releaseClients() {
     // that held it, and outside the lock.
 }
 
-bool PollEngine::generationCurrent() const { return state_.Plc1Generation == passGeneration_; }
+bool PollEngine::generationCurrent(int plc) const {
+    return plc == 2 ? state_.Plc2Generation == passGeneration2_ : state_.Plc1Generation == passGeneration_;
+}
+
+std::shared_ptr<comm::TcpClient> PollEngine::tcpClientOf(int plc) const {
+    std::lock_guard guard(state_.lock);
+    return plc == 2 ? state_.Plc2TcpClient : state_.Plc1TcpClient;
+}
+
+std::shared_ptr<comm::UdpClient> PollEngine::udpClientOf(int plc) const {
+    std::lock_guard guard(state_.lock);
+    return plc == 2 ? state_.Plc2UdpClient : state_.UdpClient;
+}
+
+void PollEngine::plcFailed(int plc, int row) {
+    failedThisCycle_[plc] = true;
+    markRowFaulty(row);
+}
 
 void PollEngine::wakeForWrite() {
     {
@@ -143,27 +160,29 @@ void PollEngine::runGuardedPass() {
     sleepFor(std::max(timings_.idle, Millis(std::max(0, state_.ScanTimeMs.load()))));
 }
 
-void PollEngine::renewUdpClient() {
+void PollEngine::renewUdpClient(int plc) {
     auto fresh = std::make_shared<comm::UdpClient>(kUdpBufferSize, timings_.udpReceive);
     fresh->open();
     std::lock_guard guard(state_.lock);
-    state_.UdpClient = std::move(fresh);
+    (plc == 2 ? state_.Plc2UdpClient : state_.UdpClient) = std::move(fresh);
 }
 
-void PollEngine::reconnectTcp1() {
+void PollEngine::reconnectTcp(int plc) {
     MonitorState& s = state_;
     std::string host;
     {
         std::lock_guard guard(s.lock);
-        s.Plc1TcpClient.reset();
-        host = s.Plc1Host.toStdString();
+        (plc == 2 ? s.Plc2TcpClient : s.Plc1TcpClient).reset();
+        host = (plc == 2 ? s.Plc2Host : s.Plc1Host).toStdString();
     }
     if (!sleepFor(timings_.settle)) return;
     auto client = std::make_shared<comm::TcpClient>();
     holdClient(client);
+    const bool omron = plc == 2 ? s.Plc2Omron == 1 : s.Plc1Omron == 1;
     // Errors are left for the first exchange to find: it reports the loss.
-    if (client->connect(host, portOf(s.Plc1Port), timings_.tcpConnect) == comm::IoStatus::Ok &&
-        s.Plc1Omron == 1) {
+    if (client->connect(host, portOf(plc == 2 ? s.Plc2Port : s.Plc1Port), timings_.tcpConnect) ==
+            comm::IoStatus::Ok &&
+        omron) {
         client->write(comm::buildFinsNodeAddressRequest());
         sleepFor(timings_.settle);
         const comm::Received reply =
@@ -172,21 +191,21 @@ void PollEngine::reconnectTcp1() {
                                ? comm::parseFinsNodeAddressReply(reply.bytes)
                                : std::nullopt;
         if (nodes) {
-            s.Plc1FinsClientNode = nodes->clientNode;
-            s.Plc1FinsServerNode = nodes->serverNode;
+            (plc == 2 ? s.Plc2FinsClientNode : s.Plc1FinsClientNode) = nodes->clientNode;
+            (plc == 2 ? s.Plc2FinsServerNode : s.Plc1FinsServerNode) = nodes->serverNode;
         } else {
             // No node numbers, no frames to send: the first exchange reports the loss at once.
             client->close();
         }
     }
     std::lock_guard guard(s.lock);
-    s.Plc1TcpClient = std::move(client);
+    (plc == 2 ? s.Plc2TcpClient : s.Plc1TcpClient) = std::move(client);
 }
 
 bool PollEngine::gateOpen() const {
     const MonitorState& s = state_;
     return s.Monitoring == 1 && s.SetupMode == 0 && s.OpenMode == 0 && s.SaveMode == 0 &&
-           Plc1Maker(s) != Maker::None && s.OfflineMode == 0;
+           (Plc1Maker(s) != Maker::None || Plc2Maker(s) != Maker::None) && s.OfflineMode == 0;
 }
 
 void PollEngine::requestBokColour(std::uint32_t colour) {
@@ -219,6 +238,7 @@ void PollEngine::runPass() {
     MonitorState& s = state_;
     currentRow_ = 0;
     passGeneration_ = s.Plc1Generation;
+    passGeneration2_ = s.Plc2Generation;
     if (passGeneration_ != faultGeneration_) {
         // Faults of an earlier connection say nothing about this one.
         faultGeneration_ = passGeneration_;
@@ -227,17 +247,24 @@ void PollEngine::runPass() {
     const bool plc1HasMaker = Plc1Maker(s) != Maker::None;
     const bool plc2HasMaker = Plc2Maker(s) != Maker::None;
 
-    if (((s.Tcp1On == 0 && plc1HasMaker) || (s.Tcp2On == 0 && plc2HasMaker)) && s.RenewUdpClient == 1) {
+    if (s.Tcp1On == 0 && plc1HasMaker && s.RenewUdpClient == 1) {
         s.RenewUdpClient = 0;
-        renewUdpClient();
+        renewUdpClient(1);
+    }
+    if (s.Tcp2On == 0 && plc2HasMaker && s.RenewUdpClient2 == 1) {
+        s.RenewUdpClient2 = 0;
+        renewUdpClient(2);
     }
     if (s.Tcp1On == 1 && plc1HasMaker && s.ReconnectTcp1 == 1) {
         s.ReconnectTcp1 = 0;
-        reconnectTcp1();
+        reconnectTcp(1);
     }
-    // PLC2 is never given a maker, so its reconnection request has nothing to open.
+    if (s.Tcp2On == 1 && plc2HasMaker && s.ReconnectTcp2 == 1) {
+        s.ReconnectTcp2 = 0;
+        reconnectTcp(2);
+    }
     if (s.UdpSendFailed == 1 || s.UdpNoReply == 1) {
-        renewUdpClient();
+        renewUdpClient(1);
         s.UdpSendFailed = 0;
         s.UdpNoReply = 0;
         s.WordWritePending = 0;
@@ -255,6 +282,7 @@ void PollEngine::runPass() {
         return;
     }
     currentRow_ = row;
+    if (row == 1) failedThisCycle_ = {};  // a new cycle asks each PLC again
     if (s.Plc1Lost == 0) requestBokColour(MonitorState::ColorCyan);
     const bool write = s.WordWritePending.exchange(0) == 1;
     s.PollRow = row + 1;
@@ -264,7 +292,7 @@ void PollEngine::runPass() {
     if (s.PollRow > RowCount) s.PollRow = 1;
 }
 
-std::optional<Bytes> PollEngine::applyBitToPlcWord(const BitTarget& target, int row, bool tcp,
+std::optional<Bytes> PollEngine::applyBitToPlcWord(const BitTarget& target, int row, int plc, bool tcp,
                                                     const std::string& host, std::uint16_t port) {
     MonitorState& s = state_;
     const int bit = s.WriteBitNumber;
@@ -277,7 +305,7 @@ std::optional<Bytes> PollEngine::applyBitToPlcWord(const BitTarget& target, int 
     else if (finsTarget) read = comm::buildFinsReadRequest(finsTarget->transport, finsTarget->route, row, finsTarget->word);
     if (!read) return std::nullopt;
 
-    const Bytes reply = exchangeOnce(*read, tcp, mcTarget != nullptr, host, port);
+    const Bytes reply = exchangeOnce(*read, plc, tcp, mcTarget != nullptr, host, port);
     const comm::ReplyCheck check =
         mcTarget ? comm::checkMcReply(reply, true)
                  : comm::checkFinsReply(reply, finsTarget->transport, static_cast<std::uint8_t>(row - 1),
@@ -292,14 +320,10 @@ std::optional<Bytes> PollEngine::applyBitToPlcWord(const BitTarget& target, int 
                                            static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)}));
 }
 
-Bytes PollEngine::exchangeOnce(const Bytes& request, bool tcp, bool mc, const std::string& host, std::uint16_t port) {
-    MonitorState& s = state_;
+Bytes PollEngine::exchangeOnce(const Bytes& request, int plc, bool tcp, bool mc, const std::string& host,
+                               std::uint16_t port) {
     if (tcp) {
-        std::shared_ptr<comm::TcpClient> client;
-        {
-            std::lock_guard guard(s.lock);
-            client = s.Plc1TcpClient;
-        }
+        const std::shared_ptr<comm::TcpClient> client = tcpClientOf(plc);
         holdClient(client);
         if (!client) return {};
         client->discardInput();
@@ -309,11 +333,7 @@ Bytes PollEngine::exchangeOnce(const Bytes& request, bool tcp, bool mc, const st
         const comm::Received received = comm::readAnnounced(*client, announced, timings_.tcpRead);
         return received.status == comm::IoStatus::Ok ? received.bytes : Bytes{};
     }
-    std::shared_ptr<comm::UdpClient> client;
-    {
-        std::lock_guard guard(s.lock);
-        client = s.UdpClient;
-    }
+    const std::shared_ptr<comm::UdpClient> client = udpClientOf(plc);
     holdClient(client);
     if (!client) return {};
     client->discardInput();
@@ -342,8 +362,9 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     }
     port = portOf(onPlc2 ? s.Plc2Port : s.Plc1Port);
 
-    // A row whose PLC has no maker is not polled, so it carries no fault mark.
-    if (maker == Maker::None) {
+    // A row whose PLC has no maker, or a PLC2 chosen off-line (no port), is
+    // not polled, so it carries no fault mark.
+    if (maker == Maker::None || (onPlc2 && port == 0)) {
         markRowSound(row);
         return Outcome::Pause;
     }
@@ -354,8 +375,18 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         return Outcome::Pause;
     }
     if (s.PollRow != row + 1) return Outcome::Pause;
+    const int plc = onPlc2 ? 2 : 1;
+    // With both PLCs connected, a fault of one keeps to its own rows: PLC1's
+    // UDP faults are then handled like PLC2's, not by a restart at row 1,
+    // which would never reach PLC2's rows.
+    const bool rowLocalFaults = onPlc2 || Plc2Maker(s) != Maker::None;
+    // The PLC failed earlier in this cycle: its rows wait for the next one.
+    if (rowLocalFaults && failedThisCycle_[plc] && !write) {
+        markRowFaulty(row);
+        return Outcome::Pause;
+    }
 
-    const bool tcp = !onPlc2 && s.Tcp1On == 1;
+    const bool tcp = onPlc2 ? s.Tcp2On == 1 : s.Tcp1On == 1;
     const bool mc = IsMcMaker(maker);
     std::optional<Bytes> request;
     // A bit output: the word it goes to, and the row's own read should the
@@ -387,8 +418,8 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         comm::FinsRoute route;
         bool routeKnown = true;
         if (tcp) {
-            route.plcNode = s.Plc1FinsServerNode;
-            route.panelNode = s.Plc1FinsClientNode;
+            route.plcNode = onPlc2 ? s.Plc2FinsServerNode : s.Plc1FinsServerNode;
+            route.panelNode = onPlc2 ? s.Plc2FinsClientNode : s.Plc1FinsClientNode;
         } else if (udpNode && ownNode) {
             route.plcNode = *udpNode;
             route.panelNode = *ownNode;
@@ -425,7 +456,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     // follows it at once, so the word it carries is as fresh as can be.
     bool inputJustRead = false;
     if (write && s.WriteBitNumber != 0) {
-        if (auto rewritten = applyBitToPlcWord(bitTarget, row, tcp, host, port)) {
+        if (auto rewritten = applyBitToPlcWord(bitTarget, row, plc, tcp, host, port)) {
             request = std::move(rewritten);
             inputJustRead = true;
         } else {
@@ -441,11 +472,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
 
     Bytes reply;
     if (tcp) {
-        std::shared_ptr<comm::TcpClient> client;
-        {
-            std::lock_guard guard(s.lock);
-            client = s.Plc1TcpClient;
-        }
+        const std::shared_ptr<comm::TcpClient> client = tcpClientOf(plc);
         holdClient(client);
         if (client) {
             if (row == 1 && !inputJustRead) {
@@ -464,19 +491,29 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         if (reply.empty()) {
             // Closing, or a maker button has replaced the connection: not this
             // connection's loss.
-            if (stopRequested() || !generationCurrent()) return Outcome::NextPass;
+            if (stopRequested() || !generationCurrent(plc)) return Outcome::NextPass;
+            if (onPlc2) {
+                // PLC1 polls on: PLC2's rows turn faulty, and its connection is
+                // opened anew for its next cycle.
+                plcFailed(2, row);
+                s.ReconnectTcp2 = 1;
+                return Outcome::Pause;
+            }
             window_.reportConnectionLost(passGeneration_);
             return Outcome::NextPass;
         }
     } else {
-        std::shared_ptr<comm::UdpClient> client;
-        {
-            std::lock_guard guard(s.lock);
-            client = s.UdpClient;
-        }
+        const std::shared_ptr<comm::UdpClient> client = udpClientOf(plc);
         holdClient(client);
+        // A late reply to an earlier request of PLC2 must not pass for this one's.
+        if (client && rowLocalFaults) client->discardInput();
         const comm::IoStatus sent = client ? client->send(host, port, *request) : comm::IoStatus::Closed;
-        if (sent != comm::IoStatus::Ok && (stopRequested() || !generationCurrent())) return Outcome::NextPass;
+        if (sent != comm::IoStatus::Ok && (stopRequested() || !generationCurrent(plc))) return Outcome::NextPass;
+        if (sent != comm::IoStatus::Ok && rowLocalFaults) {
+            plcFailed(plc, row);
+            (onPlc2 ? s.RenewUdpClient2 : s.RenewUdpClient) = 1;
+            return Outcome::Pause;
+        }
         if (sent != comm::IoStatus::Ok) {
             requestBokColour(MonitorState::ColorYellow);
             s.UdpSendFailed = 1;
@@ -485,7 +522,11 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             return Outcome::NextPass;
         }
         reply = client->receive().bytes;
-        if (reply.empty() && (stopRequested() || !generationCurrent())) return Outcome::NextPass;
+        if (reply.empty() && (stopRequested() || !generationCurrent(plc))) return Outcome::NextPass;
+        if (reply.empty() && rowLocalFaults) {
+            plcFailed(plc, row);
+            return Outcome::Pause;
+        }
         if (reply.empty()) {
             requestBokColour(MonitorState::ColorYellow);
             QString plc1Host, plc2Host;
@@ -506,7 +547,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     }
 
     // A reply on a connection a maker button has replaced says nothing about the new one.
-    if (!generationCurrent()) return Outcome::NextPass;
+    if (!generationCurrent(plc)) return Outcome::NextPass;
     if (write) return Outcome::NextPass;  // read back at once
     if (mc) s.McUdpNoReply = 0;
     if (s.UdpSendFailed != 0 || s.UdpNoReply != 0 || s.PollRow != row + 1) return Outcome::Pause;
@@ -523,6 +564,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         return Outcome::Pause;
     }
     markRowSound(row);
+    failedThisCycle_[plc] = false;
 
     const int value = *check.word;
     const QString text = QString::number(value);

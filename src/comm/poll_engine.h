@@ -8,6 +8,7 @@
 // which any thread may call.
 
 #include <QString>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -91,16 +92,22 @@ private:
     enum class Outcome { Pause, NextPass };
 
     void runGuardedPass();
-    void renewUdpClient();
-    void reconnectTcp1();
+    // plc: 1 or 2, whose client is renewed or reconnected.
+    void renewUdpClient(int plc);
+    void reconnectTcp(int plc);
     bool gateOpen() const;
     Outcome serveRow(int row, bool write);
     void markRowFaulty(int row);
     // A row read good, or is not polled: its fault mark goes, and once no row of
     // the cycle is faulty any more, neither is ENT's.
     void markRowSound(int row);
-    // False when a maker button has replaced or dropped the connection this pass began with.
-    bool generationCurrent() const;
+    // False when a maker button has replaced or dropped the connection of that
+    // PLC this pass began with.
+    bool generationCurrent(int plc) const;
+    // A fault of one PLC while the other is connected too: the row is faulty,
+    // and that PLC's further rows of this cycle are marked without asking it,
+    // so a silent PLC costs the other's rows at most one of its time-outs a cycle.
+    void plcFailed(int plc, int row);
     // The clients a pass waits on, so that a stop can abort them.
     void holdClient(const std::shared_ptr<comm::TcpClient>& client);
     void holdClient(const std::shared_ptr<comm::UdpClient>& client);
@@ -108,12 +115,14 @@ private:
     // A bit output: reads the target word as the PLC holds it now and gives
     // the write of that word with only the operator's bit set or cleared; no
     // value when the word could not be read.
-    std::optional<comm::Bytes> applyBitToPlcWord(const BitTarget& target, int row, bool tcp,
+    std::optional<comm::Bytes> applyBitToPlcWord(const BitTarget& target, int row, int plc, bool tcp,
                                                  const std::string& host, std::uint16_t port);
-    // One request and its reply on PLC1's client of the transport; empty when
-    // nothing usable came.
-    comm::Bytes exchangeOnce(const comm::Bytes& request, bool tcp, bool mc, const std::string& host,
+    // One request and its reply on the PLC's client of the transport; empty
+    // when nothing usable came.
+    comm::Bytes exchangeOnce(const comm::Bytes& request, int plc, bool tcp, bool mc, const std::string& host,
                              std::uint16_t port);
+    std::shared_ptr<comm::TcpClient> tcpClientOf(int plc) const;
+    std::shared_ptr<comm::UdpClient> udpClientOf(int plc) const;
     void requestBokColour(std::uint32_t colour);
     void requestDeviceFieldColour(int row, std::uint32_t colour);
     // Sleeps, waking early on a stop request; false when stopped.
@@ -130,8 +139,10 @@ private:
     std::shared_ptr<comm::UdpClient> udpInUse_;          // (stopLock_)
 
     // Poll thread only.
-    int passGeneration_ = 0;
+    int passGeneration_ = 0;   // PLC1's
+    int passGeneration2_ = 0;  // PLC2's
     int faultGeneration_ = 0;
+    std::array<bool, 3> failedThisCycle_{};  // by PLC 1, 2
     int currentRow_ = 0;         // the row of the pass under way, 0 before one is taken
     RowTable<bool> rowFaulty_{}; // rows whose last pass found a fault, this generation
 };

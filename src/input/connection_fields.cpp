@@ -217,6 +217,9 @@ void TForm2::DropPlc1Selection() {
     ResetGrid();
     s.clearPlc1Makers();
     s.clearPlc2Makers();
+    // Both connections are dropped: a pass still on them keeps its faults to itself.
+    ++s.Plc1Generation;
+    ++s.Plc2Generation;
     s.PlcSwapped = 0;
     for (QWidget* w : {static_cast<QWidget*>(BPU), static_cast<QWidget*>(BPD), static_cast<QWidget*>(BUT),
                        static_cast<QWidget*>(BDT), static_cast<QWidget*>(SINB)})
@@ -237,6 +240,7 @@ void TForm2::DropPlc2Selection() {
     s.OutputArmed = 0;
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     s.clearPlc2Makers();
+    ++s.Plc2Generation;
     s.PlcSwapped = 0;
     disableRowRouting(*this);
     for (const char* name : {"BM2", "BO2", "BK2"}) ChangeFillColor(QString::fromLatin1(name), MonitorState::ColorGrey, 0);

@@ -97,4 +97,6 @@ void TForm2::wireInputHandlers() {
     // The move buttons move a focused preset (the file list's moves are theirs too).
     onClick(control<StyledButton>(QStringLiteral("BtnUp")), [this](QObject*) { MoveFocusedPreset(-1); });
     onClick(control<StyledButton>(QStringLiteral("BtnDown")), [this](QObject*) { MoveFocusedPreset(+1); });
+
+    buildPlc2Band();
 }

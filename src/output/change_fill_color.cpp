@@ -97,6 +97,8 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
     if (OldColor == 0) {
         paint(*button, NewColor);
         if (control == BOK) return;
+        // PLC2's maker buttons lie under Panel18: their mark follows them.
+        if (button == BM2 || button == BO2 || button == BK2) RefreshPlc2Mark();
         if (NewColor == C::ColorGrey) {
             button->setTextColor(C::ColorWhite);
             s.SelectedBitColour.clear();

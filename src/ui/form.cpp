@@ -73,8 +73,8 @@ TForm2::~TForm2() {
     dispatch([this] { FormDestroy(); });
 }
 
-QString TForm2::settingsPath() const { return QDir(dataDir_).filePath(QStringLiteral("FMorvekPLC1.txt")); }
-QString TForm2::historyPath() const { return QDir(dataDir_).filePath(QStringLiteral("FMorvekPLC2.txt")); }
+QString TForm2::settingsPath() const { return morvek::files::settingsFilePath(dataDir_); }
+QString TForm2::historyPath() const { return morvek::files::historyFilePath(dataDir_); }
 
 // ---------------------------------------------------------------------------
 // Lookup

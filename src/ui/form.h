@@ -340,6 +340,14 @@ public:
     void DropPlc2Selection();
     // Texts the address and port fields held when they got the focus.
     QString TipTextOnEnter, TpTextOnEnter, Tip2TextOnEnter, Tp2TextOnEnter;
+    // The PLC2 band under Panel18: the display steps aside while a PLC2
+    // control has the focus; Plc2Mark shows PLC2's chosen maker colour.
+    void Plc2BandFocusChanged(QWidget* now);
+    void RefreshPlc2Mark();
+    bool isPlc2BandControl(const QWidget* widget) const;
+    void buildPlc2Band();
+    StyledButton* Plc2Mark = nullptr;
+    bool panel18SteppedAside_ = false;
 
     // On-screen keypad KEYP.
     void BtnXClick(QObject* Sender);  // digits, A..F, X, Y, W, 00, 000
@@ -483,6 +491,7 @@ private:
     enum class PlcMaker { Mitsubishi, Keyence, Omron };
     // The maker buttons' one procedure.
     void makerButtonClick(PlcMaker maker, QObject* Sender);
+    void plc2MakerButtonClick(PlcMaker maker);
 
     std::unique_ptr<MonitorState> state_;
     std::unique_ptr<Dialogs> ownDialogs_;
