@@ -4,6 +4,7 @@
 // CR takes back, STOP dropping a composed write, and a changed device that
 // never receives the old device's value.
 
+#include <ostream>
 #include <QPlainTextEdit>
 
 #include "plcsim/simulator.h"
@@ -138,6 +139,8 @@ struct WordLink {
     bool omron;
     bool tcp;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const WordLink& c, std::ostream* os) { *os << c.name; }
 
 class EntryWordTest : public EntryPlcsimTest, public ::testing::WithParamInterface<WordLink> {};
 

@@ -3,6 +3,7 @@
 // is checked in the simulator's memory, the button follows the read-back, and
 // CR undoes outputs.
 
+#include <ostream>
 #include <QPlainTextEdit>
 
 #include "plcsim/simulator.h"
@@ -24,6 +25,8 @@ struct Link {
     const char* rowDevice;  // the device row 3 shows
     const char* simWord;    // the simulator's name of that word
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const Link& c, std::ostream* os) { *os << c.name; }
 
 const Link kLinks[] = {
     {Maker::Mitsubishi, true, "Mitsubishi_D_over_TCP", "D100", "D100"},

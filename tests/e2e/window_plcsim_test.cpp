@@ -1,6 +1,7 @@
 // The real window against the simulator on loopback: connecting with a maker
 // button, polling sixteen rows, painting bits, writing, and losing the PLC.
 
+#include <ostream>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
@@ -23,6 +24,8 @@ struct Link {
     bool tcp;
     const char* name;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const Link& c, std::ostream* os) { *os << c.name; }
 
 const Link kLinks[] = {
     {Maker::Mitsubishi, true, "Mitsubishi_TCP"}, {Maker::Mitsubishi, false, "Mitsubishi_UDP"},

@@ -1,6 +1,7 @@
 // The keypad's rules per field and maker, and the entry rules of the
 // connection, value and preset fields.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "input/keypad_rules.h"
@@ -29,6 +30,8 @@ struct KeyCase {
     const char* expected;
     quint16 injected = 0;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 FieldEdit editFor(const KeyCase& c) {
     FieldEdit e;
@@ -178,6 +181,8 @@ struct TargetCase {
     F field;
     const char* fieldName;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
 KeypadFocus focusWith(void (*set)(KeypadFocus&)) {
     KeypadFocus f;

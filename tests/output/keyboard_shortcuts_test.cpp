@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <functional>
+#include <ostream>
 
 #include "support/form_fixture.h"
 #include "ui/widgets.h"
@@ -21,6 +22,15 @@ struct KeyCase {
     std::function<void(TForm2&, RecordingDialogs&)> check;
     bool character = false;
 };
+
+// PLC2's address without a port: its maker button chooses the maker off-line.
+// Test listings name a case by its name, not by its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+void choosePlc2Offline(TForm2& f) {
+    f.TIP2->setText("10.0.0.2");
+    f.TP2->clear();
+}
 
 void chooseMitsubishiOffline(TForm2& f) {
     f.TIP->setText("10.0.0.1");
@@ -114,16 +124,23 @@ const KeyCase kCases[] = {
      [](TForm2& f, RecordingDialogs&) { EXPECT_EQ(f.State().Plc1Omron, 1); }},
     {"F5_Keyence", [](TForm2& f) { f.TIP->setText("10.0.0.1"); }, Qt::Key_F5, Qt::NoModifier,
      [](TForm2& f, RecordingDialogs&) { EXPECT_EQ(f.State().Plc1Keyence, 1); }},
-    {"Shift_F3_PLC2_Mitsubishi_pauses_and_focuses_ENT", [](TForm2& f) { f.State().Monitoring = 1; }, Qt::Key_F3,
-     Qt::ShiftModifier,
+    {"Shift_F3_PLC2_Mitsubishi_offline_focuses_ENT", choosePlc2Offline, Qt::Key_F3, Qt::ShiftModifier,
      [](TForm2& f, RecordingDialogs&) {
-         EXPECT_EQ(f.State().Monitoring, 0);
+         EXPECT_EQ(f.State().Plc2Mitsubishi, 1);
+         EXPECT_EQ(f.BM2->fill(), C::ColorYellow);
+         EXPECT_EQ(f.State().Plc1Mitsubishi, 0);
          EXPECT_TRUE(f.BOK->hasFocus());
      }},
-    {"Shift_F4_PLC2_Omron", [](TForm2& f) { f.State().Monitoring = 1; }, Qt::Key_F4, Qt::ShiftModifier,
-     [](TForm2& f, RecordingDialogs&) { EXPECT_EQ(f.State().Monitoring, 0); }},
-    {"Shift_F5_PLC2_Keyence", [](TForm2& f) { f.State().Monitoring = 1; }, Qt::Key_F5, Qt::ShiftModifier,
-     [](TForm2& f, RecordingDialogs&) { EXPECT_EQ(f.State().Monitoring, 0); }},
+    {"Shift_F4_PLC2_Omron_offline", choosePlc2Offline, Qt::Key_F4, Qt::ShiftModifier,
+     [](TForm2& f, RecordingDialogs&) {
+         EXPECT_EQ(f.State().Plc2Omron, 1);
+         EXPECT_EQ(f.State().Plc1Omron, 0);
+     }},
+    {"Shift_F5_PLC2_Keyence_offline", choosePlc2Offline, Qt::Key_F5, Qt::ShiftModifier,
+     [](TForm2& f, RecordingDialogs&) {
+         EXPECT_EQ(f.State().Plc2Keyence, 1);
+         EXPECT_EQ(f.State().Plc1Keyence, 0);
+     }},
     {"F3_in_open_mode_does_nothing",
      [](TForm2& f) {
          f.TIP->setText("10.0.0.1");

@@ -2,6 +2,7 @@
 // The poll pass against the simulator on loopback, with a recording stand-in
 // for the window. The engine runs on its own thread, as in the program.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -133,6 +134,8 @@ struct Link {
     bool tcp;
     const char* name;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const Link& c, std::ostream* os) { *os << c.name; }
 
 // Short time-outs keep the fault tests quick.
 inline morvek::poll::PollTimings testTimings() {

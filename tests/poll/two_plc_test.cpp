@@ -2,6 +2,7 @@
 // from PLC2's own client, each on its own maker and transport; a fault of PLC2
 // keeps to PLC2's rows.
 
+#include <ostream>
 #include <algorithm>
 
 #include "poll_fixture.h"
@@ -15,6 +16,8 @@ struct Pair {
     Link plc2;
     const char* name;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const Pair& c, std::ostream* os) { *os << c.name; }
 
 const Pair kPairs[] = {
     {{Maker::Mitsubishi, true, ""}, {Maker::Omron, false, ""}, "MitsubishiTcp_OmronUdp"},
