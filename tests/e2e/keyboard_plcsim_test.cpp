@@ -17,21 +17,7 @@ using Millis = std::chrono::milliseconds;
 class KeyboardPlcsimTest : public FormFixture {
 protected:
     TForm2& startFastForm() {
-        FormOptions options;
-        options.dataDir = dir.path();
-        options.dialogs = &dialogs;
-        options.speech = &speech;
-        options.connectTimings.tcpConnect = Millis(500);
-        options.connectTimings.tcpRead = Millis(500);
-        options.connectTimings.udpReceiveMc = Millis(300);
-        options.connectTimings.udpReceiveOmron = Millis(300);
-        options.connectTimings.settle = Millis(5);
-        options.pollTimings.tcpConnect = Millis(500);
-        options.pollTimings.tcpRead = Millis(400);
-        options.pollTimings.udpReceive = Millis(200);
-        options.pollTimings.settle = Millis(5);
-        options.pollTimings.udpFaultPause = Millis(100);
-        options.pollTimings.idle = Millis(5);
+        FormOptions options = plcsimOptions();
         form = std::make_unique<TForm2>(options);
         return showForm();
     }

@@ -17,21 +17,10 @@ using Millis = std::chrono::milliseconds;
 class TwoPlcWindowTest : public FormFixture {
 protected:
     TForm2& createWindow() {
-        FormOptions options;
-        options.dataDir = dir.path();
-        options.dialogs = &dialogs;
-        options.speech = &speech;
-        options.connectTimings.tcpConnect = Millis(500);
-        options.connectTimings.tcpRead = Millis(500);
-        options.connectTimings.udpReceiveMc = Millis(300);
-        options.connectTimings.udpReceiveOmron = Millis(300);
-        options.connectTimings.settle = Millis(5);
+        FormOptions options = plcsimOptions();
         options.pollTimings.tcpConnect = Millis(300);
         options.pollTimings.tcpRead = Millis(300);
         options.pollTimings.udpReceive = Millis(300);
-        options.pollTimings.settle = Millis(5);
-        options.pollTimings.udpFaultPause = Millis(100);
-        options.pollTimings.idle = Millis(5);
         form = std::make_unique<TForm2>(options);
         return showForm();
     }

@@ -57,21 +57,10 @@ protected:
     // Short time-outs keep the fault tests quick; long ones show that closing
     // never waits for them.
     TForm2& createWindow(Millis socketWait = Millis(400)) {
-        FormOptions options;
-        options.dataDir = dir.path();
-        options.dialogs = &dialogs;
-        options.speech = &speech;
-        options.connectTimings.tcpConnect = Millis(500);
-        options.connectTimings.tcpRead = Millis(500);
-        options.connectTimings.udpReceiveMc = Millis(300);
-        options.connectTimings.udpReceiveOmron = Millis(300);
-        options.connectTimings.settle = Millis(5);
+        FormOptions options = plcsimOptions();
         options.pollTimings.tcpConnect = socketWait;
         options.pollTimings.tcpRead = socketWait;
         options.pollTimings.udpReceive = socketWait;
-        options.pollTimings.settle = Millis(5);
-        options.pollTimings.udpFaultPause = Millis(100);
-        options.pollTimings.idle = Millis(5);
         form = std::make_unique<TForm2>(options);
         return showForm();
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <memory>
 
 #include "support/qt_printers.h"
@@ -31,11 +32,36 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    TForm2& createForm() {
+    // The window's options with its files in the temporary folder and the
+    // recording message boxes and speech.
+    FormOptions formOptions() {
         FormOptions options;
         options.dataDir = dir.path();
         options.dialogs = &dialogs;
         options.speech = &speech;
+        return options;
+    }
+    // The same for a window that talks to a simulator on loopback: short
+    // time-outs and pauses keep the tests quick.
+    FormOptions plcsimOptions() {
+        using std::chrono::milliseconds;
+        FormOptions options = formOptions();
+        options.connectTimings.tcpConnect = milliseconds(500);
+        options.connectTimings.tcpRead = milliseconds(500);
+        options.connectTimings.udpReceiveMc = milliseconds(300);
+        options.connectTimings.udpReceiveOmron = milliseconds(300);
+        options.connectTimings.settle = milliseconds(5);
+        options.pollTimings.tcpConnect = milliseconds(500);
+        options.pollTimings.tcpRead = milliseconds(400);
+        options.pollTimings.udpReceive = milliseconds(200);
+        options.pollTimings.settle = milliseconds(5);
+        options.pollTimings.udpFaultPause = milliseconds(100);
+        options.pollTimings.idle = milliseconds(5);
+        return options;
+    }
+
+    TForm2& createForm() { return createForm(formOptions()); }
+    TForm2& createForm(const FormOptions& options) {
         form = std::make_unique<TForm2>(options);
         return *form;
     }
