@@ -383,8 +383,9 @@ TEST_F(PollBehaviourTest, ErrorEndCodeWrongSidAndGarbageRepliesAreNoValue) {
         sim.setWord(c.maker == Maker::Omron ? "CIO100" : "D100", 1234);
         startEngine();
         ASSERT_TRUE(window.waitShown([](auto& v) { return !v.empty(); }));
-        sim.setWord(c.maker == Maker::Omron ? "CIO100" : "D100", 4321);
+        // The fault first: a pass between the two steps would read the new value fairly.
         sim.setReplyFault(c.fault);
+        sim.setWord(c.maker == Maker::Omron ? "CIO100" : "D100", 4321);
         const std::size_t before = reads().size();
         ASSERT_TRUE(waitFor([&] { return reads().size() >= before + 4; }));
         stopEngine();
