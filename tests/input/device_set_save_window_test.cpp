@@ -61,11 +61,24 @@ TEST_F(DeviceSetSaveTest, SavedFileHoldsThePanelStateAndLoadsBackByteForByte) {
 }
 
 TEST_F(DeviceSetSaveTest, RefusedNamesWriteNothingAnywhere) {
-    writeFile("FMorvekPLC1.txt", morvek::files::joinLines({"10.0.0.1", "5000"}));
-    TForm2& f = createForm();
-    const QByteArray settingsBefore = readFile("FMorvekPLC1.txt");
-    const QStringList before = folderEntries();
-    const QStringList parentBefore = QFileInfo(dir.path()).dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // The data folder lies one level down, so the test owns its parent too
+    // (the system's temporary folder changes under tests running beside it).
+    const QString data = path("data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QByteArray settings = morvek::files::joinLines({"10.0.0.1", "5000"});
+    {
+        QFile file(QDir(data).filePath("FMorvekPLC1.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+    }
+    FormOptions options = formOptions();
+    options.dataDir = data;
+    TForm2& f = createForm(options);
+    const QStringList before = entries(data);
+    const QStringList parentBefore = folderEntries();
     for (const char* name : {"", "   ", "..\\..\\x", "../x", "/etc/passwd", "a/b", "con", "NUL.txt", "COM1", ".", "..",
                              "line.", "FMorvekPLC1", "fmorvekplc2", "a:b", "a\x01" "b"}) {
         SCOPED_TRACE(name);
@@ -73,10 +86,12 @@ TEST_F(DeviceSetSaveTest, RefusedNamesWriteNothingAnywhere) {
         f.State().DeviceSetName = QString::fromUtf8(name);
         EXPECT_FALSE(f.SaveDeviceSet());
         EXPECT_EQ(dialogs.messages.size(), 1);
-        EXPECT_EQ(folderEntries(), before);
+        EXPECT_EQ(entries(data), before);
     }
-    EXPECT_EQ(readFile("FMorvekPLC1.txt"), settingsBefore);
-    EXPECT_EQ(QFileInfo(dir.path()).dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), parentBefore);
+    QFile file(QDir(data).filePath("FMorvekPLC1.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), settings);
+    EXPECT_EQ(folderEntries(), parentBefore);
     EXPECT_FALSE(QFile::exists("/etc/passwd.txt"));
 }
 
