@@ -3,6 +3,9 @@
 // and the poll thread after a success. Pressed again, the button disconnects.
 
 #include <asio.hpp>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 #include "app/convert.h"
 #include "comm/fins_frame.h"
@@ -46,6 +49,30 @@ bool isUsableHost(const std::string& host) {
 }
 
 QString lastOctet(const QString& address) { return address.mid(address.lastIndexOf(u'.') + 1); }
+
+namespace comm = morvek::comm;
+
+// The FINS/TCP node address exchange on a connected client. Only a complete
+// reply that grants a node makes the connection: any other server that talks
+// back is refused.
+std::optional<comm::FinsTcpNodes> exchangeFinsNodes(comm::TcpClient& client, std::chrono::milliseconds readTimeout,
+                                                   const std::function<void()>& settle) {
+    client.write(comm::buildFinsNodeAddressRequest());
+    settle();
+    const comm::Received reply =
+        comm::readAnnounced(client, comm::finsTcpAnnouncedLength, readTimeout, comm::fins::kNodeReplySize);
+    return comm::isFinsNodeAddressReply(reply.bytes) ? comm::parseFinsNodeAddressReply(reply.bytes) : std::nullopt;
+}
+
+// The MC probe over TCP: its reply, completed to its announced length when it
+// comes in several segments, is the expected one. No value when the write or
+// the read failed (the connection ends without a message).
+std::optional<bool> probeMcOverTcp(comm::TcpClient& client, std::chrono::milliseconds readTimeout) {
+    if (client.write(comm::probeMcRequest()) != comm::IoStatus::Ok) return std::nullopt;
+    const comm::Received reply = comm::readAnnounced(client, comm::mcAnnouncedLength, readTimeout);
+    if (reply.status != comm::IoStatus::Ok && reply.status != comm::IoStatus::Timeout) return std::nullopt;
+    return !reply.bytes.empty() && comm::isProbeMcReply(reply.bytes, true);
+}
 
 }  // namespace
 
@@ -113,7 +140,6 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
         return;
     }
     MonitorState& s = State();
-    namespace comm = morvek::comm;
     using comm::IoStatus;
 
     struct Params {
@@ -228,6 +254,7 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
 
     // 9. and 10. Open the transport and probe.
     const bool tcp = TCP1->isChecked();
+    const auto settle = [this] { pause(connectTimings_.settle); };
     bool probed = false;
     if (tcp) {
         std::shared_ptr<comm::TcpClient> old;
@@ -249,15 +276,7 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
             s.Plc1TcpClient = client;
         }
         if (omron) {
-            client->write(comm::buildFinsNodeAddressRequest());
-            pause(connectTimings_.settle);
-            // Only a complete FINS/TCP node address reply that grants a node
-            // makes the connection: any other server that talks back is refused.
-            const comm::Received reply = comm::readAnnounced(*client, comm::finsTcpAnnouncedLength,
-                                                             connectTimings_.tcpRead, comm::fins::kNodeReplySize);
-            const auto nodes = comm::isFinsNodeAddressReply(reply.bytes)
-                                   ? comm::parseFinsNodeAddressReply(reply.bytes)
-                                   : std::nullopt;
+            const auto nodes = exchangeFinsNodes(*client, connectTimings_.tcpRead, settle);
             if (!nodes) {
                 dialogs().showMessage(kCannotConnect);
                 return;
@@ -266,12 +285,9 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
             s.Plc1FinsServerNode = nodes->serverNode;
             probed = true;
         } else {
-            if (client->write(comm::probeMcRequest()) != IoStatus::Ok) return;
-            // A reply that comes in several segments is completed to its announced length.
-            const comm::Received reply =
-                comm::readAnnounced(*client, comm::mcAnnouncedLength, connectTimings_.tcpRead);
-            if (reply.status != IoStatus::Ok && reply.status != IoStatus::Timeout) return;
-            probed = !reply.bytes.empty() && comm::isProbeMcReply(reply.bytes, true);
+            const std::optional<bool> answered = probeMcOverTcp(*client, connectTimings_.tcpRead);
+            if (!answered) return;
+            probed = *answered;
         }
     } else {
         // An address that is no IP address names no PLC to send to (names are
@@ -364,7 +380,6 @@ void TForm2::makerButtonClick(PlcMaker maker, QObject* Sender) {
 // and start device stay as they are, and PLC1's polling goes on afterwards.
 void TForm2::plc2MakerButtonClick(PlcMaker maker) {
     MonitorState& s = State();
-    namespace comm = morvek::comm;
     using comm::IoStatus;
 
     struct Params {
@@ -467,6 +482,7 @@ void TForm2::plc2MakerButtonClick(PlcMaker maker) {
 
     // 9. and 10. Open the transport and probe.
     const bool tcp = TCP2->isChecked();
+    const auto settle = [this] { pause(connectTimings_.settle); };
     bool probed = false;
     dropClients();
     if (tcp) {
@@ -480,13 +496,7 @@ void TForm2::plc2MakerButtonClick(PlcMaker maker) {
             s.Plc2TcpClient = client;
         }
         if (omron) {
-            client->write(comm::buildFinsNodeAddressRequest());
-            pause(connectTimings_.settle);
-            const comm::Received reply = comm::readAnnounced(*client, comm::finsTcpAnnouncedLength,
-                                                             connectTimings_.tcpRead, comm::fins::kNodeReplySize);
-            const auto nodes = comm::isFinsNodeAddressReply(reply.bytes)
-                                   ? comm::parseFinsNodeAddressReply(reply.bytes)
-                                   : std::nullopt;
+            const auto nodes = exchangeFinsNodes(*client, connectTimings_.tcpRead, settle);
             if (!nodes) {
                 dialogs().showMessage(kCannotConnect2);
                 return;
@@ -495,11 +505,9 @@ void TForm2::plc2MakerButtonClick(PlcMaker maker) {
             s.Plc2FinsServerNode = nodes->serverNode;
             probed = true;
         } else {
-            if (client->write(comm::probeMcRequest()) != IoStatus::Ok) return;
-            const comm::Received reply =
-                comm::readAnnounced(*client, comm::mcAnnouncedLength, connectTimings_.tcpRead);
-            if (reply.status != IoStatus::Ok && reply.status != IoStatus::Timeout) return;
-            probed = !reply.bytes.empty() && comm::isProbeMcReply(reply.bytes, true);
+            const std::optional<bool> answered = probeMcOverTcp(*client, connectTimings_.tcpRead);
+            if (!answered) return;
+            probed = *answered;
         }
     } else {
         if (!isUsableHost(hostText)) {
