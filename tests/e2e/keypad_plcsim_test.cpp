@@ -17,19 +17,9 @@ using Millis = std::chrono::milliseconds;
 class KeypadPlcsimTest : public FormFixture {
 protected:
     TForm2& openKeypadForm() {
-        FormOptions options;
-        options.dataDir = dir.path();
-        options.dialogs = &dialogs;
-        options.speech = &speech;
+        FormOptions options = plcsimOptions();
         options.keypadOn = true;
-        options.connectTimings.tcpConnect = Millis(500);
-        options.connectTimings.tcpRead = Millis(500);
-        options.connectTimings.settle = Millis(5);
-        options.pollTimings.tcpConnect = Millis(500);
-        options.pollTimings.tcpRead = Millis(400);
-        options.pollTimings.settle = Millis(5);
-        options.pollTimings.idle = Millis(5);
-        form = std::make_unique<TForm2>(options);
+        createForm(options);
         return showForm();
     }
 

@@ -18,12 +18,9 @@ using C = MonitorState;
 class DeviceSetFilesTest : public FormFixture {
 protected:
     TForm2& open() {
-        FormOptions options;
-        options.dataDir = dir.path();
-        options.dialogs = &dialogs;
-        options.speech = &speech;
+        FormOptions options = formOptions();
         options.connectTimings.settle = std::chrono::milliseconds(0);
-        form = std::make_unique<TForm2>(options);
+        createForm(options);
         return showForm();
     }
     QStringList folderEntries() const {

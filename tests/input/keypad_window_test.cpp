@@ -81,12 +81,9 @@ TEST_F(KeypadTest, KeypadUpCoversTheEnlargedDisplaySoEveryKeyCanBeTapped) {
 
 TEST_F(KeypadTest, KeypadOptionStartsWithTheKeypadSwitchOnAndTheWindowOtherwiseAsDefined) {
     for (bool keypad : {true, false}) {
-        FormOptions options;
-        options.dataDir = dir.path();
-        options.dialogs = &dialogs;
-        options.speech = &speech;
+        FormOptions options = formOptions();
         options.keypadOn = keypad;
-        form = std::make_unique<TForm2>(options);
+        createForm(options);
         showForm();
         EXPECT_EQ(form->SKBON->isChecked(), keypad);
         EXPECT_FALSE(form->SKBON->isVisible());

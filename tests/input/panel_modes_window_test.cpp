@@ -15,12 +15,9 @@ constexpr std::uint32_t kModeBackground = 0xFFADE4FF;
 class PanelModesTest : public FormFixture {
 protected:
     TForm2& open() {
-        FormOptions options;
-        options.dataDir = dir.path();
-        options.dialogs = &dialogs;
-        options.speech = &speech;
+        FormOptions options = formOptions();
         options.connectTimings.settle = std::chrono::milliseconds(0);
-        form = std::make_unique<TForm2>(options);
+        createForm(options);
         return showForm();
     }
     // Mitsubishi chosen off-line (an address without a port): a maker without a PLC.

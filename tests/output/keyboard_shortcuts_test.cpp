@@ -299,12 +299,9 @@ class KeyboardShortcutsTest : public FormFixture, public ::testing::WithParamInt
 
 TEST_P(KeyboardShortcutsTest, KeyRunsItsAction) {
     const KeyCase& c = GetParam();
-    FormOptions options;
-    options.dataDir = dir.path();
-    options.dialogs = &dialogs;
-    options.speech = &speech;
+    FormOptions options = formOptions();
     options.connectTimings.settle = std::chrono::milliseconds(0);
-    form = std::make_unique<TForm2>(options);
+    createForm(options);
     TForm2& f = showForm();
     c.setup(f);
     dialogs.messages.clear();

@@ -10,12 +10,9 @@ using C = MonitorState;
 class PlcSwitchTest : public FormFixture {
 protected:
     TForm2& open() {
-        FormOptions options;
-        options.dataDir = dir.path();
-        options.dialogs = &dialogs;
-        options.speech = &speech;
+        FormOptions options = formOptions();
         options.connectTimings.settle = std::chrono::milliseconds(0);
-        form = std::make_unique<TForm2>(options);
+        createForm(options);
         return showForm();
     }
     void setAddresses(const char* tip, const char* tp, const char* tip2, const char* tp2) {
