@@ -37,7 +37,7 @@ QStringList TForm2::readStartupFile(const QString& path, bool& heldBack, QString
 
 QString TForm2::WriteHistoryFile() {
     if (historyFileHeldBack_) return {};
-    return morvek::files::writeLinesAtomic(historyPath(), FNames);
+    return morvek::files::writeLinesAtomic(historyPath(), FNames, saveSteps());
 }
 
 void TForm2::FormCreate() {
@@ -106,7 +106,9 @@ void TForm2::FormClose() {
     stopPollThread();
 }
 
-void TForm2::FormDestroy() {
+void TForm2::SaveShutdownFiles() {
+    if (shutdownFilesSaved_) return;
+    shutdownFilesSaved_ = true;
     MonitorState& s = State();
     shutdownWriteErrors_.clear();
     // Each file is written on its own: a failure of one never keeps the other
@@ -127,7 +129,15 @@ void TForm2::FormDestroy() {
     snapshot.startDevice = TDB0->text();
     for (int n = 1; n <= RowCount; ++n) snapshot.rows[n] = TDB[n]->text();
     Fsiri = morvek::settings::compose(snapshot);
-    if (!settingsFileHeldBack_) report(settingsPath(), morvek::files::writeLinesAtomic(settingsPath(), Fsiri));
+    if (!settingsFileHeldBack_)
+        report(settingsPath(), morvek::files::writeLinesAtomic(settingsPath(), Fsiri, saveSteps()));
+
+    if (!shutdownWriteErrors_.isEmpty()) dialogs().showMessage(shutdownWriteErrors_.join(QStringLiteral("\n\n")));
+}
+
+void TForm2::FormDestroy() {
+    MonitorState& s = State();
+    SaveShutdownFiles();
 
     FNames.clear();
     FOpsvs.clear();
@@ -143,5 +153,4 @@ void TForm2::FormDestroy() {
         s.Plc1TcpClient.reset();
         s.Plc2TcpClient.reset();
     }
-    for (const QString& message : std::as_const(shutdownWriteErrors_)) dialogs().showMessage(message);
 }

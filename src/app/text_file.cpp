@@ -1,9 +1,20 @@
 #include "app/text_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace morvek::files {
 
@@ -139,16 +150,88 @@ bool writeAll(QIODevice& device, const QByteArray& bytes) {
     return device.write(bytes) == bytes.size();
 }
 
-QString writeLinesAtomic(const QString& path, const QStringList& lines, const ByteWriter& writer) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (!writer(file, joinLines(lines))) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason.isEmpty() ? QStringLiteral("write failed") : reason;
+bool flushToDisk(QFileDevice& file) {
+    if (!file.flush()) return false;
+    const int fd = file.handle();
+    if (fd < 0) return false;
+#ifdef Q_OS_WIN
+    return ::_commit(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+bool closeFile(QFileDevice& file) {
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+namespace {
+// The file a save replaces: a link is followed, so the link itself stays.
+QString saveTarget(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : path;
+}
+
+// Renames over an existing file in one step.
+bool replaceFile(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    return ::MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                         reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// After a rename the folder's entry is pushed to the disk too, so a power cut
+// right after a save finds the new file. A failure here loses nothing: the
+// file holds the new bytes and the rename is done.
+void syncFolder([[maybe_unused]] const QString& folder) {
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#endif
+}
+
+QString reasonOf(const QFileDevice& file, const char* fallback) {
+    const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+    if (!reason.isEmpty()) return reason;
+    if (errno != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLatin1(fallback);
+}
+}  // namespace
+
+QString saveBytesAtomic(const QString& path, const QByteArray& bytes, const SaveSteps& steps) {
+    const QString target = saveTarget(path);
+    const QFileInfo targetInfo(target);
+    QTemporaryFile file(targetInfo.absoluteDir().filePath(targetInfo.fileName() + QStringLiteral(".XXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open()) return file.errorString();
+    const QString temporary = file.fileName();
+    // The new file keeps the old one's permissions; a new one is readable by all.
+    file.setPermissions(targetInfo.exists() ? targetInfo.permissions()
+                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QString failure;
+    errno = 0;
+    if (!steps.write(file, bytes)) failure = reasonOf(file, "write failed");
+    else if (!steps.flush(file)) failure = reasonOf(file, "flush failed");
+    else if (!steps.close(file)) failure = reasonOf(file, "close failed");
+    else if (!replaceFile(temporary, target)) failure = reasonOf(file, "rename failed");
+    if (!failure.isEmpty()) {
+        file.close();
+        QFile::remove(temporary);
+        return failure;
     }
-    if (!file.commit()) return file.errorString();
+    syncFolder(targetInfo.absolutePath());
     return {};
+}
+
+QString writeLinesAtomic(const QString& path, const QStringList& lines, const SaveSteps& steps) {
+    return saveBytesAtomic(path, joinLines(lines), steps);
 }
 
 }  // namespace morvek::files

@@ -2,6 +2,7 @@
 // Line-oriented UTF-8 text files: the settings, history and device-set files.
 // Any thread; no state.
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -59,11 +60,27 @@ std::optional<QStringList> readLines(const QString& path);
 // Writes `bytes` to an open device; returns false when not everything was written.
 using ByteWriter = std::function<bool(QIODevice& device, const QByteArray& bytes)>;
 bool writeAll(QIODevice& device, const QByteArray& bytes);
+// Pushes what the program and the system still hold for the file onto the disk:
+// a full disk that a buffered write did not show is reported here.
+bool flushToDisk(QFileDevice& file);
+// Closes the file; false when closing reported an error.
+bool closeFile(QFileDevice& file);
 
-// Replaces the file by `lines` atomically: a temporary file beside the target is
-// written, flushed and renamed over it, so a failure at any point leaves the old
-// file as it was. Returns an empty text on success, else the reason.
-QString writeLinesAtomic(const QString& path, const QStringList& lines,
-                         const ByteWriter& writer = writeAll);
+// The steps of a safe save, each on the open temporary file. The program's own
+// are the real calls; a test puts in one that fails, as a full disk does.
+struct SaveSteps {
+    ByteWriter write = writeAll;
+    std::function<bool(QFileDevice&)> flush = flushToDisk;
+    std::function<bool(QFileDevice&)> close = closeFile;
+};
+
+// Replaces the file by `bytes`: a temporary file beside it is written, flushed
+// to the disk and closed, and only when all three went well is it renamed over
+// the file. Otherwise the temporary file is removed and the old file is left
+// exactly as it was. Returns an empty text on success, else the reason.
+QString saveBytesAtomic(const QString& path, const QByteArray& bytes, const SaveSteps& steps = {});
+
+// The same for lines in the files' form (joinLines).
+QString writeLinesAtomic(const QString& path, const QStringList& lines, const SaveSteps& steps = {});
 
 }  // namespace morvek::files

@@ -233,4 +233,31 @@ ReplyCheck checkFinsReply(ByteView reply, FinsTransport transport, std::uint8_t 
   return check;
 }
 
+bool finsReplyMatchesRequest(ByteView request, ByteView reply, FinsTransport transport) {
+  const std::size_t at = finsFrameOffset(transport);
+  const auto field = [at](ByteView bytes, std::size_t offset) { return readByte(bytes, at + offset); };
+  const auto requestSid = field(request, 9), replySid = field(reply, 9);
+  const auto requestCommand = readBe16(request, at + 10), replyCommand = readBe16(reply, at + 10);
+  const auto requestDestination = field(request, 4), requestSource = field(request, 7);
+  const auto replyDestination = field(reply, 4), replySource = field(reply, 7);
+  if (!requestSid || !replySid || !requestCommand || !replyCommand || !requestDestination || !requestSource ||
+      !replyDestination || !replySource)
+    return false;
+  return *replySid == *requestSid && *replyCommand == *requestCommand && *replyDestination == *requestSource &&
+         *replySource == *requestDestination;
+}
+
+ReplyCheck checkFinsReplyTo(ByteView request, ByteView reply, FinsTransport transport, bool expectWord) {
+  const std::size_t at = finsFrameOffset(transport);
+  const auto sid = readByte(request, at + 9);
+  const auto command = readBe16(request, at + 10);
+  if (!sid || !command) return ReplyCheck{};
+  ReplyCheck check = checkFinsReply(reply, transport, *sid, *command, expectWord);
+  if (check.fault == ReplyFault::None && !finsReplyMatchesRequest(request, reply, transport)) {
+    check.fault = ReplyFault::OtherRequest;
+    check.word.reset();
+  }
+  return check;
+}
+
 }  // namespace morvek::comm

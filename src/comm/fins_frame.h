@@ -148,4 +148,14 @@ bool isFinsSuccess(std::uint16_t endCode);
 ReplyCheck checkFinsReply(ByteView reply, FinsTransport transport, std::uint8_t expectedSid,
                           std::uint16_t expectedCommand, bool expectWord);
 
+// Whether a reply answers this very request, for a reply that came from the PLC's own address and
+// port: its SID and command are the request's, its destination node (DA1, offset 4) is the
+// request's source node and its source node (SA1, offset 7) the request's destination node. A
+// reply too short for these fields does not match.
+bool finsReplyMatchesRequest(ByteView request, ByteView reply, FinsTransport transport);
+
+// checkFinsReply with the SID and command taken from the request, and OtherRequest for a reply
+// that finsReplyMatchesRequest refuses (another SID, or nodes that are not the request's swapped).
+ReplyCheck checkFinsReplyTo(ByteView request, ByteView reply, FinsTransport transport, bool expectWord);
+
 }  // namespace morvek::comm

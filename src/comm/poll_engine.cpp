@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "comm/fins_frame.h"
@@ -306,10 +307,8 @@ std::optional<Bytes> PollEngine::applyBitToPlcWord(const BitTarget& target, int 
     if (!read) return std::nullopt;
 
     const Bytes reply = exchangeOnce(*read, plc, tcp, mcTarget != nullptr, host, port);
-    const comm::ReplyCheck check =
-        mcTarget ? comm::checkMcReply(reply, true)
-                 : comm::checkFinsReply(reply, finsTarget->transport, static_cast<std::uint8_t>(row - 1),
-                                        comm::fins::kCommandRead, true);
+    const comm::ReplyCheck check = mcTarget ? comm::checkMcReply(reply, true)
+                                            : comm::checkFinsReplyTo(*read, reply, finsTarget->transport, true);
     if (check.fault != comm::ReplyFault::None || !check.word) return std::nullopt;
 
     const auto mask = static_cast<std::uint16_t>(1u << (bit - 1));
@@ -326,17 +325,15 @@ Bytes PollEngine::exchangeOnce(const Bytes& request, int plc, bool tcp, bool mc,
         const std::shared_ptr<comm::TcpClient> client = tcpClientOf(plc);
         holdClient(client);
         if (!client) return {};
-        client->discardInput();
-        client->write(request);
         const comm::AnnouncedLength announced =
             mc ? comm::AnnouncedLength(comm::mcAnnouncedLength) : comm::AnnouncedLength(comm::finsTcpAnnouncedLength);
-        const comm::Received received = comm::readAnnounced(*client, announced, timings_.tcpRead);
-        return received.status == comm::IoStatus::Ok ? received.bytes : Bytes{};
+        comm::TcpExchange exchanged = client->exchange(request, announced, timings_.tcpRead);
+        // A word read beside stray bytes may be another request's: no bit output is built on it.
+        return exchanged.status == comm::IoStatus::Ok && exchanged.clean() ? std::move(exchanged.reply) : Bytes{};
     }
     const std::shared_ptr<comm::UdpClient> client = udpClientOf(plc);
     holdClient(client);
     if (!client) return {};
-    client->discardInput();
     if (client->send(host, port, request) != comm::IoStatus::Ok) return {};
     return client->receive().bytes;
 }
@@ -471,24 +468,32 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     }
 
     Bytes reply;
+    // Bytes came beside the reply: it may answer another request.
+    bool replyDoubtful = false;
     if (tcp) {
         const std::shared_ptr<comm::TcpClient> client = tcpClientOf(plc);
         holdClient(client);
+        bool surplusFault = false;
         if (client) {
-            if (row == 1 && !inputJustRead) {
-                // Once a cycle, drop what earlier replies may have left behind —
-                // before the request goes out, so its own reply is never lost.
-                if (!sleepFor(timings_.settle)) return Outcome::NextPass;
-                client->discardInput();
-            }
-            client->write(*request);
+            // Once a cycle, leftovers of earlier replies get time to arrive;
+            // every exchange drops them before its request goes out.
+            if (row == 1 && !inputJustRead && !sleepFor(timings_.settle)) return Outcome::NextPass;
             const comm::AnnouncedLength announced =
                 mc ? comm::AnnouncedLength(comm::mcAnnouncedLength) : comm::AnnouncedLength(comm::finsTcpAnnouncedLength);
-            const comm::Received received = comm::readAnnounced(*client, announced, timings_.tcpRead);
+            comm::TcpExchange exchanged = client->exchange(*request, announced, timings_.tcpRead);
             // A reply that never completes counts as nothing read.
-            if (received.status == comm::IoStatus::Ok) reply = received.bytes;
+            if (exchanged.status == comm::IoStatus::Ok) reply = std::move(exchanged.reply);
+            replyDoubtful = !exchanged.clean();
+            // Bytes that came after the previous reply: that reply may have
+            // been a copy of an older one, so its row is marked too.
+            const int previousRow = std::exchange(lastTcpRow_[plc], row);
+            if (exchanged.staleBytes > 0 && previousRow != 0 && previousRow != row) markRowFaulty(previousRow);
+            // A peer that keeps sending more than its replies is a fault of
+            // its PLC, as a broken connection is: it is dropped.
+            surplusFault = client->sendsSurplus();
+            if (surplusFault) client->close();
         }
-        if (reply.empty()) {
+        if (reply.empty() || surplusFault) {
             // Closing, or a maker button has replaced the connection: not this
             // connection's loss.
             if (stopRequested() || !generationCurrent(plc)) return Outcome::NextPass;
@@ -505,8 +510,8 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     } else {
         const std::shared_ptr<comm::UdpClient> client = udpClientOf(plc);
         holdClient(client);
-        // A late reply to an earlier request of PLC2 must not pass for this one's.
-        if (client && rowLocalFaults) client->discardInput();
+        // The send drops what came before it, so a late reply to an earlier
+        // request never passes for this one's.
         const comm::IoStatus sent = client ? client->send(host, port, *request) : comm::IoStatus::Closed;
         if (sent != comm::IoStatus::Ok && (stopRequested() || !generationCurrent(plc))) return Outcome::NextPass;
         if (sent != comm::IoStatus::Ok && rowLocalFaults) {
@@ -557,9 +562,8 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     // land in the other fifteen bits of a live device.
     const comm::ReplyCheck check =
         mc ? comm::checkMcReply(reply, true)
-           : comm::checkFinsReply(reply, tcp ? FinsTransport::Tcp : FinsTransport::Udp,
-                                  static_cast<std::uint8_t>(row - 1), comm::fins::kCommandRead, true);
-    if (check.fault != comm::ReplyFault::None || !check.word) {
+           : comm::checkFinsReplyTo(*request, reply, tcp ? FinsTransport::Tcp : FinsTransport::Udp, true);
+    if (replyDoubtful || check.fault != comm::ReplyFault::None || !check.word) {
         markRowFaulty(row);
         return Outcome::Pause;
     }

@@ -143,6 +143,7 @@ private:
     int passGeneration2_ = 0;  // PLC2's
     int faultGeneration_ = 0;
     std::array<bool, 3> failedThisCycle_{};  // by PLC 1, 2
+    std::array<int, 3> lastTcpRow_{};        // by PLC 1, 2: the row of its last TCP exchange
     int currentRow_ = 0;         // the row of the pass under way, 0 before one is taken
     RowTable<bool> rowFaulty_{}; // rows whose last pass found a fault, this generation
 };

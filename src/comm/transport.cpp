@@ -88,6 +88,8 @@ struct TcpClient::Impl {
   asio::io_context io;
   tcp::socket socket{io};
   AbortSwitch aborted;
+  // Rises by two with each exchange that was not clean and falls by one with each clean one.
+  int surplusScore = 0;
 
   // Reads what is already there without waiting, appending to out.
   IoStatus drain(Bytes& out, std::size_t limit) {
@@ -115,6 +117,7 @@ TcpClient::~TcpClient() { close(); }
 
 IoStatus TcpClient::connect(std::string_view host, std::uint16_t port, Millis timeout) {
   close();
+  impl_->surplusScore = 0;
   if (impl_->aborted()) return IoStatus::Aborted;
   const auto address = parseHost(host);
   if (!address) return IoStatus::ConnectFailed;
@@ -251,6 +254,30 @@ std::size_t TcpClient::discardInput() {
   return dropped.size();
 }
 
+TcpExchange TcpClient::exchange(ByteView request, const AnnouncedLength& announcedLength, Millis timeout) {
+  TcpExchange result;
+  result.staleBytes = discardInput();
+  result.status = write(request, timeout);
+  if (result.status != IoStatus::Ok) return result;
+  Received received = readAnnounced(*this, announcedLength, timeout);
+  result.status = received.status;
+  result.reply = std::move(received.bytes);
+  if (result.status != IoStatus::Ok) return result;
+  const auto total = announcedLength(result.reply);
+  if (total && *total < result.reply.size()) {
+    result.surplusBytes = result.reply.size() - *total;
+    result.reply.resize(*total);
+  }
+  impl_->surplusScore = result.clean() ? std::max(0, impl_->surplusScore - 1) : impl_->surplusScore + 2;
+  return result;
+}
+
+namespace {
+constexpr int kSurplusFaultScore = 6;
+}  // namespace
+
+bool TcpClient::sendsSurplus() const { return impl_->surplusScore >= kSurplusFaultScore; }
+
 void TcpClient::close() {
   if (!impl_->socket.is_open()) return;
   std::error_code ignored;
@@ -295,6 +322,7 @@ struct UdpClient::Impl {
   AbortSwitch aborted;
   std::size_t bufferSize;
   Millis receiveTimeout;
+  std::optional<udp::endpoint> peer;  // where the socket is connected to: the PLC's address and port
 
   Impl(std::size_t size, Millis timeout) : bufferSize(size), receiveTimeout(timeout) {}
 
@@ -304,6 +332,7 @@ struct UdpClient::Impl {
       if (socket.local_endpoint(ec).protocol() == protocol && !ec) return IoStatus::Ok;
       socket.close(ec);
     }
+    peer.reset();
     socket.open(protocol, ec);
     if (!ec) socket.bind(udp::endpoint(protocol, 0), ec);
     if (ec) {
@@ -329,10 +358,21 @@ IoStatus UdpClient::send(std::string_view host, std::uint16_t port, ByteView byt
   const auto address = parseHost(host);
   if (!address) return IoStatus::Error;
   const udp::endpoint destination(*address, port);
-  const IoStatus opened = impl_->openFor(destination.protocol());
-  if (opened != IoStatus::Ok) return opened;
   std::error_code ec;
-  impl_->socket.send_to(asio::buffer(bytes.data(), bytes.size()), destination, 0, ec);
+  if (!impl_->peer || *impl_->peer != destination) {
+    const IoStatus opened = impl_->openFor(destination.protocol());
+    if (opened != IoStatus::Ok) return opened;
+    // A connected socket takes datagrams from the PLC's address and port only: a reply from
+    // anywhere else is never believed.
+    impl_->socket.connect(destination, ec);
+    if (ec) return IoStatus::Error;
+    impl_->peer = destination;
+  }
+  discardInput();
+  impl_->socket.send(asio::buffer(bytes.data(), bytes.size()), 0, ec);
+  // A "port unreachable" that came back for an earlier datagram may be reported on this send:
+  // it is not this datagram's fate, so the send is made again once.
+  if (ec == asio::error::connection_refused) impl_->socket.send(asio::buffer(bytes.data(), bytes.size()), 0, ec);
   return statusOf(ec) == IoStatus::Ok ? IoStatus::Ok : IoStatus::Error;
 }
 
@@ -375,6 +415,9 @@ Received UdpClient::receive() {
     // Some systems report an earlier ICMP "port unreachable" on the next receive: not a datagram,
     // keep waiting for one.
     if (result == asio::error::connection_refused || result == asio::error::connection_reset) continue;
+    // Only the PLC's own address and port are heard; the connected socket filters already, this
+    // keeps a datagram that was queued before the connection out as well.
+    if ((!result || result == asio::error::message_size) && impl_->peer && sender != *impl_->peer) continue;
     // A datagram longer than the buffer is cut to it (some systems flag that as an error).
     if (!result || result == asio::error::message_size) {
       buffer.resize(result ? impl_->bufferSize : got);
@@ -396,6 +439,11 @@ std::size_t UdpClient::discardInput() {
   while (!ec && dropped < 1000) {
     udp::endpoint sender;
     impl_->socket.receive_from(asio::buffer(sink), sender, 0, ec);
+    // An earlier datagram's "port unreachable" is no datagram: look further.
+    if (ec == asio::error::connection_refused) {
+      ec.clear();
+      continue;
+    }
     if (ec == asio::error::message_size) ec.clear();
     if (!ec) ++dropped;
   }

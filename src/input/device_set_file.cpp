@@ -133,8 +133,8 @@ LoadResult readFile(const QString& path, const files::ByteReader& reader) {
     return parseBytes(*bytes);
 }
 
-QString saveFile(const QString& path, const DeviceSet& set, const files::ByteWriter& writer) {
-    return files::writeLinesAtomic(path, compose(set), writer);
+QString saveFile(const QString& path, const DeviceSet& set, const files::SaveSteps& steps) {
+    return files::writeLinesAtomic(path, compose(set), steps);
 }
 
 QString loadProblemMessage(const QString& fileName, const LoadResult& result) {

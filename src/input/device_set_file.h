@@ -82,8 +82,7 @@ LoadResult readFile(const QString& path, const files::ByteReader& reader = files
 
 // Replaces the file atomically; a failure leaves the old set as it was.
 // Returns an empty text on success, else the reason.
-QString saveFile(const QString& path, const DeviceSet& set,
-                 const files::ByteWriter& writer = files::writeAll);
+QString saveFile(const QString& path, const DeviceSet& set, const files::SaveSteps& steps = {});
 
 // The message for a load that applies nothing: the file name, ".txt" included.
 // Empty for Loaded and TooShort (ignored without a message).

@@ -52,7 +52,7 @@ bool TForm2::SaveDeviceSet() {
 
     FOpsvs = ds::compose(currentDeviceSet(*this));
     const QString path = deviceSetPath(name.name);
-    const QString error = morvek::files::writeLinesAtomic(path, FOpsvs);
+    const QString error = morvek::files::writeLinesAtomic(path, FOpsvs, saveSteps());
     if (!error.isEmpty())
         dialogs().showMessage(QStringLiteral("%1 を保存できませんでした。\n%2").arg(ds::fileNameOf(name.name), error));
 

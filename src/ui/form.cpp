@@ -24,7 +24,8 @@ TForm2::TForm2(Options options)
       state_(std::make_unique<MonitorState>()),
       dataDir_(options.dataDir),
       connectTimings_(options.connectTimings),
-      pollTimings_(options.pollTimings) {
+      pollTimings_(options.pollTimings),
+      saveSteps_(options.saveSteps) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("MorvekPLC FREE1.1"));
     setFixedSize(1024, 768);
@@ -247,6 +248,9 @@ void TForm2::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
         dispatch([this] { FormClose(); });
+        // Saved while the window is still shown, so a box about a file that
+        // could not be saved appears over it.
+        dispatch([this] { SaveShutdownFiles(); });
     }
     event->accept();
 }

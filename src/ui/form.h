@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "app/monitor_state.h"
+#include "app/text_file.h"
 #include "comm/poll_engine.h"
 
 class QListWidget;
@@ -60,6 +61,8 @@ struct FormOptions {
     morvek::poll::PollTimings pollTimings;
     // Starts with the keypad switch SKBON on (touch screens without a keyboard).
     bool keypadOn = false;
+    // How every file of the window is saved; tests put in a failing step.
+    morvek::files::SaveSteps saveSteps;
 };
 
 class TForm2 : public QWidget {
@@ -78,6 +81,8 @@ public:
     Dialogs& dialogs() { return *dialogs_; }
     Speech& speech() { return *speech_; }
     QString dataDir() const { return dataDir_; }
+    // The steps every file save of the window goes through.
+    const morvek::files::SaveSteps& saveSteps() const { return saveSteps_; }
     QString settingsPath() const;
     QString historyPath() const;
 
@@ -132,7 +137,12 @@ public:
     QStringList Fsiri;
     QStringList FOpsvs;
     QStringList FNames;
-    // Errors met while writing the files at destruction (empty when all went well).
+    // Writes the history and settings files once, when the window closes (or,
+    // never closed, when it is destroyed), after the poll thread has stopped. A
+    // file that could not be saved keeps its old contents and is named in one
+    // box, shown while the window is still there.
+    void SaveShutdownFiles();
+    // Errors met while writing the files at shutdown (empty when all went well).
     QStringList shutdownWriteErrors() const { return shutdownWriteErrors_; }
     // A start-up file that existed but could not be read faithfully (read
     // error, a folder of that name, not UTF-8) is held back: never written.
@@ -501,6 +511,7 @@ private:
     QString dataDir_;
     ConnectTimings connectTimings_;
     morvek::poll::PollTimings pollTimings_;
+    morvek::files::SaveSteps saveSteps_;
 
     QHash<QString, QWidget*> controlsByName_;  // lower-cased name -> control
     QStringList controlNames_;
@@ -526,5 +537,6 @@ private:
 
     bool shown_ = false;
     bool closed_ = false;
+    bool shutdownFilesSaved_ = false;
     QStringList shutdownWriteErrors_;
 };

@@ -7,6 +7,7 @@
 #include "app/memo_text.h"
 #include "app/text_file.h"
 #include "support/form_fixture.h"
+#include "support/full_disk.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -154,6 +155,42 @@ TEST_F(FormLifecycleTest, AFileThatCannotBeWrittenIsReportedAndTheOtherStillWrit
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("FMorvekPLC2.txt"));
     EXPECT_EQ(settingsLines().value(0), "172.16.0.9");
+}
+
+// Records whether the window was still on screen when each box came.
+class WindowWatchingDialogs : public RecordingDialogs {
+public:
+    void showMessage(const QString& text) override {
+        RecordingDialogs::showMessage(text);
+        windowShown.append(window && window->isVisible());
+    }
+    const QWidget* window = nullptr;
+    QList<bool> windowShown;
+};
+
+TEST_F(FormLifecycleTest, AFullDiskAtShutdownKeepsBothFilesAndNamesThemInOneBoxOverTheWindow) {
+    const QByteArray settings = crlfFile({"10.0.0.5", "5000", "TCP1ON", "BM", "D100"});
+    const QByteArray history = crlfFile({"P1;D100:5", "P1;D101-7"});
+    writeFile("FMorvekPLC1.txt", settings);
+    writeFile("FMorvekPLC2.txt", history);
+    WindowWatchingDialogs watching;
+    FormOptions options = formOptions();
+    options.dialogs = &watching;
+    options.saveSteps = fullDiskSaveSteps();
+    createForm(options);
+    TForm2& f = showForm();
+    watching.window = &f;
+    f.TIP->setText("172.16.0.9");
+    f.FNames.prepend("P1;D102:3");
+    destroyForm();
+    ASSERT_EQ(watching.messages.size(), 1) << "one box for the two files";
+    EXPECT_TRUE(watching.messages[0].contains(historyPath()));
+    EXPECT_TRUE(watching.messages[0].contains(settingsPath()));
+    EXPECT_TRUE(watching.windowShown[0]) << "the box comes before the window goes";
+    EXPECT_EQ(readFile("FMorvekPLC1.txt"), settings);
+    EXPECT_EQ(readFile("FMorvekPLC2.txt"), history);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"FMorvekPLC1.txt", "FMorvekPLC2.txt"}))
+        << "no temporary file left";
 }
 
 // A start-up file that exists but is not read faithfully is reported once and

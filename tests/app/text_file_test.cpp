@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
-#include <sys/stat.h>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "app/settings_file.h"
 #include "app/text_file.h"
+#include "support/full_disk.h"
 #include "support/qt_printers.h"
 
 namespace {
@@ -156,18 +158,49 @@ TEST_F(AtomicWriteTest, ReplacesTheFile) {
     EXPECT_EQ(contents(), QByteArray("\xEF\xBB\xBFnew\r\nlines\r\n"));
 }
 
-TEST_F(AtomicWriteTest, AWriteThatFailsPartWayLeavesTheOldFileIntact) {
+// The disk fills up at each step of a save in turn; the step before the rename
+// that fails must leave the old file byte for byte and no temporary file.
+TEST_F(AtomicWriteTest, AFailingStepLeavesTheOldFileIntact) {
+    using morvek::files::SaveSteps;
     ASSERT_EQ(morvek::files::writeLinesAtomic(target(), {"old 1", "old 2"}), "");
     const QByteArray before = contents();
-    // The disk fills up after a few bytes.
-    auto failingHalfWay = [](QIODevice& device, const QByteArray& bytes) {
+    struct Case {
+        const char* name;
+        SaveSteps steps;
+    };
+    SaveSteps writeHalf;
+    writeHalf.write = [](QIODevice& device, const QByteArray& bytes) {
         device.write(bytes.left(bytes.size() / 2));
         return false;
     };
-    const QString error = morvek::files::writeLinesAtomic(target(), {"new 1", "new 2", "new 3"}, failingHalfWay);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(contents(), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"FMorvekPLC1.txt"})) << "no temporary left";
+    SaveSteps closeFails;
+    closeFails.close = [](QFileDevice& file) {
+        file.close();
+        return false;
+    };
+    const Case cases[] = {{"write fails part way", writeHalf},
+                          {"the real write is buffered, the real flush meets a full disk", fullDiskSaveSteps()},
+                          {"close fails", closeFails}};
+    for (const Case& c : cases) {
+        const QString error = morvek::files::writeLinesAtomic(target(), {"new 1", "new 2", "new 3"}, c.steps);
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_EQ(contents(), before) << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"FMorvekPLC1.txt"}))
+            << c.name << ": no temporary left";
+    }
+}
+
+TEST_F(AtomicWriteTest, KeepsThePermissionsAndFollowsALink) {
+    ASSERT_EQ(morvek::files::writeLinesAtomic(target(), {"old"}), "");
+    ASSERT_TRUE(QFile::setPermissions(target(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString link = QDir(dir.path()).filePath("link.txt");
+    ASSERT_TRUE(QFile::link(target(), link));
+    ASSERT_EQ(morvek::files::writeLinesAtomic(link, {"through the link"}), "");
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
+    EXPECT_EQ(contents(), QByteArray("\xEF\xBB\xBFthrough the link\r\n"));
+    const QFileDevice::Permissions kept = QFile::permissions(target());
+    EXPECT_TRUE(kept & QFileDevice::WriteOwner);
+    EXPECT_FALSE(kept & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) << "not opened to others";
 }
 
 TEST_F(AtomicWriteTest, AFolderThatDoesNotExistIsReported) {

@@ -194,5 +194,42 @@ TEST(FinsReply, StrictCheckTellsValueFromFaults) {
   }
 }
 
+// A reply is the request's only when it carries the request's SID and command with the two nodes
+// swapped: a reply from another node, or meant for another panel, is not believed.
+TEST(FinsReply, MatchesOnlyTheRequestsSidAndSwappedNodes) {
+  const FinsRoute route{10, 20};  // PLC node 10 (0A), panel node 20 (14)
+  const Bytes udpRead = *buildFinsReadRequest(kUdp, route, 3, "100");
+  const Bytes tcpRead = *buildFinsReadRequest(kTcp, FinsRoute{10, 21}, 6, "100");
+  struct Case {
+    const char* name;
+    const Bytes& request;
+    FinsTransport transport;
+    const char* reply;
+    ReplyFault fault;
+  };
+  const Case cases[] = {
+      {"the reply", udpRead, kUdp, "C0 00 02 00 14 00 00 0A 00 02 01 01 00 00 30 39", ReplyFault::None},
+      {"from another node", udpRead, kUdp, "C0 00 02 00 14 00 00 0B 00 02 01 01 00 00 30 39",
+       ReplyFault::OtherRequest},
+      {"to another panel", udpRead, kUdp, "C0 00 02 00 15 00 00 0A 00 02 01 01 00 00 30 39",
+       ReplyFault::OtherRequest},
+      {"the previous row's", udpRead, kUdp, "C0 00 02 00 14 00 00 0A 00 01 01 01 00 00 30 39",
+       ReplyFault::OtherRequest},
+      {"TCP reply", tcpRead, kTcp,
+       "46 49 4E 53 00 00 00 18 00 00 00 02 00 00 00 00 C0 00 02 00 15 00 00 0A 00 05 01 01 00 00 AB CD",
+       ReplyFault::None},
+      {"TCP from another node", tcpRead, kTcp,
+       "46 49 4E 53 00 00 00 18 00 00 00 02 00 00 00 00 C0 00 02 00 15 00 00 0C 00 05 01 01 00 00 AB CD",
+       ReplyFault::OtherRequest},
+      {"too short for the nodes", udpRead, kUdp, "C0 00 02 00 14", ReplyFault::Incomplete},
+  };
+  for (const Case& c : cases) {
+    const ReplyCheck check = checkFinsReplyTo(c.request, hex(c.reply), c.transport, true);
+    EXPECT_EQ(check.fault, c.fault) << c.name;
+    EXPECT_EQ(check.word.has_value(), c.fault == ReplyFault::None) << c.name;
+    EXPECT_EQ(finsReplyMatchesRequest(c.request, hex(c.reply), c.transport), c.fault == ReplyFault::None) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace morvek::comm

@@ -2,6 +2,7 @@
 
 #include <asio.hpp>
 #include <chrono>
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -233,12 +234,70 @@ TEST(TcpClientRead, AnnouncedReplyThatStopsShortTimesOut) {
   clientDone.set_value();
 }
 
+// A peer that answers each MC read with the read's device number as the word, and misbehaves as
+// told: the reply sent twice in one go, or its copy a moment later.
+enum class Surplus { None, RepeatAtOnce, RepeatLate, Pad };
+
+TEST(TcpClientExchange, SurplusBytesNeverShiftTheNextReplyAndAreCounted) {
+  struct Case {
+    const char* name;
+    Surplus surplus;
+  };
+  const Case cases[] = {{"well behaved", Surplus::None},
+                        {"each reply twice at once", Surplus::RepeatAtOnce},
+                        {"each reply's copy a moment later", Surplus::RepeatLate},
+                        {"each reply padded", Surplus::Pad}};
+  for (const Case& c : cases) {
+    std::atomic<std::uint32_t> copiesSent{0};
+    TcpPeer peer([&c, &copiesSent](tcp::socket& socket) {
+      std::array<std::uint8_t, 21> request{};
+      std::error_code ec;
+      socket.set_option(tcp::no_delay(true), ec);  // a copy goes out when written
+      while (asio::read(socket, asio::buffer(request), ec) == request.size() && !ec) {
+        Bytes reply = hex("D0 00 00 FF FF 03 00 04 00 00 00");
+        reply.push_back(request[15]);
+        reply.push_back(request[16]);
+        Bytes first = reply;
+        if (c.surplus == Surplus::RepeatAtOnce) first.insert(first.end(), reply.begin(), reply.end());
+        if (c.surplus == Surplus::Pad) first.insert(first.end(), {0, 0});
+        asio::write(socket, asio::buffer(first), ec);
+        if (c.surplus == Surplus::RepeatLate) {
+          std::this_thread::sleep_for(Millis(10));
+          asio::write(socket, asio::buffer(reply), ec);
+          ++copiesSent;
+        }
+      }
+    });
+    TcpClient client;
+    ASSERT_EQ(client.connect("127.0.0.1", peer.port(), Millis(500)), IoStatus::Ok);
+    for (std::uint32_t n = 1; n <= 4; ++n) {
+      const TcpExchange got =
+          client.exchange(buildMcReadRequest(McDevice{0xA8, n}), mcAnnouncedLength, Millis(1000));
+      ASSERT_EQ(got.status, IoStatus::Ok) << c.name;
+      EXPECT_EQ(mcResponseWord(got.reply), n) << c.name << ": exchange " << n << " got its own reply";
+      EXPECT_EQ(got.reply.size(), 13U) << c.name;
+      // A late copy is found before the next request, as stale bytes.
+      const bool doubtful = c.surplus != Surplus::None && !(c.surplus == Surplus::RepeatLate && n == 1);
+      EXPECT_EQ(!got.clean(), doubtful) << c.name << ": exchange " << n;
+      // The scan pause: a late copy arrives meanwhile.
+      const auto start = Clock::now();
+      while (c.surplus == Surplus::RepeatLate && copiesSent < n && elapsedSince(start) < Millis(2000))
+        std::this_thread::sleep_for(Millis(1));
+      std::this_thread::sleep_for(Millis(5));
+    }
+    EXPECT_EQ(client.sendsSurplus(), c.surplus != Surplus::None) << c.name;
+    client.close();
+  }
+}
+
 // A UDP peer on loopback that answers each datagram with reply(datagram).
 class UdpPeer {
  public:
   using Reply = std::function<Bytes(const Bytes&)>;
-  explicit UdpPeer(Reply reply) : socket_(io_, udp::endpoint(asio::ip::address_v4::loopback(), 0)) {
-    thread_ = std::thread([this, reply = std::move(reply)] {
+  // copies: how many times each reply is sent.
+  explicit UdpPeer(Reply reply, int copies = 1)
+      : socket_(io_, udp::endpoint(asio::ip::address_v4::loopback(), 0)) {
+    thread_ = std::thread([this, reply = std::move(reply), copies] {
       std::array<std::uint8_t, 2048> buffer{};
       for (;;) {
         udp::endpoint sender;
@@ -246,7 +305,7 @@ class UdpPeer {
         const std::size_t n = socket_.receive_from(asio::buffer(buffer), sender, 0, ec);
         if (ec || n == 0) return;  // a zero-length datagram stops the peer
         const Bytes answer = reply(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n)));
-        if (!answer.empty()) socket_.send_to(asio::buffer(answer), sender, 0, ec);
+        for (int i = 0; i < copies && !answer.empty(); ++i) socket_.send_to(asio::buffer(answer), sender, 0, ec);
       }
     });
   }
@@ -283,27 +342,83 @@ TEST(UdpClient, OneDatagramPerReceiveUnchanged) {
   UdpClient client(50, Millis(1000));
   ASSERT_EQ(client.open(), IoStatus::Ok);
   ASSERT_EQ(client.send("127.0.0.1", peer.port(), hex("0A 0B")), IoStatus::Ok);
-  ASSERT_EQ(client.send("localhost", peer.port(), hex("0C")), IoStatus::Ok);
   EXPECT_EQ(client.receive().bytes, hex("0A 0B"));
+  ASSERT_EQ(client.send("localhost", peer.port(), hex("0C")), IoStatus::Ok);
   EXPECT_EQ(client.receive().bytes, hex("0C"));
 }
 
-TEST(UdpClient, DiscardDropsLateDatagramsWithoutWaiting) {
-  UdpPeer peer([](const Bytes& request) {
-    Bytes twice = request;  // a reply and a stale copy of it
-    twice.push_back(0xEE);
-    return twice;
-  });
+// A peer that sends each reply twice: the copy, queued when the next request goes out, never
+// passes for that request's reply.
+TEST(UdpClient, ASendDropsWhatCameBeforeIt) {
+  UdpPeer peer([](const Bytes& request) { return request; }, 2);
   UdpClient client(50, Millis(150));
   EXPECT_EQ(client.discardInput(), 0U);  // not open yet
-  ASSERT_EQ(client.send("127.0.0.1", peer.port(), hex("01")), IoStatus::Ok);
-  ASSERT_EQ(client.send("127.0.0.1", peer.port(), hex("02")), IoStatus::Ok);
-  EXPECT_EQ(client.receive().bytes, hex("01 EE"));
-  std::this_thread::sleep_for(Millis(50));  // lets the second reply arrive
+  for (std::uint8_t n = 1; n <= 3; ++n) {
+    ASSERT_EQ(client.send("127.0.0.1", peer.port(), Bytes{n}), IoStatus::Ok);
+    EXPECT_EQ(client.receive().bytes, Bytes{n}) << "request " << int(n);
+    std::this_thread::sleep_for(Millis(30));  // the copy arrives and waits
+  }
   const auto start = Clock::now();
   EXPECT_EQ(client.discardInput(), 1U);
   EXPECT_LT(elapsedSince(start), Millis(50));
   EXPECT_EQ(client.receive().status, IoStatus::Timeout);
+}
+
+// A server that sends a datagram from a second port of its own before (or instead of) the reply
+// from the port the request went to.
+class SpoofingPeer {
+ public:
+  explicit SpoofingPeer(bool replyFromOwnPort)
+      : own_(io_, udp::endpoint(asio::ip::address_v4::loopback(), 0)),
+        other_(io_, udp::endpoint(asio::ip::address_v4::loopback(), 0)) {
+    thread_ = std::thread([this, replyFromOwnPort] {
+      std::array<std::uint8_t, 64> buffer{};
+      for (;;) {
+        udp::endpoint sender;
+        std::error_code ec;
+        const std::size_t n = own_.receive_from(asio::buffer(buffer), sender, 0, ec);
+        if (ec || n == 0) return;
+        other_.send_to(asio::buffer(hex("BE EF")), sender, 0, ec);
+        std::this_thread::sleep_for(Millis(10));  // the stray is there first
+        if (replyFromOwnPort) own_.send_to(asio::buffer(buffer.data(), n), sender, 0, ec);
+      }
+    });
+  }
+  ~SpoofingPeer() {
+    udp::socket stopper(io_, udp::v4());
+    stopper.send_to(asio::buffer(static_cast<const void*>(nullptr), 0), own_.local_endpoint());
+    thread_.join();
+  }
+  std::uint16_t port() const { return own_.local_endpoint().port(); }
+
+ private:
+  asio::io_context io_;
+  udp::socket own_;
+  udp::socket other_;
+  std::thread thread_;
+};
+
+TEST(UdpClient, OnlyThePeersOwnAddressAndPortAreHeard) {
+  struct Case {
+    const char* name;
+    bool replyFromOwnPort;
+    IoStatus status;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"a stray from another port before the reply", true, IoStatus::Ok, hex("01 04")},
+      {"every reply from another port", false, IoStatus::Timeout, {}},
+  };
+  for (const Case& c : cases) {
+    SpoofingPeer peer(c.replyFromOwnPort);
+    UdpClient client(50, Millis(200));
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(client.send("127.0.0.1", peer.port(), hex("01 04")), IoStatus::Ok) << c.name;
+      const Received got = client.receive();
+      EXPECT_EQ(got.status, c.status) << c.name;
+      EXPECT_EQ(got.bytes, c.bytes) << c.name;
+    }
+  }
 }
 
 TEST(UdpClient, NoReplyGivesNothingAfterTheReceiveTimeout) {

@@ -214,7 +214,7 @@ TEST_F(DeviceSetFileTest, AFailedSaveLeavesTheOldSetIntact) {
         device.write(bytes.left(100));
         return false;
     };
-    EXPECT_NE(ds::saveFile(path("line.txt"), set, diskFull), "");
+    EXPECT_NE(ds::saveFile(path("line.txt"), set, {diskFull}), "");
     EXPECT_EQ(contents("line.txt"), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"line.txt"})) << "no temporary left";
 }

@@ -6,6 +6,7 @@
 #include "app/text_file.h"
 #include "input/device_set_file.h"
 #include "support/form_fixture.h"
+#include "support/full_disk.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -103,6 +104,21 @@ TEST_F(DeviceSetSaveTest, AFailedWriteIsReportedAndLeavesTheNameAlone) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("line.txt"));
     EXPECT_TRUE(QFileInfo(path("line.txt")).isDir());
+}
+
+TEST_F(DeviceSetSaveTest, ASaveOnAFullDiskKeepsTheOldSetAndSaysWhichFile) {
+    const QByteArray before = morvek::files::joinLines({"PAGE:1", "1:D100"});
+    writeFile("line.txt", before);
+    FormOptions options = formOptions();
+    options.saveSteps = fullDiskSaveSteps();
+    TForm2& f = createForm(options);
+    f.State().DeviceSetName = "line";
+    EXPECT_FALSE(f.SaveDeviceSet());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("line.txt"));
+    EXPECT_EQ(readFile("line.txt"), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({"line.txt*"}, QDir::Files), QStringList({"line.txt"}))
+        << "no temporary file left";
 }
 
 TEST_F(DeviceSetSaveTest, SavingInOpenOrSaveModeEnablesThePageButtons) {

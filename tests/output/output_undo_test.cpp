@@ -4,6 +4,7 @@
 
 #include "app/text_file.h"
 #include "output/output_window_fixture.h"
+#include "support/full_disk.h"
 #include "support/qt_wait.h"
 
 namespace {
@@ -177,6 +178,32 @@ TEST_F(OutputUndoTest, ClearingTheHistoryEmptiesMemoAndFileAndLeavesNothingToUnd
         EXPECT_EQ(form->TD[3]->text(), "2");
     }
     EXPECT_EQ(state().Monitoring, 1) << "Button1 resumes polling";
+}
+
+TEST_F(OutputUndoTest, OutputsOnAFullDiskKeepTheHistoryFileAndSaySoOnce) {
+    destroyForm();
+    const QByteArray before = morvek::files::joinLines({"P1;D200-7"});
+    writeFile("FMorvekPLC2.txt", before);
+    int saves = 0;
+    FormOptions options = formOptions();
+    options.saveSteps.flush = [&saves](QFileDevice& file) {
+        ++saves;
+        return flushOntoFullDisk(file);
+    };
+    createForm(options);
+    showForm();
+    connectMitsubishiRows();
+    form->TD[3]->setText("0");
+    form->TD[4]->setText("0");
+    for (int row : {3, 4}) {
+        QTest::mouseClick(bit(row, 1), Qt::LeftButton);
+        QTest::mouseClick(form->BOK, Qt::LeftButton);
+        ASSERT_WAIT_EQ(saves, row - 2, 2000);
+    }
+    EXPECT_TRUE(form->FNames.contains("P1;D104:0"));
+    ASSERT_EQ(dialogs.messages.size(), 1) << "the second failed save is not told again";
+    EXPECT_TRUE(dialogs.messages[0].contains(historyPath()));
+    EXPECT_EQ(readFile("FMorvekPLC2.txt"), before);
 }
 
 TEST_F(OutputUndoTest, TheHistoryFileAtShutdownHoldsTheLinesInForceNewestFirst) {
