@@ -23,7 +23,8 @@ if(NOT rc EQUAL 0)
 endif()
 foreach(f usr/bin/morvekplc usr/bin/plcsim usr/share/applications/morvekplc.desktop
           usr/share/icons/hicolor/scalable/apps/morvekplc.svg
-          usr/share/doc/morvekplc/copyright usr/share/doc/morvekplc/changelog.gz)
+          usr/share/doc/morvekplc/copyright usr/share/doc/morvekplc/changelog.gz
+          usr/share/man/man1/morvekplc.1.gz usr/share/man/man1/plcsim.1.gz)
   if(NOT listing MATCHES " \\./${f}\n")
     message(FATAL_ERROR "the package lacks ${f}:\n${listing}")
   endif()
