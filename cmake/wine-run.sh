@@ -3,7 +3,7 @@
 # (created once, under a lock, so parallel tests do not race to create it), no Wine debug chatter,
 # no offer to install Mono or Gecko.
 set -euo pipefail
-export WINEPREFIX="${MORVEK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/morvekplc-wine}"
+export WINEPREFIX="${MORVEK_WINEPREFIX:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/morvekplc-wine}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
