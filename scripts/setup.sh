@@ -13,6 +13,8 @@ PACKAGES=(
   libbenchmark-dev
   fonts-noto-cjk
   xvfb xauth
+  g++-mingw-w64-x86-64-posix wine wine64
+  lintian
 )
 
 missing=()

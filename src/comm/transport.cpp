@@ -21,6 +21,9 @@ std::optional<asio::ip::address> parseHost(std::string_view host) {
   std::error_code ec;
   const auto address = asio::ip::make_address(std::string(host), ec);
   if (ec) return std::nullopt;
+  // IPv4 only as four decimal numbers, on every system: Windows also reads shorthand such as
+  // "1.2.3" (as 1.2.0.3), which would send a mistyped address to some other host.
+  if (address.is_v4() && address.to_string() != host) return std::nullopt;
   return address;
 }
 

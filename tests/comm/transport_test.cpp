@@ -92,9 +92,14 @@ TEST(TcpClientConnect, PeerThatNeverAnswersTimesOut) {
 }
 
 TEST(TcpClientConnect, UnusableHostTextFailsAtOnce) {
+  // A listener on loopback, so a shorthand that some system reads as 127.0.0.1 (Windows: 127.1, octal
+  // 0177) would connect instead of failing.
+  asio::io_context io;
+  const tcp::acceptor listener(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+  const std::uint16_t port = listener.local_endpoint().port();
   TcpClient client;
-  for (const char* host : {"", "plc.example", "192.168.1.300", "1.2.3"}) {
-    EXPECT_EQ(client.connect(host, 5000, Millis(300)), IoStatus::ConnectFailed) << host;
+  for (const char* host : {"", "plc.example", "192.168.1.300", "1.2.3", "127.1", "0177.0.0.1", "127.0.0.01"}) {
+    EXPECT_EQ(client.connect(host, port, Millis(300)), IoStatus::ConnectFailed) << host;
   }
 }
 
@@ -435,7 +440,9 @@ TEST(UdpClient, NoReplyGivesNothingAfterTheReceiveTimeout) {
 
 TEST(UdpClient, SendToAnUnusableHostIsAnError) {
   UdpClient client(50, Millis(100));
-  EXPECT_EQ(client.send("plc.example", 5000, hex("01")), IoStatus::Error);
+  for (const char* host : {"plc.example", "127.1", "0177.0.0.1"}) {  // as TcpClient: no shorthand forms
+    EXPECT_EQ(client.send(host, 5000, hex("01")), IoStatus::Error) << host;
+  }
   EXPECT_EQ(client.receive().status, IoStatus::Closed);  // never opened
 }
 

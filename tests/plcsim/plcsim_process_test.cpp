@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <cstdio>
 #include <thread>
@@ -19,13 +24,143 @@
 #include "comm/transport.h"
 #include "plcsim/simulator.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace morvek::plcsim {
 namespace {
 
 using namespace morvek::comm;
 using Clock = std::chrono::steady_clock;
+
+#ifdef _WIN32
+
+// plcsim.exe (beside this test program) started with pipes on its standard input and output, in a
+// process group of its own so that a console Ctrl+Break reaches it alone; ended on destruction if
+// still running.
+class PlcsimProcess {
+ public:
+  explicit PlcsimProcess(const std::vector<std::string>& arguments, bool quiet = false) {
+    std::string path(MAX_PATH, '\0');
+    path.resize(GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    path = path.substr(0, path.find_last_of("\\/") + 1) + "plcsim.exe";
+    std::string commandLine = "\"" + path + "\"";
+    for (const std::string& a : arguments) commandLine += " \"" + a + "\"";
+
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE childIn = nullptr;
+    HANDLE childOut = nullptr;
+    if (!CreatePipe(&childIn, &stdin_, &inherited, 0)) return;
+    if (!CreatePipe(&stdout_, &childOut, &inherited, 0)) return;
+    SetHandleInformation(stdin_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(stdout_, HANDLE_FLAG_INHERIT, 0);
+    HANDLE childErr = INVALID_HANDLE_VALUE;
+    if (quiet) {
+      childErr = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+    } else {
+      DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), &childErr, 0, TRUE,
+                      DUPLICATE_SAME_ACCESS);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    startup.hStdError = childErr;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                       nullptr, &startup, &process)) {
+      CloseHandle(process.hThread);
+      process_ = process.hProcess;
+      processId_ = process.dwProcessId;
+    }
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+    if (childErr != INVALID_HANDLE_VALUE && childErr != nullptr) CloseHandle(childErr);
+  }
+
+  ~PlcsimProcess() {
+    closeStdin();
+    if (stdout_) CloseHandle(stdout_);
+    if (process_) {
+      if (!exitStatus_) {
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, INFINITE);
+      }
+      CloseHandle(process_);
+    }
+  }
+
+  bool started() const { return process_ != nullptr; }
+
+  // One line of standard output, or no value at end of output or after the time-out.
+  std::optional<std::string> readLine(Millis timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+      if (const auto newline = buffered_.find('\n'); newline != std::string::npos) {
+        std::string line = buffered_.substr(0, newline);
+        buffered_.erase(0, newline + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      if (Clock::now() >= deadline) return std::nullopt;
+      DWORD available = 0;
+      if (!PeekNamedPipe(stdout_, nullptr, 0, nullptr, &available, nullptr)) return std::nullopt;  // closed
+      if (available == 0) {
+        std::this_thread::sleep_for(Millis(10));
+        continue;
+      }
+      char chunk[256];
+      DWORD n = 0;
+      if (!ReadFile(stdout_, chunk, sizeof chunk, &n, nullptr) || n == 0) return std::nullopt;
+      buffered_.append(chunk, n);
+    }
+  }
+
+  void writeStdin(const std::string& text) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(stdin_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    ASSERT_EQ(written, text.size());
+  }
+  void closeStdin() {
+    if (stdin_) CloseHandle(stdin_);
+    stdin_ = nullptr;
+  }
+
+  // Waits for the exit; the exit status, or no value after the time-out.
+  std::optional<int> waitForExit(Millis timeout) {
+    if (!exitStatus_ && WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      GetExitCodeProcess(process_, &code);
+      exitStatus_ = static_cast<int>(code);
+    }
+    return exitStatus_;
+  }
+
+  // Windows has no signals to stop a console program by: SIGINT and SIGTERM both become the
+  // Ctrl+Break a console sends to the process group. Console events travel only within one console;
+  // without one (Wine runs programs so) stopUndeliverable() tells, and there is no exit to wait for.
+  std::optional<int> stop(int, Millis timeout) {
+    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, processId_)) {
+      stopUndeliverable_ = true;
+      return std::nullopt;
+    }
+    return waitForExit(timeout);
+  }
+  bool stopUndeliverable() const { return stopUndeliverable_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD processId_ = 0;
+  HANDLE stdin_ = nullptr;
+  HANDLE stdout_ = nullptr;
+  std::string buffered_;
+  std::optional<int> exitStatus_;
+  bool stopUndeliverable_ = false;
+};
+
+#else
 
 // plcsim started with pipes on its standard input and output; killed on destruction if still running.
 class PlcsimProcess {
@@ -109,6 +244,7 @@ class PlcsimProcess {
     kill(pid_, signal);
     return waitForExit(timeout);
   }
+  bool stopUndeliverable() const { return false; }
 
  private:
   pid_t pid_ = -1;
@@ -117,6 +253,8 @@ class PlcsimProcess {
   std::string buffered_;
   std::optional<int> exitStatus_;
 };
+
+#endif
 
 std::optional<Ports> parseReadyLine(const std::string& line) {
   unsigned mcTcp = 0;
@@ -176,7 +314,9 @@ TEST(PlcsimProcess, ServesItsMemoryFileAndStdinUntilStoppedByPid) {
 
   plcsim.closeStdin();  // the end of input changes nothing
   EXPECT_EQ(readMcUdp(ports->mcUdp, "D100"), 1234);
-  EXPECT_EQ(plcsim.stop(SIGTERM, Millis(3000)), 0);
+  const auto exitStatus = plcsim.stop(SIGTERM, Millis(3000));
+  if (plcsim.stopUndeliverable()) GTEST_SKIP() << "served; the stop request is not checked: no console events here";
+  EXPECT_EQ(exitStatus, 0);
   EXPECT_EQ(mc.readAvailable(Millis(1000)).status, IoStatus::Closed);
 }
 
@@ -193,7 +333,9 @@ TEST(PlcsimProcess, ServesOnlyTheGivenPortsAndObeysFaultOptions) {
   EXPECT_EQ(ports->finsTcp, 0);
   EXPECT_EQ(readMcUdp(ports->mcUdp, "D0"), 0);
   EXPECT_FALSE(readMcUdp(ports->mcUdp, "D0"));  // silent after the first
-  EXPECT_EQ(plcsim.stop(SIGINT, Millis(3000)), 0);
+  const auto exitStatus = plcsim.stop(SIGINT, Millis(3000));
+  if (plcsim.stopUndeliverable()) GTEST_SKIP() << "served; the stop request is not checked: no console events here";
+  EXPECT_EQ(exitStatus, 0);
 }
 
 TEST(PlcsimProcess, RefusesBadCommandLinesAndMemoryFiles) {

@@ -39,7 +39,8 @@ std::string helpText() {
          "  plcsim ready mc-tcp=P mc-udp=P fins-udp=P fins-tcp=P\n"
          "with the ports served, 0 for a protocol not served.\n"
          "DEVICE=VALUE lines on standard input change memory while it runs; the end of input changes\n"
-         "nothing. It runs until SIGINT or SIGTERM and then exits with status 0.\n";
+         "nothing. It runs until Ctrl+C (SIGINT or SIGTERM; on Windows also Ctrl+Break or closing\n"
+         "its console) and then exits with status 0.\n";
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {

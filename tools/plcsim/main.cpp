@@ -1,8 +1,16 @@
 // plcsim: a PLC simulator for the panel's tests and demos. See `plcsim --help`.
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <condition_variable>
+#include <mutex>
+#else
 #include <pthread.h>
 
 #include <csignal>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,6 +41,58 @@ void readMemoryLines(Simulator& simulator) {
   }
 }
 
+// A request to stop from outside. POSIX: SIGINT or SIGTERM. Windows, which stops a console program
+// by console events rather than signals: Ctrl+C, Ctrl+Break (GenerateConsoleCtrlEvent), closing the
+// console, logging off or shutting down.
+class StopRequest {
+ public:
+  // Call before any other thread starts, so that none of them takes the request (POSIX).
+  StopRequest();
+  // Returns once a stop has been requested.
+  void wait();
+};
+
+#ifdef _WIN32
+
+std::mutex stopMutex;
+std::condition_variable stopChanged;
+bool stopRequested = false;
+
+BOOL WINAPI onConsoleEvent(DWORD) {
+  {
+    const std::lock_guard lock(stopMutex);
+    stopRequested = true;
+  }
+  stopChanged.notify_all();
+  return TRUE;
+}
+
+StopRequest::StopRequest() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+void StopRequest::wait() {
+  std::unique_lock lock(stopMutex);
+  stopChanged.wait(lock, [] { return stopRequested; });
+}
+
+#else
+
+sigset_t stopSignals;
+
+// Every thread started from here on has SIGINT and SIGTERM blocked; wait() takes them.
+StopRequest::StopRequest() {
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+}
+
+void StopRequest::wait() {
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+}
+
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,12 +107,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Every thread started from here on has SIGINT and SIGTERM blocked; the main thread waits for them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  StopRequest stopRequest;
 
   Simulator simulator(options.simulator);
   if (options.memoryFile) {
@@ -76,8 +131,7 @@ int main(int argc, char** argv) {
   // The reader may stay blocked on standard input; it is not joined.
   std::thread(readMemoryLines, std::ref(simulator)).detach();
 
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  stopRequest.wait();
   simulator.stop();
   std::fflush(stdout);
   std::fflush(stderr);

@@ -210,7 +210,13 @@ void Simulator::Impl::start() {
     acceptor = std::make_unique<tcp::acceptor>(*io_);
     const tcp::endpoint endpoint(address, *port);
     acceptor->open(endpoint.protocol());
+#ifdef _WIN32
+    // Windows lets SO_REUSEADDR take a port another program listens on; a port in use must fail.
+    acceptor->set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true));
+#else
+    // Listen again at once after a restart, with the last run's connections still in TIME_WAIT.
     acceptor->set_option(tcp::acceptor::reuse_address(true));
+#endif
     acceptor->bind(endpoint);
     acceptor->listen();
     return acceptor->local_endpoint().port();
