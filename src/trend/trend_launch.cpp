@@ -55,6 +55,8 @@ void TForm2::syncTrend(int row) {
 
 void TForm2::recordTrendValue(int row, int value, morvek::trend::TimePoint readAt) {
     if (row < 1 || row > RowCount) return;
+    // A read of the device the row showed before its change: no part of the new trend.
+    if (State().RowValueUnread[row] == 1) return;
     trendRecorder_->recordValue(row, trendSourceOf(row), readAt, value);
 }
 

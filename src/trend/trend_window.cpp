@@ -174,24 +174,25 @@ void TrendWindow::refresh() {
     wordX_->setRange(axisFrom, axisTo);
     bitX_->setRange(axisFrom, axisTo);
 
-    // The lines end where the row was last known: now while it is polled.
-    const TrendExtract trend = recorder.extract(row_, TimePoint(std::chrono::milliseconds(fromMs)));
-    std::int64_t endMs = lastLiveMs_ >= trend.startMs ? lastLiveMs_ : fromMs;
-    if (!trend.samples.empty()) endMs = std::max(endMs, trend.samples.back().timeMs);
-    endMs = std::clamp(endMs, fromMs, nowMs);
-
     const std::uint64_t version = recorder.version(row_);
-    if (drawn_ && version == drawnVersion_ && trend.generation == drawnGeneration_ && drawnSpan_ == spanMinutes_) {
-        // Nothing new was recorded: only the lines' ends follow the time.
-        const double endX = static_cast<double>(endMs + wall);
+    if (drawn_ && version == drawnVersion_ && drawnSpan_ == spanMinutes_) {
+        // Nothing new was recorded: while the row is polled its value holds
+        // to the present, so only the lines' ends follow the time.
+        if (!live) return;
+        const double endX = static_cast<double>(nowMs + wall);
         auto moveEnd = [endX](QLineSeries* s) {
-            const qsizetype n = s->count();
-            if (n >= 2) s->replace(static_cast<int>(n - 1), QPointF(endX, s->at(static_cast<int>(n - 1)).y()));
+            const int n = static_cast<int>(s->count());
+            if (n >= 2) s->replace(n - 1, QPointF(endX, s->at(n - 1).y()));
         };
         moveEnd(word_);
         for (QLineSeries* s : bits_) moveEnd(s);
         return;
     }
+    // The lines end where the row was last known: now while it is polled.
+    const TrendExtract trend = recorder.extract(row_, TimePoint(std::chrono::milliseconds(fromMs)));
+    std::int64_t endMs = lastLiveMs_ >= trend.startMs ? lastLiveMs_ : fromMs;
+    if (!trend.samples.empty()) endMs = std::max(endMs, trend.samples.back().timeMs);
+    endMs = std::clamp(endMs, fromMs, nowMs);
     const int columns = std::max(100, wordView_->width());
     const TrendPlot plot = buildTrendPlot(trend, fromMs, endMs, columns, wall);
     word_->replace(plot.word);
@@ -201,7 +202,6 @@ void TrendWindow::refresh() {
     wordY_->setRange(plot.minValue - margin, plot.maxValue + margin);
     drawn_ = true;
     drawnVersion_ = version;
-    drawnGeneration_ = trend.generation;
     drawnSpan_ = spanMinutes_;
     ++redraws_;
 }

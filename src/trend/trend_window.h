@@ -59,7 +59,6 @@ private:
     int spanMinutes_ = kSpans[0];
     QTimer timer_;
     std::uint64_t drawnVersion_ = 0;
-    std::uint64_t drawnGeneration_ = 0;
     int drawnSpan_ = 0;
     bool drawn_ = false;
     int redraws_ = 0;

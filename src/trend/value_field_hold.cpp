@@ -67,6 +67,10 @@ bool ValueFieldHold::eventFilter(QObject* watched, QEvent* event) {
         if (moved.manhattanLength() >= QApplication::startDragDistance()) release();
         return false;
     }
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double click: the field sees both presses in order.
+        if (pressHeld()) release();
+        return false;
     case QEvent::MouseButtonRelease:
         if (pressHeld()) {
             release();

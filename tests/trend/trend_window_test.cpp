@@ -139,12 +139,23 @@ TEST_F(TrendWindowTest, FollowsHandOversWritesAndADeviceChange) {
     WAIT_EQ(w->statusText(), QStringLiteral("更新停止"), 2000);
     s.Monitoring = 1;
 
-    // The row now shows another device: a new trend under the new title.
-    f.TDB[1]->setText("D200");
+    // The operator types another device into the row: a new trend under the new title.
+    QTest::mouseClick(f.TDB[1], Qt::LeftButton);
+    ASSERT_TRUE(f.TDB[1]->hasFocus());
+    f.TDB[1]->selectAll();
+    QTest::keyClicks(f.TDB[1], "D200");
+    QTest::keyClick(f.TDB[1], Qt::Key_Right);
+    ASSERT_FALSE(f.TDB[1]->hasFocus());
     WAIT_EQ(w->windowTitle(), QStringLiteral("トレンド D200"), 2000);
-    WAIT_TRUE(!valuesOf(w->wordSeries()).contains(9), 2000);
-    EXPECT_EQ(w->writeSeries()->count(), 0);
     EXPECT_EQ(f.trendRecorder().sourceOf(1).device, QStringLiteral("D200"));
+    EXPECT_EQ(w->writeSeries()->count(), 0);
+    // A read of D100 still on its way is no part of D200's trend; D200's first read is.
+    f.ShowRowValue(1, 77, "0000000001001101");
+    s.RowValueUnread[1] = 0;  // the poll thread has read D200
+    f.ShowRowValue(1, 78, "0000000001001110");
+    WAIT_TRUE(valuesOf(w->wordSeries()).contains(78), 2000);
+    EXPECT_FALSE(valuesOf(w->wordSeries()).contains(77));
+    EXPECT_FALSE(valuesOf(w->wordSeries()).contains(9));
 }
 
 TEST_F(TrendWindowTest, ZoomReachesOlderValuesAndExportsWriteCsvAndPng) {
