@@ -84,31 +84,42 @@ void BM_WindowRecordsHandOver(benchmark::State& st) {
 BENCHMARK(BM_WindowRecordsHandOver);
 
 // One repaint of a trend window showing ten full minutes of a word that
-// changed at every 1 ms read: the redraw from the recording and the painting
+// changed every `change_ms`: 1 is a noisy word read at SCANTIME 0 (every bit
+// toggles in every pixel column, the worst case), 500 the demo counter; over a
+// span of `span_min` minutes. The redraw from the recording and the painting
 // of both charts.
 void BM_TrendWindowRepaint(benchmark::State& st) {
     Panel panel;
     TForm2& f = *panel.form;
     f.show();
     const TimePoint now = Clock::now();
-    for (int i = 0; i < 12 * 60'000; ++i)
-        f.recordTrendValue(1, (i * 37) & 0xFFFF, now - 12min + std::chrono::milliseconds(i));
+    const int change = static_cast<int>(st.range(0));
+    for (int i = 0; i < 12 * 60'000; i += change)
+        f.recordTrendValue(1, (i / change * 37) & 0xFFFF, now - 12min + std::chrono::milliseconds(i));
     f.OpenTrendWindow(1);
     TrendWindow* w = f.trendWindowOf(1);
-    w->findChild<QPushButton*>(QStringLiteral("TrendSpan10"))->click();
+    w->findChild<QPushButton*>(QStringLiteral("TrendSpan%1").arg(st.range(1)))->click();
     QApplication::processEvents();
     int value = 0;
+    double refreshSeconds = 0;
     for (auto _ : st) {
         // A new hand-over, so the refresh redraws in full.
         f.recordTrendValue(1, value++ & 0xFFFF, Clock::now());
+        const auto t0 = Clock::now();
         w->refresh();
+        refreshSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
         w->repaint();
         QApplication::processEvents();
     }
+    st.counters["refresh_ms"] = 1000.0 * refreshSeconds / double(st.iterations());
     st.counters["word_points"] = double(w->wordSeries()->count());
-    st.counters["span_min"] = w->spanMinutes();
 }
-BENCHMARK(BM_TrendWindowRepaint)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendWindowRepaint)
+    ->Args({1, 10})
+    ->Args({500, 10})
+    ->Args({500, 1})
+    ->ArgNames({"change_ms", "span_min"})
+    ->Unit(benchmark::kMillisecond);
 
 long residentKiB() {
     QFile statm(QStringLiteral("/proc/self/statm"));

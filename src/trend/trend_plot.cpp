@@ -39,41 +39,48 @@ std::vector<TrendSample> thin(const std::vector<TrendSample>& samples, std::int6
 }
 
 // A step line: each level holds until the next slot; a slot that held several
-// values is a vertical stroke from its lowest to its highest.
+// values is a vertical stroke from its lowest to its highest. A slot that
+// changes nothing adds no point: a steady line costs no redraw.
 template <class Project>
 QList<QPointF> stepLine(const std::vector<TrendSample>& groups, std::int64_t fromMs, std::int64_t toMs,
                         std::int64_t wallOffsetMs, Project project) {
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(groups.size() * 4 + 1));
+    auto add = [&](double x, double y) {
+        if (points.isEmpty() || points.last() != QPointF(x, y)) points.append({x, y});
+    };
     std::optional<double> previous;
     for (const TrendSample& s : groups) {
         if (s.timeMs > toMs) break;
-        const double x = static_cast<double>(std::max(s.timeMs, fromMs) + wallOffsetMs);
         const Level level = project(s);
-        if (previous) points.append({x, *previous});
+        if (previous && level.min == level.max && level.last == *previous) continue;
+        const double x = static_cast<double>(std::max(s.timeMs, fromMs) + wallOffsetMs);
+        if (previous) add(x, *previous);
         if (level.min != level.max) {
-            points.append({x, level.min});
-            points.append({x, level.max});
+            add(x, level.min);
+            add(x, level.max);
         }
-        points.append({x, level.last});
+        add(x, level.last);
         previous = level.last;
     }
-    if (previous) points.append({static_cast<double>(toMs + wallOffsetMs), *previous});
+    if (previous) add(static_cast<double>(toMs + wallOffsetMs), *previous);
     return points;
 }
 
 }  // namespace
 
 TrendPlot buildTrendPlot(const TrendExtract& trend, std::int64_t fromMs, std::int64_t toMs, int columns,
-                         std::int64_t wallOffsetMs) {
+                         std::int64_t wallOffsetMs, int bitColumns) {
     TrendPlot plot;
     const std::vector<TrendSample> groups = thin(trend.samples, fromMs, toMs, columns);
+    const std::vector<TrendSample> bitGroups =
+        bitColumns > 0 && bitColumns != columns ? thin(trend.samples, fromMs, toMs, bitColumns) : groups;
     plot.word = stepLine(groups, fromMs, toMs, wallOffsetMs, [](const TrendSample& s) {
         return Level{double(s.last), double(s.min), double(s.max)};
     });
     for (int b = 0; b < 16; ++b) {
         const std::uint16_t mask = static_cast<std::uint16_t>(1U << b);
-        plot.bits[static_cast<std::size_t>(b)] = stepLine(groups, fromMs, toMs, wallOffsetMs, [&](const TrendSample& s) {
+        plot.bits[static_cast<std::size_t>(b)] = stepLine(bitGroups, fromMs, toMs, wallOffsetMs, [&](const TrendSample& s) {
             const double low = b;
             const double high = b + kBitHigh;
             return Level{(s.last & mask) ? high : low, (s.bitsEverOff & mask) ? low : high,

@@ -28,8 +28,9 @@ struct TrendPlot {
 // The plot of [fromMs, toMs] (steady-clock ms) with at most about `columns`
 // groups of points: slots that fall into one column are drawn as one, from
 // its lowest to its highest value. The value in force at the end holds until toMs.
+// The bit strip takes `bitColumns` (0: as many as the word).
 TrendPlot buildTrendPlot(const TrendExtract& trend, std::int64_t fromMs, std::int64_t toMs, int columns,
-                         std::int64_t wallOffsetMs);
+                         std::int64_t wallOffsetMs, int bitColumns = 0);
 
 // The CSV of [fromMs, toMs]: a header, then the slots and writes in time
 // order. Times are local wall-clock times with milliseconds.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPen>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
@@ -111,6 +112,10 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
     writes_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     writes_->setMarkerSize(12);
     writes_->setColor(Qt::red);
+    // Thin cosmetic pens: a wide pen makes every redraw stroke each line's outline.
+    QPen wordPen(QColor(0x1f, 0x4e, 0xb4));
+    wordPen.setWidth(0);
+    word_->setPen(wordPen);
     wordChart_->addSeries(word_);
     wordChart_->addSeries(writes_);
     wordX_ = timeAxis(wordChart_);
@@ -133,6 +138,9 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
     bitChart_->addAxis(bitY, Qt::AlignLeft);
     for (int b = 0; b < 16; ++b) {
         auto* s = new QLineSeries;
+        QPen bitPen(QColor(0x20, 0x80, 0x40));
+        bitPen.setWidth(0);
+        s->setPen(bitPen);
         bitChart_->addSeries(s);
         s->attachAxis(bitX_);
         s->attachAxis(bitY);
@@ -143,7 +151,7 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
     layout->addWidget(charts_, 1);
 
     timer_.setInterval(kRepaintInterval);
-    connect(&timer_, &QTimer::timeout, this, [this] { form_.dispatch([this] { refresh(); }); });
+    connect(&timer_, &QTimer::timeout, this, [this] { form_.dispatch([this] { tick(); }); });
     timer_.start();
     refresh();
 }
@@ -154,6 +162,16 @@ void TrendWindow::setSpan(int minutes) {
     spanMinutes_ = minutes;
     for (std::size_t i = 0; i < spanButtons_.size(); ++i) spanButtons_[i]->setChecked(kSpans[i] == minutes);
     refresh();
+}
+
+void TrendWindow::tick() {
+    const auto start = std::chrono::steady_clock::now();
+    if (start < nextTick_) return;
+    refresh();
+    // Painting costs about what the refresh did; both together take at most
+    // a fifth of the time until the next one.
+    const auto spent = std::chrono::steady_clock::now() - start;
+    nextTick_ = 10 * spent > kRepaintInterval ? start + 10 * spent : std::chrono::steady_clock::time_point{};
 }
 
 void TrendWindow::refresh() {
@@ -193,8 +211,10 @@ void TrendWindow::refresh() {
     std::int64_t endMs = lastLiveMs_ >= trend.startMs ? lastLiveMs_ : fromMs;
     if (!trend.samples.empty()) endMs = std::max(endMs, trend.samples.back().timeMs);
     endMs = std::clamp(endMs, fromMs, nowMs);
-    const int columns = std::max(100, wordView_->width());
-    const TrendPlot plot = buildTrendPlot(trend, fromMs, endMs, columns, wall);
+    // About one point group per two pixels of the word, per six of the bit
+    // strip: a word that changes at every read stays cheap to draw.
+    const int width = std::max(400, wordView_->width());
+    const TrendPlot plot = buildTrendPlot(trend, fromMs, endMs, width / 2, wall, width / 6);
     word_->replace(plot.word);
     writes_->replace(plot.writes);
     for (std::size_t b = 0; b < bits_.size(); ++b) bits_[b]->replace(plot.bits[b]);

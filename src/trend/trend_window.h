@@ -37,6 +37,10 @@ public:
     // Follows the recording: a full redraw when it changed, else only the
     // time axis and the lines' ends move on.
     void refresh();
+    // The timer's step: a refresh, unless the last one was so costly (a long
+    // span of a word that changes at every read) that this one must wait, so
+    // the trend never takes more than about a fifth of the window thread.
+    void tick();
     // Write what is shown into the data folder; the path written, or empty
     // when the write failed (the reason is shown to the operator).
     QString exportCsv();
@@ -62,6 +66,7 @@ private:
     int drawnSpan_ = 0;
     bool drawn_ = false;
     int redraws_ = 0;
+    std::chrono::steady_clock::time_point nextTick_{};
     std::int64_t lastLiveMs_ = -1;  // the last refresh at which the row was being polled
 
     QWidget* charts_ = nullptr;

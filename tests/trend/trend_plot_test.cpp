@@ -44,6 +44,8 @@ TEST(TrendPlot, TheWordIsAStepLineHeldToTheEnd) {
          {{1000, 3}, {2000, 3}, {2000, 4}, {2500, 4}}},
         {"a later slot than the end is left out", {sample(1000, 1), sample(5000, 2)}, 0, 3000,
          {{1000, 1}, {3000, 1}}},
+        {"a slot that changes nothing adds no point", {sample(1000, 5), sample(2000, 5)}, 0, 3000,
+         {{1000, 5}, {3000, 5}}},
         {"nothing recorded", {}, 0, 3000, {}},
     };
     for (const Case& c : cases) {
@@ -82,7 +84,7 @@ TEST(TrendPlot, TheBitStripShowsEachBitAtItsOwnLevel) {
     const TrendPlot plot = buildTrendPlot(trendOf({toggled}), 0, 2000, 1000, 0);
     EXPECT_EQ(plot.bits[0], (QList<QPointF>{{1000, kBitHigh}, {2000, kBitHigh}}));
     EXPECT_EQ(plot.bits[1], (QList<QPointF>{{1000, 1}, {2000, 1}}));
-    EXPECT_EQ(plot.bits[2], (QList<QPointF>{{1000, 2}, {1000, 2 + kBitHigh}, {1000, 2 + kBitHigh}, {2000, 2 + kBitHigh}}));
+    EXPECT_EQ(plot.bits[2], (QList<QPointF>{{1000, 2}, {1000, 2 + kBitHigh}, {2000, 2 + kBitHigh}}));
     EXPECT_EQ(plot.bits[15], (QList<QPointF>{{1000, 15}, {2000, 15}}));
 }
 
