@@ -157,6 +157,7 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
 }
 
 QString TrendWindow::statusText() const { return status_->text(); }
+QString TrendWindow::savedText() const { return saved_->text(); }
 
 void TrendWindow::setSpan(int minutes) {
     spanMinutes_ = minutes;
@@ -237,6 +238,8 @@ void TrendWindow::showSaved(const QString& path) {
 }
 
 QString TrendWindow::exportCsv() {
+    // What the line says is about this export: an earlier one's success goes.
+    saved_->clear();
     TrendRecorder& recorder = form_.trendRecorder();
     const std::int64_t nowMs = TrendRecorder::toMs(Clock::now());
     const std::int64_t fromMs = nowMs - std::int64_t{spanMinutes_} * 60'000;
@@ -253,6 +256,7 @@ QString TrendWindow::exportCsv() {
 }
 
 QString TrendWindow::exportPng() {
+    saved_->clear();
     refresh();
     const QString path = exportPath(QStringLiteral("png"));
     QSaveFile file(path);

@@ -50,6 +50,8 @@ public:
     QScatterSeries* writeSeries() const { return writes_; }
     QLineSeries* bitSeries(int bit) const { return bits_[static_cast<std::size_t>(bit)]; }
     QString statusText() const;
+    // The line that tells where the last export went (empty after a failed one).
+    QString savedText() const;
     // Full redraws since the window opened.
     int redrawCount() const { return redraws_; }
 

@@ -158,7 +158,7 @@ TEST_F(TrendWindowTest, FollowsHandOversWritesAndADeviceChange) {
     EXPECT_FALSE(valuesOf(w->wordSeries()).contains(9));
 }
 
-TEST_F(TrendWindowTest, ZoomReachesOlderValuesAndExportsWriteCsvAndPng) {
+TEST_F(TrendWindowTest, ZoomReachesOlderValuesAndExportsWriteCsvAndPngUntilTheFolderGoes) {
     TForm2& f = livePanel();
     const TrendSource source = f.trendSourceOf(1);
     const TimePoint now = Clock::now();
@@ -193,7 +193,16 @@ TEST_F(TrendWindowTest, ZoomReachesOlderValuesAndExportsWriteCsvAndPng) {
     const QImage image(QDir(dir.path()).filePath(png[0]));
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 100);
+    EXPECT_TRUE(w->savedText().contains(png[0])) << w->savedText().toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+
+    // The data folder goes away: the export says it failed, and the line
+    // no longer tells of the earlier success.
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+    clickButton(w, "TrendCsv");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("CSVを保存できませんでした")));
+    EXPECT_TRUE(w->savedText().isEmpty()) << w->savedText().toStdString();
 }
 
 TEST_F(TrendWindowTest, AnExportThatCannotBeWrittenIsReportedNotClaimed) {
