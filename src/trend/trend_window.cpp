@@ -2,12 +2,12 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QFont>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPen>
@@ -62,7 +62,7 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
     // The operator goes on working the panel: the trend does not take the keyboard.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("Trend%1").arg(row));
-    resize(900, 620);
+    resize(900, 720);
 
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -127,14 +127,22 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
         s->attachAxis(wordY_);
     }
     wordView_ = new QChartView(wordChart_, charts_);
-    chartsLayout->addWidget(wordView_, 3);
+    chartsLayout->addWidget(wordView_, 1);
 
     bitChart_ = plainChart();
     bitX_ = timeAxis(bitChart_);
-    auto* bitY = new QCategoryAxis;
-    bitY->setRange(-0.2, 16);
-    bitY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (int b = 0; b < 16; ++b) bitY->append(QString::number(b, 16).toUpper(), b + kBitHigh / 2);
+    // Bit 0 at the bottom; a grid line and a label at every second bit's low
+    // level (sixteen labels do not fit the strip's height).
+    auto* bitY = new QValueAxis;
+    bitY->setRange(-0.3, 15 + kBitHigh + 0.3);
+    bitY->setTickType(QValueAxis::TicksDynamic);
+    bitY->setTickAnchor(0);
+    bitY->setTickInterval(2);
+    bitY->setMinorTickCount(1);
+    bitY->setLabelFormat(QStringLiteral("%d"));
+    QFont labelFont = bitY->labelsFont();
+    labelFont.setPixelSize(9);
+    bitY->setLabelsFont(labelFont);
     bitChart_->addAxis(bitY, Qt::AlignLeft);
     for (int b = 0; b < 16; ++b) {
         auto* s = new QLineSeries;
@@ -147,7 +155,7 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
         bits_[static_cast<std::size_t>(b)] = s;
     }
     bitView_ = new QChartView(bitChart_, charts_);
-    chartsLayout->addWidget(bitView_, 2);
+    chartsLayout->addWidget(bitView_, 1);
     layout->addWidget(charts_, 1);
 
     timer_.setInterval(kRepaintInterval);
