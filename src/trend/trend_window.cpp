@@ -175,7 +175,7 @@ void TrendWindow::setSpan(int minutes) {
 
 void TrendWindow::tick() {
     const auto start = std::chrono::steady_clock::now();
-    if (start < nextTick_) return;
+    if (start < nextTick_ || !isVisible() || isMinimized()) return;
     refresh();
     // Painting costs about what the refresh did; both together take at most
     // a fifth of the time until the next one.
