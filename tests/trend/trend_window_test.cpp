@@ -18,6 +18,7 @@
 #include "support/qt_wait.h"
 #include "trend/trend_plot.h"
 #include "trend/trend_window.h"
+#include "trend/value_field_hold.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -77,6 +78,16 @@ TEST_F(TrendWindowTest, PressAndHoldOpensTheTrendWithoutAClickAndAShortPressStay
     EXPECT_EQ(s.SelectedRow, 2);
     EXPECT_EQ(s.Monitoring, 0);
     EXPECT_EQ(f.trendWindowOf(2), nullptr);
+
+    // A press that moves away (selecting text) is handed on at once: no trend.
+    const QPoint start = f.TD[3]->rect().center();
+    QTest::mousePress(f.TD[3], Qt::LeftButton, {}, start);
+    QTest::mouseMove(f.TD[3], start + QPoint(-20, 0));
+    EXPECT_TRUE(f.TD[3]->hasFocus());
+    QTest::qWait(int(ValueFieldHold::kHoldTime.count()) + 200);
+    QTest::mouseRelease(f.TD[3], Qt::LeftButton, {}, start + QPoint(-20, 0));
+    EXPECT_EQ(f.trendWindowOf(3), nullptr);
+    EXPECT_EQ(s.SelectedRow, 3);
 }
 
 TEST_F(TrendWindowTest, ShiftF7OpensTheSelectedRowsTrendOncePerRowAndSeveralAtOnce) {
