@@ -58,7 +58,10 @@ void FormPollWindow::reportConnectionLost(int generation) {
 }
 
 void FormPollWindow::showRowValue(int row, int value, const QString& bitsText) {
-    post([form = form_, row, value, bitsText] { form->ShowRowValue(row, value, bitsText); });
+    // The time of the read travels with the value, for the row's trend.
+    post([form = form_, row, value, bitsText, readAt = morvek::trend::Clock::now()] {
+        form->ShowRowValue(row, value, bitsText, readAt);
+    });
 }
 
 void FormPollWindow::paintBok(std::uint32_t colour) {
@@ -122,7 +125,12 @@ void TForm2::ReportConnectionLost(int generation) {
 }
 
 void TForm2::ShowRowValue(int row, int value, const QString& bitsText) {
+    ShowRowValue(row, value, bitsText, morvek::trend::Clock::now());
+}
+
+void TForm2::ShowRowValue(int row, int value, const QString& bitsText, morvek::trend::TimePoint readAt) {
     if (row < 1 || row > RowCount) return;
+    recordTrendValue(row, value, readAt);
     {
         // The row and bits travel with the value: a later pass may already
         // have moved the shared pair on.

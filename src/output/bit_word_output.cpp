@@ -216,6 +216,7 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
     s.PollRow = row;
     s.WordWritePending = 1;
+    form.recordTrendWrite(row, s.RowLastValue[row], value);
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ void TForm2::FormKeyDown(QObject*, quint16& Key, QChar& KeyChar, Qt::KeyboardMod
             if (row->hasFocus()) ListView1->setFocus();
             else if (!row->text().isEmpty()) focusAtEnd(row);
             else focusAtEnd(TDB0);
+        } else {
+            OpenTrendWindow(s.SelectedRow);
         }
         break;
     case 8:

@@ -10,6 +10,7 @@
 // otherwise.
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -22,6 +23,7 @@
 #include "app/monitor_state.h"
 #include "app/text_file.h"
 #include "comm/poll_engine.h"
+#include "trend/trend_recorder.h"
 
 class QListWidget;
 class QPlainTextEdit;
@@ -32,6 +34,7 @@ class OnOffSwitch;
 class TextLabel;
 class Dialogs;
 class Speech;
+class TrendWindow;
 namespace morvek::deviceset {
 struct LoadedSet;
 }
@@ -169,6 +172,8 @@ public:
     // Shows a value handed over by the poll thread: the row's value field is set
     // to empty and then to the value, with the row and bits carried along.
     void ShowRowValue(int row, int value, const QString& bitsText);
+    // The same, with the time the poll thread read the value (kept in the row's trend).
+    void ShowRowValue(int row, int value, const QString& bitsText, morvek::trend::TimePoint readAt);
 
     // ---------------------------------------------------------------------
     // Subsystem 3: device addresses, row device entry, row page store (src/grid)
@@ -385,6 +390,24 @@ public:
     int SelectedPresetIndex = 0;
 
     // ---------------------------------------------------------------------
+    // Row trends (src/trend)
+    // ---------------------------------------------------------------------
+    // Opens the row's trend window, or brings it up when it is open.
+    void OpenTrendWindow(int row);
+    TrendWindow* trendWindowOf(int row) const;
+    morvek::trend::TrendRecorder& trendRecorder() { return *trendRecorder_; }
+    // The device (and PLC) the row shows, which its trend is a trend of.
+    morvek::trend::TrendSource trendSourceOf(int row);
+    // The row is being polled: its trend runs on to the present.
+    bool trendRowLive(int row);
+    // Starts the row's trend anew when its device changed; a trend without a
+    // value yet starts from the value last read.
+    void syncTrend(int row);
+    void recordTrendValue(int row, int value, morvek::trend::TimePoint readAt);
+    // The one place a write the panel sends is recorded in the row's trend.
+    void recordTrendWrite(int row, int oldValue, int newValue);
+
+    // ---------------------------------------------------------------------
     // Controls
     // ---------------------------------------------------------------------
     // Top band
@@ -475,6 +498,7 @@ private:
     void wireInputHandlers();
     void wireDeviceSetHandlers();
     void wireShortcutHandlers();
+    void wireTrendHandlers();
     // Device sets and panel modes: the list's selected index (-1 = none), the
     // file read ahead of applying it, and the steps shared by the modes.
     int selectedFileListIndex() const;
@@ -534,6 +558,9 @@ private:
     void saveHistoryNow();
     void pageKey(bool down);
     void switchRowsBackToPlc1();
+
+    std::unique_ptr<morvek::trend::TrendRecorder> trendRecorder_;
+    QHash<int, QPointer<QWidget>> trendWindows_;  // by row
 
     bool shown_ = false;
     bool closed_ = false;

@@ -13,4 +13,5 @@ void TForm2::wireHandlers() {
     wireInputHandlers();
     wireDeviceSetHandlers();
     wireShortcutHandlers();
+    wireTrendHandlers();
 }

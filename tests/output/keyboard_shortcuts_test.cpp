@@ -199,8 +199,24 @@ const KeyCase kCases[] = {
          focusAt(f.TDB[1]);
      },
      Qt::Key_F7, Qt::ShiftModifier, [](TForm2& f, RecordingDialogs&) { EXPECT_TRUE(f.ListView1->hasFocus()); }},
-    {"Shift_F7_outside_setup_does_nothing", [](TForm2& f) { focusAt(f.TIP); }, Qt::Key_F7, Qt::ShiftModifier,
-     [](TForm2& f, RecordingDialogs&) { EXPECT_TRUE(f.TIP->hasFocus()); }},
+    {"Shift_F7_outside_setup_without_a_selected_row_does_nothing", [](TForm2& f) { focusAt(f.TIP); }, Qt::Key_F7,
+     Qt::ShiftModifier,
+     [](TForm2& f, RecordingDialogs&) {
+         EXPECT_TRUE(f.TIP->hasFocus());
+         for (int row = 1; row <= RowCount; ++row) EXPECT_EQ(f.trendWindowOf(row), nullptr) << row;
+     }},
+    {"Shift_F7_outside_setup_opens_the_selected_rows_trend_and_keeps_the_focus",
+     [](TForm2& f) {
+         chooseMitsubishiOffline(f);
+         f.EnableRowFields();
+         f.State().SelectedRow = 4;
+         focusAt(f.TIP);
+     },
+     Qt::Key_F7, Qt::ShiftModifier,
+     [](TForm2& f, RecordingDialogs&) {
+         EXPECT_NE(f.trendWindowOf(4), nullptr);
+         EXPECT_TRUE(f.TIP->hasFocus());
+     }},
     {"F8_open_mode", [](TForm2&) {}, Qt::Key_F8, Qt::NoModifier,
      [](TForm2& f, RecordingDialogs&) {
          EXPECT_EQ(f.State().OpenMode, 1);

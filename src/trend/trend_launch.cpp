@@ -1,0 +1,99 @@
+// The window's side of the row trends: what each row's trend is of, the
+// recording of hand-overs and writes, and opening a row's trend window (press
+// and hold on its value field, Shift+F7 for the selected row).
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "grid/state_makers.h"
+#include "output/output_state.h"
+#include "trend/trend_window.h"
+#include "trend/value_field_hold.h"
+#include "ui/form.h"
+#include "ui/widgets.h"
+
+using morvek::trend::Clock;
+using morvek::trend::TrendSource;
+
+void TForm2::wireTrendHandlers() {
+    trendRecorder_ = std::make_unique<morvek::trend::TrendRecorder>();
+    new ValueFieldHold(
+        this,
+        [this](QWidget* widget) {
+            for (int row = 1; row <= RowCount; ++row)
+                if (TD[row] == widget) return row;
+            return 0;
+        },
+        [this](int row) { dispatch([this, row] { OpenTrendWindow(row); }); });
+}
+
+TrendSource TForm2::trendSourceOf(int row) {
+    MonitorState& s = State();
+    return TrendSource{morvek::output::RowDeviceOf(s, row), morvek::output::RowOnSecondPlc(s, row) ? 2 : 1};
+}
+
+bool TForm2::trendRowLive(int row) {
+    if (row < 1 || row > RowCount) return false;
+    MonitorState& s = State();
+    const bool onPlc2 = row >= 9 && s.RowOnPlc2[row] == 1;
+    const auto maker = onPlc2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s);
+    return s.Monitoring == 1 && s.OfflineMode == 0 && maker != morvek::grid::Maker::None &&
+           s.RowValueUnread[row] == 0 && TDB[row]->fill() != MonitorState::ColorPink &&
+           !morvek::output::RowDeviceOf(s, row).isEmpty();
+}
+
+void TForm2::syncTrend(int row) {
+    if (row < 1 || row > RowCount) return;
+    const TrendSource source = trendSourceOf(row);
+    const auto now = Clock::now();
+    trendRecorder_->follow(row, source, now);
+    // A word that keeps its value is handed over only once: a trend begun
+    // after that starts from the value last read.
+    if (!trendRecorder_->hasSamples(row) && trendRowLive(row))
+        trendRecorder_->recordValue(row, source, now, State().RowLastValue[row]);
+}
+
+void TForm2::recordTrendValue(int row, int value, morvek::trend::TimePoint readAt) {
+    if (row < 1 || row > RowCount) return;
+    // A read of the device the row showed before its change: no part of the new trend.
+    if (State().RowValueUnread[row] == 1) return;
+    trendRecorder_->recordValue(row, trendSourceOf(row), readAt, value);
+}
+
+void TForm2::recordTrendWrite(int row, int oldValue, int newValue) {
+    if (row < 1 || row > RowCount) return;
+    trendRecorder_->recordWrite(row, trendSourceOf(row), Clock::now(), oldValue, newValue);
+}
+
+TrendWindow* TForm2::trendWindowOf(int row) const {
+    return qobject_cast<TrendWindow*>(trendWindows_.value(row).data());
+}
+
+void TForm2::OpenTrendWindow(int row) {
+    if (row < 1 || row > RowCount) return;
+    if (TrendWindow* open = trendWindowOf(row)) {
+        open->show();
+        open->raise();
+        return;
+    }
+    int opened = 0;
+    for (const auto& w : std::as_const(trendWindows_))
+        if (w) ++opened;
+    auto* window = new TrendWindow(*this, row, this);
+    // Beside the panel, each further window a step down and to the right.
+    const QRect panel = frameGeometry();
+    QPoint place(panel.right() + 8 + 30 * opened, panel.top() + 30 * opened);
+    if (const QScreen* screen = this->screen()) {
+        // A small screen: it overlaps the panel rather than leaving the screen.
+        const QRect area = screen->availableGeometry();
+        place.setX(std::max(area.left(), std::min(place.x(), area.right() - window->width())));
+        place.setY(std::max(area.top(), std::min(place.y(), area.bottom() - window->height())));
+    }
+    window->move(place);
+    trendWindows_[row] = window;
+    // The operator goes on working the panel: its keys stay with it, also
+    // where the platform activates every window it shows.
+    const bool panelActive = isActiveWindow();
+    window->show();
+    if (panelActive) activateWindow();
+}

@@ -1,0 +1,278 @@
+#include "trend/trend_window.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QDir>
+#include <QFont>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPen>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include "app/text_file.h"
+#include "trend/trend_plot.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+
+namespace {
+
+using namespace morvek::trend;
+
+const QString kTitlePrefix = QStringLiteral("トレンド ");
+const QString kLive = QStringLiteral("監視中");
+const QString kStopped = QStringLiteral("更新停止");
+
+// A device text as a part of a file name: letters and digits only.
+QString fileNamePart(const QString& device) {
+    QString out;
+    for (const QChar c : device) out += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
+    return out.isEmpty() ? QStringLiteral("row") : out;
+}
+
+QDateTimeAxis* timeAxis(QChart* chart) {
+    auto* axis = new QDateTimeAxis;
+    axis->setFormat(QStringLiteral("HH:mm:ss"));
+    axis->setTickCount(7);
+    chart->addAxis(axis, Qt::AlignBottom);
+    return axis;
+}
+
+QChart* plainChart() {
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Redraws must not animate: they come ten times a second.
+    chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+}
+
+}  // namespace
+
+TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
+    : QWidget(parent, Qt::Window), form_(form), row_(row) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The operator goes on working the panel: the trend does not take the keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setObjectName(QStringLiteral("Trend%1").arg(row));
+    resize(900, 720);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto* group = new QButtonGroup(this);
+    for (std::size_t i = 0; i < spanButtons_.size(); ++i) {
+        const int minutes = kSpans[i];
+        auto* button = new QPushButton(QStringLiteral("%1分").arg(minutes), this);
+        button->setObjectName(QStringLiteral("TrendSpan%1").arg(minutes));
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setMinimumSize(80, 40);
+        group->addButton(button);
+        connect(button, &QPushButton::clicked, this, [this, minutes] { setSpan(minutes); });
+        spanButtons_[i] = button;
+        bar->addWidget(button);
+    }
+    spanButtons_[0]->setChecked(true);
+    bar->addSpacing(20);
+    auto* csv = new QPushButton(QStringLiteral("CSV保存"), this);
+    csv->setObjectName(QStringLiteral("TrendCsv"));
+    auto* png = new QPushButton(QStringLiteral("PNG保存"), this);
+    png->setObjectName(QStringLiteral("TrendPng"));
+    for (QPushButton* b : {csv, png}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumSize(100, 40);
+        bar->addWidget(b);
+    }
+    connect(csv, &QPushButton::clicked, this, [this] { form_.dispatch([this] { exportCsv(); }); });
+    connect(png, &QPushButton::clicked, this, [this] { form_.dispatch([this] { exportPng(); }); });
+    bar->addSpacing(20);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("TrendStatus"));
+    bar->addWidget(status_);
+    bar->addStretch();
+    layout->addLayout(bar);
+    saved_ = new QLabel(this);
+    saved_->setObjectName(QStringLiteral("TrendSaved"));
+    layout->addWidget(saved_);
+
+    charts_ = new QWidget(this);
+    auto* chartsLayout = new QVBoxLayout(charts_);
+    chartsLayout->setContentsMargins(0, 0, 0, 0);
+
+    wordChart_ = plainChart();
+    word_ = new QLineSeries;
+    writes_ = new QScatterSeries;
+    writes_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    writes_->setMarkerSize(12);
+    writes_->setColor(Qt::red);
+    // Thin cosmetic pens: a wide pen makes every redraw stroke each line's outline.
+    QPen wordPen(QColor(0x1f, 0x4e, 0xb4));
+    wordPen.setWidth(0);
+    word_->setPen(wordPen);
+    wordChart_->addSeries(word_);
+    wordChart_->addSeries(writes_);
+    wordX_ = timeAxis(wordChart_);
+    wordY_ = new QValueAxis;
+    wordY_->setLabelFormat(QStringLiteral("%d"));
+    wordChart_->addAxis(wordY_, Qt::AlignLeft);
+    for (auto* s : {static_cast<QAbstractSeries*>(word_), static_cast<QAbstractSeries*>(writes_)}) {
+        s->attachAxis(wordX_);
+        s->attachAxis(wordY_);
+    }
+    wordView_ = new QChartView(wordChart_, charts_);
+    chartsLayout->addWidget(wordView_, 1);
+
+    bitChart_ = plainChart();
+    bitX_ = timeAxis(bitChart_);
+    // Bit 0 at the bottom; a grid line and a label at every second bit's low
+    // level (sixteen labels do not fit the strip's height).
+    auto* bitY = new QValueAxis;
+    bitY->setRange(-0.3, 15 + kBitHigh + 0.3);
+    bitY->setTickType(QValueAxis::TicksDynamic);
+    bitY->setTickAnchor(0);
+    bitY->setTickInterval(2);
+    bitY->setMinorTickCount(1);
+    bitY->setLabelFormat(QStringLiteral("%d"));
+    QFont labelFont = bitY->labelsFont();
+    labelFont.setPixelSize(9);
+    bitY->setLabelsFont(labelFont);
+    bitChart_->addAxis(bitY, Qt::AlignLeft);
+    for (int b = 0; b < 16; ++b) {
+        auto* s = new QLineSeries;
+        QPen bitPen(QColor(0x20, 0x80, 0x40));
+        bitPen.setWidth(0);
+        s->setPen(bitPen);
+        bitChart_->addSeries(s);
+        s->attachAxis(bitX_);
+        s->attachAxis(bitY);
+        bits_[static_cast<std::size_t>(b)] = s;
+    }
+    bitView_ = new QChartView(bitChart_, charts_);
+    chartsLayout->addWidget(bitView_, 1);
+    layout->addWidget(charts_, 1);
+
+    timer_.setInterval(kRepaintInterval);
+    connect(&timer_, &QTimer::timeout, this, [this] { form_.dispatch([this] { tick(); }); });
+    timer_.start();
+    refresh();
+}
+
+QString TrendWindow::statusText() const { return status_->text(); }
+QString TrendWindow::savedText() const { return saved_->text(); }
+
+void TrendWindow::setSpan(int minutes) {
+    spanMinutes_ = minutes;
+    for (std::size_t i = 0; i < spanButtons_.size(); ++i) spanButtons_[i]->setChecked(kSpans[i] == minutes);
+    refresh();
+}
+
+void TrendWindow::tick() {
+    const auto start = std::chrono::steady_clock::now();
+    if (start < nextTick_ || !isVisible() || isMinimized()) return;
+    refresh();
+    // Painting costs about what the refresh did; both together take at most
+    // a fifth of the time until the next one.
+    const auto spent = std::chrono::steady_clock::now() - start;
+    nextTick_ = 10 * spent > kRepaintInterval ? start + 10 * spent : std::chrono::steady_clock::time_point{};
+}
+
+void TrendWindow::refresh() {
+    TrendRecorder& recorder = form_.trendRecorder();
+    form_.syncTrend(row_);
+    const TimePoint now = Clock::now();
+    const std::int64_t nowMs = TrendRecorder::toMs(now);
+    const std::int64_t fromMs = nowMs - std::int64_t{spanMinutes_} * 60'000;
+    const bool live = form_.trendRowLive(row_);
+    if (live) lastLiveMs_ = nowMs;
+    status_->setText(live ? kLive : kStopped);
+    const QString title = kTitlePrefix + recorder.sourceOf(row_).device;
+    if (windowTitle() != title) setWindowTitle(title);
+
+    const std::int64_t wall = recorder.wallMs(0);
+    const QDateTime axisFrom = QDateTime::fromMSecsSinceEpoch(fromMs + wall);
+    const QDateTime axisTo = QDateTime::fromMSecsSinceEpoch(nowMs + wall);
+    wordX_->setRange(axisFrom, axisTo);
+    bitX_->setRange(axisFrom, axisTo);
+
+    const std::uint64_t version = recorder.version(row_);
+    if (drawn_ && version == drawnVersion_ && drawnSpan_ == spanMinutes_) {
+        // Nothing new was recorded: while the row is polled its value holds
+        // to the present, so only the lines' ends follow the time.
+        if (!live) return;
+        const double endX = static_cast<double>(nowMs + wall);
+        auto moveEnd = [endX](QLineSeries* s) {
+            const int n = static_cast<int>(s->count());
+            if (n >= 2) s->replace(n - 1, QPointF(endX, s->at(n - 1).y()));
+        };
+        moveEnd(word_);
+        for (QLineSeries* s : bits_) moveEnd(s);
+        return;
+    }
+    // The lines end where the row was last known: now while it is polled.
+    const TrendExtract trend = recorder.extract(row_, TimePoint(std::chrono::milliseconds(fromMs)));
+    std::int64_t endMs = lastLiveMs_ >= trend.startMs ? lastLiveMs_ : fromMs;
+    if (!trend.samples.empty()) endMs = std::max(endMs, trend.samples.back().timeMs);
+    endMs = std::clamp(endMs, fromMs, nowMs);
+    // About one point group per two pixels of the word, per six of the bit
+    // strip: a word that changes at every read stays cheap to draw.
+    const int width = std::max(400, wordView_->width());
+    const TrendPlot plot = buildTrendPlot(trend, fromMs, endMs, width / 2, wall, width / 6);
+    word_->replace(plot.word);
+    writes_->replace(plot.writes);
+    for (std::size_t b = 0; b < bits_.size(); ++b) bits_[b]->replace(plot.bits[b]);
+    const double margin = std::max(1.0, (plot.maxValue - plot.minValue) * 0.05);
+    wordY_->setRange(plot.minValue - margin, plot.maxValue + margin);
+    drawn_ = true;
+    drawnVersion_ = version;
+    drawnSpan_ = spanMinutes_;
+    ++redraws_;
+}
+
+QString TrendWindow::exportPath(const QString& extension) const {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"));
+    const QString device = fileNamePart(form_.trendRecorder().sourceOf(row_).device);
+    return QDir(form_.dataDir()).filePath(QStringLiteral("trend_%1_%2.%3").arg(device, stamp, extension));
+}
+
+void TrendWindow::showSaved(const QString& path) {
+    saved_->setText(QStringLiteral("保存しました: %1").arg(path));
+}
+
+QString TrendWindow::exportCsv() {
+    // What the line says is about this export: an earlier one's success goes.
+    saved_->clear();
+    TrendRecorder& recorder = form_.trendRecorder();
+    const std::int64_t nowMs = TrendRecorder::toMs(Clock::now());
+    const std::int64_t fromMs = nowMs - std::int64_t{spanMinutes_} * 60'000;
+    const TrendExtract trend = recorder.extract(row_, TimePoint(std::chrono::milliseconds(fromMs)));
+    const QString path = exportPath(QStringLiteral("csv"));
+    const QString error =
+        morvek::files::writeLinesAtomic(path, trendCsvLines(trend, fromMs, nowMs, recorder.wallMs(0)));
+    if (!error.isEmpty()) {
+        form_.dialogs().showMessage(QStringLiteral("CSVを保存できませんでした。\n%1").arg(error));
+        return {};
+    }
+    showSaved(path);
+    return path;
+}
+
+QString TrendWindow::exportPng() {
+    saved_->clear();
+    refresh();
+    const QString path = exportPath(QStringLiteral("png"));
+    QSaveFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly) && charts_->grab().save(&file, "PNG") && file.commit();
+    if (!ok) {
+        form_.dialogs().showMessage(QStringLiteral("PNGを保存できませんでした。\n%1").arg(file.errorString()));
+        return {};
+    }
+    showSaved(path);
+    return path;
+}
