@@ -4,6 +4,7 @@
 // restart, leaving the settings, a device set with PLC2's rows.
 
 #include <QApplication>
+#include <QFile>
 
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
@@ -240,6 +241,50 @@ TEST_F(PlcLinksWindowTest, LeavingTheSettingsReconnectsWhatWasConnected) {
     ASSERT_TRUE(plc2.setWord("D1", 6));
     // PLC1 off-line leaves PLC2 polling.
     ASSERT_WAIT_EQ(form->TD[9]->text(), QStringLiteral("6"), 3000);
+}
+
+// A row routed to PLC2 is saved in a device set as PLC2's row and routed to
+// PLC2 again when the set is opened after a restart.
+TEST_F(PlcLinksWindowTest, ADeviceSetKeepsTheRowsRoutedToPlc2) {
+    plc1.start();
+    plc2.start();
+    startWindow();
+    connectBoth();
+    MonitorState& s = form->State();
+    for (int n = 1; n <= 16; ++n) form->TDB[n]->setText(QStringLiteral("D%1").arg(n));
+    QTest::mouseClick(form->RouteButton[12], Qt::LeftButton);
+    ASSERT_EQ(s.RowOnPlc2[12], 1);
+    form->TDB[12]->setText("D500");
+    ASSERT_TRUE(plc2.setWord("D500", 77));
+    ASSERT_WAIT_EQ(form->TD[12]->text(), QStringLiteral("77"), 3000);
+
+    // F11 history mode, F9 the save mode, the name into Edit1, Enter and Yes.
+    press(Qt::Key_F11);
+    press(Qt::Key_F9);
+    ASSERT_EQ(s.SaveMode, 1);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), form->Edit1);
+    type("twoplc");
+    dialogs.answers.push_back(true);
+    press(Qt::Key_Return);
+    ASSERT_EQ(s.SaveMode, 0);
+    ASSERT_TRUE(QFile::exists(path("twoplc.txt")));
+    destroyForm();
+
+    startWindow();
+    MonitorState& t = form->State();
+    press(Qt::Key_F8);
+    ASSERT_EQ(t.OpenMode, 1);
+    press(Qt::Key_Return);
+    ASSERT_EQ(form->Edit1->text(), "twoplc");
+    press(Qt::Key_F8);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    ASSERT_EQ(t.Plc2Mitsubishi, 1);
+    EXPECT_EQ(t.RowOnPlc2[12], 1) << "row 12 is PLC2's again";
+    EXPECT_EQ(t.RowOnPlc2[11], 0);
+    EXPECT_EQ(form->TDB[12]->text(), "D500");
+    ASSERT_TRUE(plc2.setWord("D500", 78));
+    ASSERT_WAIT_EQ(form->TD[12]->text(), QStringLiteral("78"), 3000);
 }
 
 }  // namespace

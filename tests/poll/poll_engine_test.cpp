@@ -455,16 +455,23 @@ TEST_F(PollBehaviourTest, UdpSilenceFlashesYellowAndClearsWhenThePlcAnswersAgain
 // for device D<n>, but answers D5 only after the panel has stopped waiting.
 class LatePeer {
 public:
-    explicit LatePeer(Millis late) : late_(late), socket_(io_, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+    explicit LatePeer(Millis late)
+        : late_(late), socket_(io_, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
+          port_(socket_.local_endpoint().port()) {
         thread_ = std::thread([this] { serve(); });
     }
     ~LatePeer() {
+        // A datagram of its own wakes the receive; the socket is closed only
+        // once the serving thread has ended.
         stop_ = true;
         asio::error_code ec;
-        socket_.close(ec);
+        asio::ip::udp::socket waker(io_, asio::ip::udp::v4());
+        const std::array<std::uint8_t, 1> nudge{0};
+        waker.send_to(asio::buffer(nudge), asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), port_), 0, ec);
         thread_.join();
+        socket_.close(ec);
     }
-    std::uint16_t port() const { return socket_.local_endpoint().port(); }
+    std::uint16_t port() const { return port_; }
     std::vector<std::uint32_t> heads() const {
         std::lock_guard guard(lock_);
         return heads_;
@@ -477,6 +484,7 @@ private:
             asio::ip::udp::endpoint from;
             asio::error_code ec;
             const std::size_t n = socket_.receive_from(asio::buffer(in), from, 0, ec);
+            if (stop_) return;
             if (ec || n < 21) continue;
             const std::uint32_t head = in[15] | (in[16] << 8) | (in[17] << 16);
             {
@@ -495,6 +503,7 @@ private:
     Millis late_;
     asio::io_context io_;
     asio::ip::udp::socket socket_;
+    const std::uint16_t port_;
     std::atomic<bool> stop_{false};
     mutable std::mutex lock_;
     std::vector<std::uint32_t> heads_;
