@@ -287,4 +287,48 @@ TEST_F(PlcLinksWindowTest, ADeviceSetKeepsTheRowsRoutedToPlc2) {
     ASSERT_WAIT_EQ(form->TD[12]->text(), QStringLiteral("78"), 3000);
 }
 
+// PLC1's and PLC2's maker buttons run one procedure: the same fault gives
+// each PLC the same outcome, with its own name in the message.
+TEST_F(PlcLinksWindowTest, BothPlcsMakerButtonsMeetTheSameFaultsAlike) {
+    plc1.start();
+    startWindow();
+    MonitorState& s = form->State();
+    struct Case {
+        const char* name;
+        bool tcp;
+        bool silent;
+        std::uint16_t port;
+        QString message;  // with "%1" for the PLC's number
+    };
+    const Case cases[] = {
+        {"silent over UDP", false, true, plc1.ports().mcUdp, QStringLiteral("PLC%1に接続出来ません")},
+        {"nothing listening over TCP", true, false, 1, QStringLiteral("PLC%1接続エラー: TCP接続IPアドレス、PORT ご確認ください。")},
+        {"answering over TCP", true, false, plc1.ports().mcTcp, QString()},
+    };
+    for (const Case& c : cases) {
+        for (int plc : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (plc == 1 ? ", PLC1" : ", PLC2"));
+            plc1.setSilent(c.silent);
+            dialogs.messages.clear();
+            (plc == 2 ? form->TIP2 : form->TIP)->setText("127.0.0.1");
+            (plc == 2 ? form->TP2 : form->TP)->setText(QString::number(c.port));
+            (plc == 2 ? form->TCP2 : form->TCP1)->setIsChecked(c.tcp);
+            QTest::mouseClick(plc == 2 ? form->BK2 : form->BK, Qt::LeftButton);
+            MonitorState::Flag& keyence = plc == 2 ? s.Plc2Keyence : s.Plc1Keyence;
+            if (c.message.isEmpty()) {
+                EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+                EXPECT_EQ(keyence, 1);
+                EXPECT_FALSE(form->lastConnectFault(plc).has_value());
+                QTest::mouseClick(plc == 2 ? form->BK2 : form->BK, Qt::LeftButton);  // disconnect
+                EXPECT_EQ(keyence, 0);
+            } else {
+                EXPECT_EQ(dialogs.messages, QStringList({c.message.arg(plc)}));
+                EXPECT_EQ(keyence, 0);
+                EXPECT_TRUE(form->lastConnectFault(plc).has_value());
+            }
+            EXPECT_EQ(s.link(plc).clients().tcp, nullptr) << "no client is left behind";
+        }
+    }
+}
+
 }  // namespace
