@@ -6,7 +6,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <asio.hpp>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "support/qt_wait.h"
 #include "comm/test_hex.h"
@@ -26,29 +30,50 @@ enum class Maker { Mitsubishi, Keyence, Omron };
 // answers it with the given bytes; the connection stays open until the server goes.
 class FakeFinsServer {
 public:
+    // Every connection gets the same reply to its node address request: the
+    // maker button's and the one the poll thread opens for itself afterwards.
     explicit FakeFinsServer(morvek::comm::Bytes reply)
-        : acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)), socket_(io_) {
+        : acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)) {
         thread_ = std::thread([this, reply = std::move(reply)] {
-            std::error_code ec;
-            acceptor_.accept(socket_, ec);
-            if (ec) return;
-            std::array<std::uint8_t, 20> request{};
-            asio::read(socket_, asio::buffer(request), ec);
-            if (!ec) asio::write(socket_, asio::buffer(reply), ec);
+            for (;;) {
+                auto socket = std::make_shared<tcp::socket>(io_);
+                std::error_code ec;
+                acceptor_.accept(*socket, ec);
+                if (ec || stopping_) return;
+                {
+                    std::lock_guard guard(lock_);
+                    sockets_.push_back(socket);
+                }
+                std::array<std::uint8_t, 20> request{};
+                asio::read(*socket, asio::buffer(request), ec);
+                if (!ec) asio::write(*socket, asio::buffer(reply), ec);
+            }
         });
     }
     ~FakeFinsServer() {
         std::error_code ignored;
-        acceptor_.close(ignored);  // releases an accept that never got a client
+        // A blocking accept is not released by closing the acceptor: one more
+        // client releases it.
+        stopping_ = true;
+        tcp::socket waker(io_);
+        waker.connect(acceptor_.local_endpoint(), ignored);
+        {
+            // Releases a read of a client that never sent its request.
+            std::lock_guard guard(lock_);
+            for (auto& socket : sockets_) socket->shutdown(tcp::socket::shutdown_both, ignored);
+        }
         thread_.join();
-        socket_.close(ignored);
+        acceptor_.close(ignored);
+        for (auto& socket : sockets_) socket->close(ignored);
     }
     std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
 
 private:
     asio::io_context io_;
     tcp::acceptor acceptor_;
-    tcp::socket socket_;
+    std::atomic<bool> stopping_{false};
+    std::mutex lock_;
+    std::vector<std::shared_ptr<tcp::socket>> sockets_;  // (lock_)
     std::thread thread_;
 };
 
@@ -110,8 +135,12 @@ TEST_F(WindowConnectionTest, FinsTcpConnectsOnlyOnAGrantedNodeAddressReply) {
         if (c.connects) {
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
             EXPECT_EQ(f.State().Plc1Omron, 1);
-            EXPECT_EQ(f.State().Plc1FinsClientNode, 0x15);
-            EXPECT_EQ(f.State().Plc1FinsServerNode, 0x0A);
+            // The poll thread opens a connection of its own after the maker
+            // button's: the route holds once it has.
+            ASSERT_WAIT_TRUE(f.State().Link1.clients().route.has_value(), 5000);
+            const auto route = f.State().Link1.clients().route;
+            EXPECT_EQ(route->panelNode, 0x15);
+            EXPECT_EQ(route->plcNode, 0x0A);
             QTest::mouseClick(f.BO, Qt::LeftButton);  // disconnect for the next case
         } else {
             EXPECT_EQ(dialogs.messages, QStringList({kCannotConnect}));
@@ -242,6 +271,7 @@ TEST_F(WindowConnectionTest, APinkDeviceFieldTurnsWhiteWhenItsRowIsNoLongerPolle
 
     // Routed to PLC2, which has no maker: row 10 is not polled.
     f.RowSwitch[10]->setIsChecked(true);
+    f.Switch9Click(f.RowSwitch[10]);
     ASSERT_WAIT_EQ(f.TDB[10]->fill(), MonitorState::ColorWhite, 3000);
 
     // Paged away while polling stays stopped: the mark belonged to the old text.
@@ -265,16 +295,16 @@ TEST_F(WindowConnectionTest, TheTransportCopyChangesOnlyAfterTheDisconnect) {
     TForm2& f = createWindow();
     press(Maker::Keyence, true);
     ASSERT_EQ(f.State().Plc1Keyence, 1);
-    ASSERT_EQ(f.State().Tcp1On, 1);
+    ASSERT_TRUE(f.State().Link1.tcp());
     int flippedUnderAConnection = 0;
     QObject::connect(f.TCP1, &QAbstractButton::toggled, [&] {
         MonitorState& s = f.State();
-        if (s.plc1HasMaker() && s.Tcp1On != 1) ++flippedUnderAConnection;
+        if (s.plc1HasMaker() && !s.Link1.tcp()) ++flippedUnderAConnection;
     });
     QTest::mouseClick(f.TCP1, Qt::LeftButton);
     EXPECT_EQ(flippedUnderAConnection, 0);
     EXPECT_FALSE(f.State().plc1HasMaker());
-    EXPECT_EQ(f.State().Tcp1On, 0);
+    EXPECT_FALSE(f.State().Link1.tcp());
 }
 
 // Closing ends the poll thread at once, however long its socket call would
