@@ -129,6 +129,7 @@ public:
     void setBokCaption(const QString&) override {}
     void markValueField(int) override {}
     void paintDeviceField(int, std::uint32_t) override {}
+    void reportWrite(const morvek::poll::WriteOutcome&) override {}
 };
 
 // The poll pass alone, on the calling thread: one write pass of a bit output

@@ -36,6 +36,7 @@ public:
     void setBokCaption(const QString&) override {}
     void markValueField(int) override {}
     void paintDeviceField(int row, std::uint32_t c) override { state_.DeviceFieldFill[row] = c; }
+    void reportWrite(const morvek::poll::WriteOutcome&) override {}
 
 private:
     MonitorState& state_;

@@ -59,6 +59,7 @@ public:
     }
     void markValueField(int) override {}
     void paintDeviceField(int row, std::uint32_t colour) override { state_.DeviceFieldFill[row] = colour; }
+    void reportWrite(const morvek::poll::WriteOutcome&) override {}
 
     template <class Pred>
     bool waitUntil(Pred done, Millis timeout) {

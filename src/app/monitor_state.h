@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,12 @@ class UdpClient;
 class TMyThread;
 
 inline constexpr int RowCount = 16;
+
+// Milliseconds of a clock that never goes back (not the time of day). Any thread.
+inline std::int64_t MonotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 inline constexpr int PageCount = 10;
 
 // Tables indexed by row 1..16 (index 0 unused).
@@ -84,6 +91,8 @@ struct MonitorState {
     Flag PlcSwapped{0};
     Flag HexBitLabels{0};
     Flag Plc1Lost{0};
+    // The panel watches only: no write is composed or sent on any path.
+    Flag MonitorOnly{0};
     Flag UdpSendFailed{0};
     Flag UdpNoReply{0};
     Flag McUdpNoReply{0};
@@ -93,6 +102,9 @@ struct MonitorState {
     Int LastPolledRow{0};
     QString RowBitsText;                  // (locked)
     std::array<Int, RowCount + 1> RowLastValue{};
+    // When the poll thread last read each row's device with a good reply
+    // (MonotonicMs; 0 = never): the window marks a value older than the stale age.
+    std::array<std::atomic<std::int64_t>, RowCount + 1> RowReadAtMs{};
 
     // --- Write request ---
     Flag WordWritePending{0};
@@ -107,6 +119,12 @@ struct MonitorState {
     // only that bit. 0 = a word output, written as composed.
     Int WriteBitNumber{0};
     Flag WriteBitOn{0};
+    // What the journal says of the write request: the row's device text, the
+    // kind (0 word, 1 bit, 2 undo) and, for a word, the word before and after.
+    QString WriteJournalDevice;  // (locked)
+    Int WriteKindCode{0};
+    Int WriteOldWord{0};
+    Int WriteNewWord{0};
 
     // --- Rows and pages ---
     RowTable<QString> RowDevice;  // (locked)
@@ -190,6 +208,8 @@ struct MonitorState {
     static constexpr std::uint32_t ColorBlack = 0xFF000000;
     static constexpr std::uint32_t ColorOrange = 0xFFFFDF9D;
     static constexpr std::uint32_t ColorPaleBlue = 0xFFD0EFFF;
+    // A value field whose value is older than the stale age; used for nothing else.
+    static constexpr std::uint32_t ColorStale = 0xFFC8C8C8;
 
     // True when exactly the given maker flag of PLC1 is set (at most one is).
     bool plc1HasMaker() const {

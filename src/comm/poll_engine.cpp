@@ -284,7 +284,8 @@ void PollEngine::runPass() {
     currentRow_ = row;
     if (row == 1) failedThisCycle_ = {};  // a new cycle asks each PLC again
     if (s.Plc1Lost == 0) requestBokColour(MonitorState::ColorCyan);
-    const bool write = s.WordWritePending.exchange(0) == 1;
+    // A panel that only monitors sends no write, whatever asked for one.
+    const bool write = s.WordWritePending.exchange(0) == 1 && s.MonitorOnly == 0;
     s.PollRow = row + 1;
 
     if (serveRow(row, write) == Outcome::NextPass) return;
@@ -293,7 +294,8 @@ void PollEngine::runPass() {
 }
 
 std::optional<Bytes> PollEngine::applyBitToPlcWord(const BitTarget& target, int row, int plc, bool tcp,
-                                                    const std::string& host, std::uint16_t port) {
+                                                    const std::string& host, std::uint16_t port, int& oldWord,
+                                                    int& newWord) {
     MonitorState& s = state_;
     const int bit = s.WriteBitNumber;
     const bool on = s.WriteBitOn == 1;
@@ -314,6 +316,8 @@ std::optional<Bytes> PollEngine::applyBitToPlcWord(const BitTarget& target, int 
 
     const auto mask = static_cast<std::uint16_t>(1u << (bit - 1));
     const std::uint16_t word = on ? (*check.word | mask) : (*check.word & ~mask);
+    oldWord = *check.word;
+    newWord = word;
     if (mcTarget) return comm::buildMcWriteRequest(mcTarget->device, std::span<const std::uint16_t>(&word, 1));
     return comm::buildFinsWriteRequest(finsTarget->transport, finsTarget->route, row, finsTarget->word,
                                        comm::bytesToHex(std::array<std::uint8_t, 2>{
@@ -452,11 +456,41 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     if (write) s.PollRow = s.PollRow - 1;
     if (stopRequested()) return Outcome::NextPass;  // closing: send nothing more
 
+    // What the journal will say of this write, once its reply is in.
+    WriteOutcome outcome;
+    if (write) {
+        outcome.row = row;
+        outcome.plc = plc;
+        outcome.host = QString::fromStdString(host);
+        outcome.port = port;
+        outcome.tcp = tcp;
+        outcome.maker = maker == Maker::Mitsubishi ? QStringLiteral("Mitsubishi")
+                        : maker == Maker::Keyence  ? QStringLiteral("Keyence")
+                                                   : QStringLiteral("Omron");
+        std::lock_guard guard(s.lock);
+        outcome.device = s.WriteJournalDevice;
+        outcome.kind = s.WriteKindCode == 2   ? files::WriteKind::Undo
+                       : s.WriteKindCode == 1 ? files::WriteKind::Bit
+                                              : files::WriteKind::Word;
+        outcome.oldWord = s.WriteOldWord;
+        outcome.newWord = s.WriteNewWord;
+    }
+    const auto reportWrite = [&](const Bytes& reply) {
+        if (!write) return;
+        const comm::ReplyCheck check =
+            mc ? comm::checkMcReply(reply, false)
+               : comm::checkFinsReply(reply, tcp ? FinsTransport::Tcp : FinsTransport::Udp,
+                                      static_cast<std::uint8_t>(row - 1), comm::fins::kCommandWrite, false);
+        outcome.replied = check.fault == comm::ReplyFault::None || check.fault == comm::ReplyFault::ErrorEndCode;
+        outcome.endCode = check.fault == comm::ReplyFault::ErrorEndCode ? check.endCode : 0;
+        window_.reportWrite(outcome);
+    };
+
     // The read before a bit output has just emptied the input: the write
     // follows it at once, so the word it carries is as fresh as can be.
     bool inputJustRead = false;
     if (write && s.WriteBitNumber != 0) {
-        if (auto rewritten = applyBitToPlcWord(bitTarget, row, plc, tcp, host, port)) {
+        if (auto rewritten = applyBitToPlcWord(bitTarget, row, plc, tcp, host, port, outcome.oldWord, outcome.newWord)) {
             request = std::move(rewritten);
             inputJustRead = true;
         } else {
@@ -489,6 +523,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             if (received.status == comm::IoStatus::Ok) reply = received.bytes;
         }
         if (reply.empty()) {
+            reportWrite(reply);
             // Closing, or a maker button has replaced the connection: not this
             // connection's loss.
             if (stopRequested() || !generationCurrent(plc)) return Outcome::NextPass;
@@ -508,6 +543,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         // A late reply to an earlier request of PLC2 must not pass for this one's.
         if (client && rowLocalFaults) client->discardInput();
         const comm::IoStatus sent = client ? client->send(host, port, *request) : comm::IoStatus::Closed;
+        if (sent != comm::IoStatus::Ok) reportWrite({});
         if (sent != comm::IoStatus::Ok && (stopRequested() || !generationCurrent(plc))) return Outcome::NextPass;
         if (sent != comm::IoStatus::Ok && rowLocalFaults) {
             plcFailed(plc, row);
@@ -522,6 +558,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
             return Outcome::NextPass;
         }
         reply = client->receive().bytes;
+        if (reply.empty()) reportWrite(reply);
         if (reply.empty() && (stopRequested() || !generationCurrent(plc))) return Outcome::NextPass;
         if (reply.empty() && rowLocalFaults) {
             plcFailed(plc, row);
@@ -546,6 +583,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         }
     }
 
+    reportWrite(reply);
     // A reply on a connection a maker button has replaced says nothing about the new one.
     if (!generationCurrent(plc)) return Outcome::NextPass;
     if (write) return Outcome::NextPass;  // read back at once
@@ -573,6 +611,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         // The row's value is now that of the device it shows, unless the
         // operator changed the device while this pass was reading.
         const bool sameDevice = s.RowDevice[row] == device;
+        if (sameDevice) s.RowReadAtMs[row] = MonotonicMs();
         if (value == s.RowLastValue[row] && s.RowValue[row] == text) {
             if (sameDevice) s.RowValueUnread[row] = 0;
             return Outcome::Pause;

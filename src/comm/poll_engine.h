@@ -19,6 +19,7 @@
 #include <variant>
 
 #include "app/monitor_state.h"
+#include "app/write_journal.h"
 #include "comm/fins_frame.h"
 #include "comm/mc_frame.h"
 
@@ -30,6 +31,22 @@ class UdpClient;
 namespace morvek::poll {
 
 using Millis = std::chrono::milliseconds;
+
+// A write the poll thread sent, and what the PLC made of it.
+struct WriteOutcome {
+    int row = 0;
+    int plc = 1;             // the PLC that received it: 1 or 2
+    QString host;
+    int port = 0;
+    bool tcp = true;
+    QString maker;           // "Mitsubishi", "Keyence" or "Omron"
+    QString device;          // the row's device text
+    int oldWord = 0;         // the word before (a bit output: as read just before the write)
+    int newWord = 0;         // the word written
+    files::WriteKind kind = files::WriteKind::Word;
+    bool replied = false;    // a reply to this write came
+    std::uint16_t endCode = 0;  // its end code; 0 = success
+};
 
 // What a pass asks of the window thread.
 class PollWindow {
@@ -48,6 +65,8 @@ public:
     // Marks the row's value field when the history holds a word output of it.
     virtual void markValueField(int row) = 0;
     virtual void paintDeviceField(int row, std::uint32_t colour) = 0;
+    // A write was sent and its outcome is known (queued, in order with the rest).
+    virtual void reportWrite(const WriteOutcome& outcome) = 0;
 };
 
 struct PollTimings {
@@ -115,8 +134,10 @@ private:
     // A bit output: reads the target word as the PLC holds it now and gives
     // the write of that word with only the operator's bit set or cleared; no
     // value when the word could not be read.
+    // oldWord and newWord receive the word as read and as it will be written.
     std::optional<comm::Bytes> applyBitToPlcWord(const BitTarget& target, int row, int plc, bool tcp,
-                                                 const std::string& host, std::uint16_t port);
+                                                 const std::string& host, std::uint16_t port, int& oldWord,
+                                                 int& newWord);
     // One request and its reply on the PLC's client of the transport; empty
     // when nothing usable came.
     comm::Bytes exchangeOnce(const comm::Bytes& request, int plc, bool tcp, bool mc, const std::string& host,

@@ -73,6 +73,10 @@ void FormPollWindow::markValueField(int row) {
     post([form = form_, row] { form->ChangeFillColor(QStringLiteral("TD%1").arg(row), MonitorState::ColorBlue, 0); });
 }
 
+void FormPollWindow::reportWrite(const morvek::poll::WriteOutcome& outcome) {
+    post([form = form_, outcome] { form->recordWrite(outcome); });
+}
+
 void FormPollWindow::paintDeviceField(int row, std::uint32_t colour) {
     post([form = form_, row, colour] { form->TDB[row]->setFill(colour); });
 }

@@ -35,6 +35,15 @@ void EnterInValueField(TForm2& form, int row, quint16& key) {
     // ENT writes the selected row: the row being entered becomes it.
     if (s.SelectedRow != row) form.SelectRow(row, true);
     StyledEdit* field = form.TD[row];
+    if (s.MonitorOnly == 1) {
+        // Watching only: nothing is recorded or written; the field shows the
+        // PLC's value again and ENT resumes polling.
+        field->setText(s.TdTextOnEnter);
+        form.BOK->setFocus();
+        key = 0;
+        form.runEnt();
+        return;
+    }
     const QString text = field->text().toUpper();
     if (text != QStringLiteral("0")) {
         const auto value = ParseWordValue(text);

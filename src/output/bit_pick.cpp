@@ -44,6 +44,8 @@ void TForm2::ButtonClick(QObject* Sender) {
     const auto picked = ParseBitButtonName(name);
     auto* button = find<StyledButton>(name);
     if (!picked || !button) return;
+    // Watching only: the bits show states and take no pick.
+    if (s.MonitorOnly == 1) return;
     for (int n = 1; n <= RowCount; ++n)
         if (RowDeviceOf(s, n).isEmpty()) return;
     if (!s.plc1HasMaker()) return;

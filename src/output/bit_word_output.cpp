@@ -27,6 +27,7 @@ struct WriteIntent {
     int row = 0;
     int bit = 0;       // 1..16 for a bit output, 0 for a word
     bool on = false;   // set (true) or clear the bit
+    bool undo = false; // CR's undo of an output in the history
 };
 
 // A value that no word holds is never written: polling resumes on the row,
@@ -154,7 +155,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
         s.RowValuePending[row] = 1;
         moveRowHighlight(form, row);
         removeLine();
-        intent = WriteIntent{row, bit, false};
+        intent = WriteIntent{row, bit, false, true};
     } else {
         const auto old = tag->number <= kMaxWord ? std::optional<int>(static_cast<int>(tag->number)) : std::nullopt;
         if (!old) return UndoOutcome::None;
@@ -167,7 +168,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
         moveRowHighlight(form, row);
         s.RowWordInHistory[row] = 0;
         removeLine();
-        intent = WriteIntent{row, 0, false};
+        intent = WriteIntent{row, 0, false, true};
     }
     return UndoOutcome::Done;
 }
@@ -177,7 +178,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
 void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     MonitorState& s = form.State();
     const int row = s.SelectedRow;
-    if (row < 1 || row > RowCount) return;
+    if (row < 1 || row > RowCount || s.MonitorOnly == 1) return;
     // The value shown belongs to the row's old device: nothing is written
     // until the new device has been read.
     if (s.RowValueUnread[row] == 1) {
@@ -195,8 +196,15 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     const int value = wordOfRow(s, row);
     const Maker maker = makerOfRow(s, row);
     const bool bitOutput = intent && intent->row == row && intent->bit != 0;
+    const bool undo = intent && intent->row == row && intent->undo;
     {
         std::lock_guard guard(s.lock);
+        // For the journal: a bit output's words are those the poll thread
+        // reads and writes; a word output replaces the word last read.
+        s.WriteJournalDevice = device;
+        s.WriteKindCode = undo ? 2 : bitOutput ? 1 : 0;
+        s.WriteOldWord = s.RowLastValue[row].load();
+        s.WriteNewWord = value;
         if (maker == Maker::Mitsubishi || maker == Maker::Keyence) {
             s.WriteDeviceCode = McDeviceCodeText(device.at(0));
             QString number = device.mid(1);
@@ -260,6 +268,11 @@ void TForm2::BOKClick(QObject*) {
     s.ArrowOnDeviceField = 0;
     s.ArrowOnValueField = 0;
     if (!s.plc1HasMaker()) return;
+    // Watching only: ENT resumes polling and outputs nothing.
+    if (s.MonitorOnly == 1) {
+        if (!firstEmpty && !lastEmpty && s.OfflineMode == 0) s.Monitoring = 1;
+        return;
+    }
     if (s.OutputArmed == 0 && s.SelectedBit.isEmpty()) {
         if (!firstEmpty && !lastEmpty) s.Monitoring = 1;
         return;

@@ -42,7 +42,7 @@ bool bitIsOff(TForm2& form, int row, int bit) {
 
 void TForm2::BCRClick(QObject*) {
     MonitorState& s = State();
-    if (s.McUdpNoReply == 1) return;
+    if (s.McUdpNoReply == 1 || s.MonitorOnly == 1) return;
     BOK->setFocus();
 
     // A pick of a bit that is off is only cancelled.

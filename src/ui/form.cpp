@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/data_folder.h"
+#include "app/write_journal.h"
 #include "ui/dialogs.h"
 #include "ui/speech.h"
 #include "ui/virtual_keys.h"
@@ -24,7 +25,8 @@ TForm2::TForm2(Options options)
       state_(std::make_unique<MonitorState>()),
       dataDir_(options.dataDir),
       connectTimings_(options.connectTimings),
-      pollTimings_(options.pollTimings) {
+      pollTimings_(options.pollTimings),
+      staleAfter_(options.staleAfter) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("MorvekPLC FREE1.1"));
     setFixedSize(1024, 768);
@@ -55,11 +57,17 @@ TForm2::TForm2(Options options)
         if (folder.perUser && folder.created)
             dataFolderNotice_ = QStringLiteral("設定・履歴・デバイスセットのファイルは次のフォルダに保存します:\n%1").arg(folder.path);
     }
+    journal_ = std::make_unique<morvek::files::WriteJournal>(journalPath());
     installEventFilter(this);
 
     buildControls();
     wireHandlers();
     SKBON->setIsChecked(options.keypadOn);
+    if (options.monitorOnly) {
+        state_->MonitorOnly = 1;
+        showMonitorOnlyMode();
+    }
+    startStaleMarks();
     // The window opens with no field focused, so a field's focus always
     // begins with its enter step (the keypad, the text kept for comparing).
     setFocus();
@@ -75,6 +83,7 @@ TForm2::~TForm2() {
 
 QString TForm2::settingsPath() const { return morvek::files::settingsFilePath(dataDir_); }
 QString TForm2::historyPath() const { return morvek::files::historyFilePath(dataDir_); }
+QString TForm2::journalPath() const { return QDir(dataDir_).filePath(QString::fromLatin1(morvek::files::kJournalFileName)); }
 
 // ---------------------------------------------------------------------------
 // Lookup

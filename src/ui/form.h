@@ -34,6 +34,9 @@ class Speech;
 namespace morvek::deviceset {
 struct LoadedSet;
 }
+namespace morvek::files {
+class WriteJournal;
+}
 
 // Signature of a key-down handler: Key is the virtual key (0 = consumed),
 // KeyChar the typed character, Shift the modifier state.
@@ -60,6 +63,10 @@ struct FormOptions {
     morvek::poll::PollTimings pollTimings;
     // Starts with the keypad switch SKBON on (touch screens without a keyboard).
     bool keypadOn = false;
+    // Watches only: polls and shows, and sends no write on any path.
+    bool monitorOnly = false;
+    // A row's value not read afresh for this long is marked stale.
+    std::chrono::milliseconds staleAfter{2000};
 };
 
 class TForm2 : public QWidget {
@@ -200,6 +207,10 @@ public:
     // A row's device became another one: the value shown is unread until
     // the poll thread has read the new device.
     void markDeviceChange(int row, const QString& before, const QString& after);
+    // Marks the value fields whose value is older than the stale age (polling
+    // paused, the PLC silent, the row not read since its device changed) and
+    // unmarks those read afresh. Runs on a short timer.
+    void RefreshStaleMarks();
 
     // Row value entry (src/grid/row_value_entry.cpp)
     void TD1Typing(QObject* Sender);
@@ -235,6 +246,12 @@ public:
     void SINBClick(QObject* Sender);
     void INBitLDblClick(QObject* Sender);
     void Label11Click(QObject* Sender);
+    // Every write the poll thread sent arrives here with its outcome: the one
+    // place on the window thread that learns of writes. It appends the
+    // journal line; a journal that cannot be written is said once (until a
+    // line goes in again), and outputs go on.
+    void recordWrite(const morvek::poll::WriteOutcome& outcome);
+    QString journalPath() const;
     // Writes FNames to the history file at once (atomically). Never overwrites
     // a history file that could not be read at start. Returns an empty text on
     // success or when nothing was written, else the reason.
@@ -501,6 +518,12 @@ private:
     QString dataDir_;
     ConnectTimings connectTimings_;
     morvek::poll::PollTimings pollTimings_;
+    std::chrono::milliseconds staleAfter_;
+    void startStaleMarks();
+    // Shows the monitor-only mode: the window's title and mark, the output
+    // controls off.
+    void showMonitorOnlyMode();
+    TextLabel* MonitorOnlyMark = nullptr;
 
     QHash<QString, QWidget*> controlsByName_;  // lower-cased name -> control
     QStringList controlNames_;
@@ -518,6 +541,8 @@ private:
     std::optional<QStringList> savedHistory_;
     bool historySaveQueued_ = false;
     bool historySaveErrorShown_ = false;
+    std::unique_ptr<morvek::files::WriteJournal> journal_;
+    bool journalErrorShown_ = false;
     void injectEnterFromEnt(QWidget* field);
     void queueHistorySave();
     void saveHistoryNow();

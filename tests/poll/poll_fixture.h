@@ -66,6 +66,15 @@ public:
         std::lock_guard guard(lock_);
         marked_.push_back(row);
     }
+    void reportWrite(const morvek::poll::WriteOutcome& outcome) override {
+        std::lock_guard guard(lock_);
+        writes_.push_back(outcome);
+        changed_.notify_all();
+    }
+    std::vector<morvek::poll::WriteOutcome> writes() const {
+        std::lock_guard guard(lock_);
+        return writes_;
+    }
     void paintDeviceField(int row, std::uint32_t colour) override {
         std::lock_guard guard(lock_);
         devicePaints_.push_back({row, colour});
@@ -118,6 +127,7 @@ private:
     std::condition_variable changed_;
     RowTable<bool> plc2Rows_{};
     std::vector<ShownValue> shown_;
+    std::vector<morvek::poll::WriteOutcome> writes_;
     std::vector<std::uint32_t> bokPaints_;
     std::vector<std::pair<int, std::uint32_t>> devicePaints_;
     QStringList captions_;
