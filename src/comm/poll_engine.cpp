@@ -244,6 +244,12 @@ void PollEngine::runPass() {
         faultGeneration_ = passGeneration_;
         rowFaulty_ = {};
     }
+    if (passGeneration_ != knownGeneration_ || passGeneration2_ != knownGeneration2_) {
+        // Nor do the words another connection held.
+        knownGeneration_ = passGeneration_;
+        knownGeneration2_ = passGeneration2_;
+        knownWord_ = {};
+    }
     const bool plc1HasMaker = Plc1Maker(s) != Maker::None;
     const bool plc2HasMaker = Plc2Maker(s) != Maker::None;
 
@@ -474,6 +480,8 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
                                               : files::WriteKind::Word;
         outcome.oldWord = s.WriteOldWord;
         outcome.newWord = s.WriteNewWord;
+        const KnownWord& known = knownWord_[row];
+        if (known.plc == plc && known.device == device) outcome.oldWord = known.word;
     }
     const auto reportWrite = [&](const Bytes& reply) {
         if (!write) return;
@@ -483,6 +491,8 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
                                       static_cast<std::uint8_t>(row - 1), comm::fins::kCommandWrite, false);
         outcome.replied = check.fault == comm::ReplyFault::None || check.fault == comm::ReplyFault::ErrorEndCode;
         outcome.endCode = check.fault == comm::ReplyFault::ErrorEndCode ? check.endCode : 0;
+        if (check.fault == comm::ReplyFault::None) knownWord_[row] = KnownWord{plc, device, outcome.newWord};
+        else knownWord_[row] = KnownWord{};  // unknown until the read-back
         window_.reportWrite(outcome);
     };
 
@@ -605,6 +615,7 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
     failedThisCycle_[plc] = false;
 
     const int value = *check.word;
+    knownWord_[row] = KnownWord{plc, device, value};
     const QString text = QString::number(value);
     {
         std::lock_guard guard(s.lock);

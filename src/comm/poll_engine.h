@@ -166,6 +166,16 @@ private:
     std::array<bool, 3> failedThisCycle_{};  // by PLC 1, 2
     int currentRow_ = 0;         // the row of the pass under way, 0 before one is taken
     RowTable<bool> rowFaulty_{}; // rows whose last pass found a fault, this generation
+    // The word each row's device last held as far as this thread knows, read
+    // or written: a word output's "before" for the journal.
+    struct KnownWord {
+        int plc = 0;  // 0: nothing known
+        QString device;
+        int word = 0;
+    };
+    RowTable<KnownWord> knownWord_{};
+    int knownGeneration_ = 0;
+    int knownGeneration2_ = 0;
 };
 
 }  // namespace morvek::poll

@@ -703,17 +703,19 @@ TEST_F(PollBehaviourTest, EachSentWriteIsReportedWithItsWordsAndOutcome) {
         int oldWord, newWord;
     };
     const Case cases[] = {
-        {"word, ok", true, 0, [](auto&) {}, true, 0, 7, 0x1234},
+        // A word's "before" is the word the pass last read there, not the window's figure.
+        {"word, ok", true, 0, [](auto&) {}, true, 0, 0x0100, 0x1234},
         {"bit, ok: the words are those read and written", false, 2, [](auto&) {}, true, 0, 0x0100, 0x0102},
         {"word, refused with an end code", true, 0,
-         [](auto& sim) { sim.setReplyFault(ReplyFaultMode::ErrorEndCode); }, true, 0xC051, 7, 0x1234},
-        {"word, silent PLC over UDP", false, 0, [](auto& sim) { sim.setSilent(true); }, false, 0, 7, 0x1234},
+         [](auto& sim) { sim.setReplyFault(ReplyFaultMode::ErrorEndCode); }, true, 0xC051, 0x0100, 0x1234},
+        {"word, silent PLC over UDP", false, 0, [](auto& sim) { sim.setSilent(true); }, false, 0, 0x0100, 0x1234},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stopEngine();
         sim.stop();
         sim.clearFaults();
+        sim.clearRequests();
         connect(Maker::Mitsubishi, c.tcp);
         QStringList rows;
         for (int n = 1; n <= 16; ++n) rows << QStringLiteral("D%1").arg(n);
