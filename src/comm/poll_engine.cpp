@@ -625,6 +625,9 @@ PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
         if (sameDevice) s.RowReadAtMs[row] = MonotonicMs();
         if (value == s.RowLastValue[row] && s.RowValue[row] == text) {
             if (sameDevice) s.RowValueUnread[row] = 0;
+            // The PLC holds what the row shows: an output's read-back that
+            // confirms it ends the wait as much as one that changes it.
+            s.RowValuePending[row] = 0;
             return Outcome::Pause;
         }
         s.RowValue[row] = text;

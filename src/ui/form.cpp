@@ -210,14 +210,19 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        // Focus moving between controls runs exit then enter; the window
-        // losing activation or a message box opening does not.
+        const bool gained = event->type() == QEvent::FocusIn;
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-        const auto it = handlers_.constFind(watched);
-        if (it == handlers_.constEnd()) return false;
-        const auto handler = event->type() == QEvent::FocusIn ? it->enter : it->exit;
-        if (handler) dispatch([&] { handler(watched); });
+        if (reason == Qt::PopupFocusReason) return false;
+        if (reason == Qt::ActiveWindowFocusReason) {
+            // The window losing activation, or coming back to the control that
+            // had the focus, moves nothing. A control that gains the focus as
+            // the window is activated is a move: the tap that activated a
+            // window no window manager had activated (a kiosk, the window
+            // after a start-up message) landed on it.
+            if (!gained || watched == focusOwner_) return false;
+            if (QObject* previous = focusOwner_) runFocusStep(previous, false);
+        }
+        runFocusStep(watched, gained);
         return false;
     }
     case QEvent::MouseButtonRelease: {
@@ -243,6 +248,18 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+// Runs a control's enter or exit handler and keeps track of the control
+// whose enter step ran last, so the window's activation can tell a move
+// from a return.
+void TForm2::runFocusStep(QObject* control, bool gained) {
+    if (gained) focusOwner_ = control;
+    else if (focusOwner_ == control) focusOwner_ = nullptr;
+    const auto it = handlers_.constFind(control);
+    if (it == handlers_.constEnd()) return;
+    const auto handler = gained ? it->enter : it->exit;
+    if (handler) dispatch([&] { handler(control); });
 }
 
 void TForm2::showEvent(QShowEvent* event) {

@@ -10,6 +10,7 @@
 // otherwise.
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -204,6 +205,12 @@ public:
     void ShowKeypadForField(QWidget* field, MonitorState::Flag& editingFlag);
     // Runs ENT as its button does.
     void runEnt();
+    // Whether ENT can write the row now (src/output/bit_word_output.cpp):
+    // its own PLC has a maker, that PLC's frames address its device text and
+    // the value shown is that device's.
+    bool RowCanBeWritten(int row);
+    // Tells the operator why an output he asked for on the row is not made.
+    void ExplainUnwritableRow(int row);
     // A row's device became another one: the value shown is unread until
     // the poll thread has read the new device.
     void markDeviceChange(int row, const QString& before, const QString& after);
@@ -493,6 +500,7 @@ private:
     void dropMakers();
     void unswitchRows9To16(bool disableChecked, bool disableAll);
     void saveRowsIntoCurrentPage();
+    bool anyDeviceToSave();
     void reconnectInExchangedRoles();
     // Focus-gain and focus-loss steps shared by the address and port fields.
     void connectionFieldEnter(StyledEdit* field, QString* textOnEnter, MonitorState::Flag& editing);
@@ -504,6 +512,9 @@ private:
     void registerControl(QWidget* control, const QString& name);
     [[noreturn]] static void missingControl(const QString& name);
     bool routeKeyPress(QObject* watched, class QKeyEvent* event);
+    void runFocusStep(QObject* control, bool gained);
+    // The control whose enter step ran last and whose exit step has not.
+    QPointer<QObject> focusOwner_;
     void pause(std::chrono::milliseconds duration);
     enum class PlcMaker { Mitsubishi, Keyence, Omron };
     // The maker buttons' one procedure.
