@@ -63,7 +63,7 @@ QString journalLine(const JournalEntry& e) {
     const QStringList fields = {journalTime(e.time),
                                 e.plc,
                                 e.device,
-                                QString::number(e.oldWord),
+                                e.oldWord ? QString::number(*e.oldWord) : QString(),
                                 QString::number(e.newWord),
                                 QString::fromLatin1(kindText(e.kind)),
                                 e.result};

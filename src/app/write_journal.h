@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace morvek::files {
 
@@ -28,7 +29,7 @@ struct JournalEntry {
     QDateTime time;       // local time of the outcome
     QString plc;          // plcText(): where the write went
     QString device;       // the device text of the row, as the operator typed it
-    int oldWord = 0;      // the word before the write, as the panel knew it
+    std::optional<int> oldWord;  // the word before the write as the panel knew it; none: unknown (empty field)
     int newWord = 0;      // the word written
     WriteKind kind = WriteKind::Word;
     QString result;       // resultText(): "ok", the PLC's end code, or "no reply"

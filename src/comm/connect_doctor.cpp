@@ -8,8 +8,8 @@ QString hex4(std::uint32_t code) { return QStringLiteral("%1").arg(code, 4, 16, 
 
 QString transportName(bool tcp) { return tcp ? QStringLiteral("TCP") : QStringLiteral("UDP"); }
 
-QString protocolName(ProtocolFamily family) {
-  return family == ProtocolFamily::Mc ? QStringLiteral("MCプロトコル（3Eフレーム、バイナリ）") : QStringLiteral("FINS");
+QString protocolName(Maker maker) {
+  return maker == Maker::Omron ? QStringLiteral("FINS") : QStringLiteral("MCプロトコル（3Eフレーム、バイナリ）");
 }
 
 struct Advice {
@@ -18,6 +18,9 @@ struct Advice {
 };
 
 Advice mcEndCodeAdvice(std::uint16_t code) {
+  if (code == 0)
+    return {QStringLiteral("MCプロトコルの応答はありましたが、PLCの応答ではありません（受け付けないはずの要求に正常終了を返しました）。"),
+            QStringLiteral("このポートの相手がPLCか（ゲートウェイや他の機器でないか）、選んだメーカー。")};
   const QString meaning = mcEndCodeMeaning(code);
   const QString found = meaning.isEmpty()
                             ? QStringLiteral("PLCがMCプロトコルの終了コード %1 を返しました。").arg(hex4(code))
@@ -67,28 +70,41 @@ Advice finsNodeAdvice(std::uint32_t code) {
   }
 }
 
-Advice adviceFor(const ConnectFault& fault, const QString& where) {
+Advice adviceFor(const ConnectFault& fault, const LinkIdentity& id) {
+  const QString where = QStringLiteral("%1:%2").arg(id.host).arg(id.port);
+  const auto code = fault.endCode.value_or(0);
   switch (fault.kind) {
+  case ConnectFaultKind::BadAddress:
+    return {id.maker == Maker::Omron && !id.tcp
+                ? QStringLiteral("アドレス %1 はIPアドレスでないか、FINSのノード番号（最後の数）がありません。").arg(id.host)
+                : QStringLiteral("アドレス %1 はIPアドレスではありません（名前は引きません）。").arg(id.host),
+            QStringLiteral("IPアドレスを数字で入力してください（例 192.168.3.39）。")};
   case ConnectFaultKind::Refused:
-    return {QStringLiteral("%1 (TCP) で待ち受けているものがありません（接続を拒否されたか、アドレスに届きません）。").arg(where),
-            QStringLiteral("ポート番号、PLCでそのポートのTCP交信が開いているか、PLCの電源、IPアドレス。")};
+    return {QStringLiteral("%1 (TCP) に接続できません: 待ち受けているものがないか（接続拒否）、時間内に応答がありません。").arg(where),
+            QStringLiteral("ポート番号、PLCでそのポートのTCP交信が開いているか、PLCの電源、IPアドレスと経路、"
+                           "TCP/UDPの切替がPLCの設定と合っているか。")};
   case ConnectFaultKind::NoReply:
-    return {QStringLiteral("%1 (%2) から時間内に応答がありません。").arg(where, transportName(fault.tcp)),
+    return {QStringLiteral("%1 (%2) から時間内に応答がありません。").arg(where, transportName(id.tcp)),
             QStringLiteral("IPアドレス、経路（ケーブル、ハブ、サブネット）、ファイアウォール、"
                            "TCP/UDPの切替がPLCの設定と合っているか。")};
-  case ConnectFaultKind::ClosedWithoutReply:
-    return {QStringLiteral("%1 は接続を受けましたが、応答せずに切断しました。").arg(where),
-            QStringLiteral("このポートがPLCの%1用か、PLCの同時接続数が足りているか。").arg(protocolName(fault.family))};
-  case ConnectFaultKind::NotThisProtocol:
-    return {QStringLiteral("%1 から応答はありましたが、%2 の応答ではありません。").arg(where, protocolName(fault.family)),
+  case ConnectFaultKind::NotPlcReply:
+    return {QStringLiteral("%1 から応答はありましたが、%2 の応答ではありません。").arg(where, protocolName(id.maker)),
             QStringLiteral("このポートで別のプロトコルが動いていないか（ASCIIコード、他のフレーム、他の機器）、"
                            "ポート番号、選んだメーカー。")};
   case ConnectFaultKind::McEndCode:
-    return mcEndCodeAdvice(static_cast<std::uint16_t>(fault.code));
+    return mcEndCodeAdvice(static_cast<std::uint16_t>(code));
   case ConnectFaultKind::FinsEndCode:
-    return finsEndCodeAdvice(static_cast<std::uint16_t>(fault.code));
+    return finsEndCodeAdvice(static_cast<std::uint16_t>(code));
   case ConnectFaultKind::FinsNodeRefused:
-    return finsNodeAdvice(fault.code);
+    return finsNodeAdvice(code);
+  case ConnectFaultKind::SendFailed:
+    return {QStringLiteral("%1 (%2) へ要求を送れませんでした。").arg(where, transportName(id.tcp)),
+            QStringLiteral("このパソコンのネットワーク接続と設定、IPアドレス、経路。")};
+  case ConnectFaultKind::SocketError:
+    return {QStringLiteral("%1 (%2) の応答を待つ間に通信エラーが起きました（接続が切れたか、届かない宛先です）。").arg(where, transportName(id.tcp)),
+            QStringLiteral("IPアドレス、経路、PLCの電源、このポートがPLCの%1用か。").arg(protocolName(id.maker))};
+  case ConnectFaultKind::Stopped:
+    break;
   }
   return {};
 }
@@ -120,8 +136,9 @@ QString finsEndCodeMeaning(std::uint16_t endCode) {
   }
 }
 
-QStringList connectDoctorLines(const QString& message, const ConnectFault& fault, const QString& host, int port) {
-  const Advice advice = adviceFor(fault, QStringLiteral("%1:%2").arg(host).arg(port));
+QStringList connectDoctorLines(const QString& message, const ConnectFault& fault, const LinkIdentity& where) {
+  const Advice advice = adviceFor(fault, where);
+  if (advice.found.isEmpty()) return {message};
   return {message, QStringLiteral("原因: ") + advice.found, QStringLiteral("確認: ") + advice.check};
 }
 

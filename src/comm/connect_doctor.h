@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "comm/connect_fault.h"
+#include "comm/plc_link.h"
 
 namespace morvek::comm {
 
@@ -16,8 +16,9 @@ QString mcEndCodeMeaning(std::uint16_t endCode);
 // The meaning of a FINS end code (its error bits only), or an empty text.
 QString finsEndCodeMeaning(std::uint16_t endCode);
 
-// The box's lines: `message` first, then the finding, then what to check.
-// host and port name where the panel tried to connect.
-QStringList connectDoctorLines(const QString& message, const ConnectFault& fault, const QString& host, int port);
+// The box's lines: `message` first, then "原因: " with what was found and
+// "確認: " with what to check. `where` is the link as it was asked to connect.
+// A connection given up on request (closing) adds nothing.
+QStringList connectDoctorLines(const QString& message, const ConnectFault& fault, const LinkIdentity& where);
 
 }  // namespace morvek::comm

@@ -35,10 +35,7 @@ struct WriteIntent {
 // so the PLC's own value replaces it, and the event ends with the
 // conversion error.
 [[noreturn]] void refuseValue(MonitorState& s, int row, const QString& text) {
-    if (s.OfflineMode == 0 && row >= 1 && row <= RowCount) {
-        s.PollRow = row;
-        s.Monitoring = 1;
-    }
+    if (s.OfflineMode == 0 && row >= 1 && row <= RowCount) s.Monitoring = 1;
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
@@ -201,7 +198,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
 }
 
 // Fills the write request of the selected row for the poll thread: request
-// fields and PollRow first, WordWritePending after them.
+// fields and their row first, WordWritePending after them.
 void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     MonitorState& s = form.State();
     const int row = s.SelectedRow;
@@ -224,12 +221,7 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     const bool undo = intent && intent->row == row && intent->undo;
     {
         std::lock_guard guard(s.lock);
-        // For the journal: a bit output's words are those the poll thread
-        // reads and writes; a word output replaces the word last read.
-        s.WriteJournalDevice = device;
-        s.WriteKindCode = undo ? 2 : bitOutput ? 1 : 0;
-        s.WriteOldWord = s.RowLastValue[row].load();
-        s.WriteNewWord = value;
+        s.WriteIsUndo = undo ? 1 : 0;
         if (maker == Maker::Mitsubishi || maker == Maker::Keyence) {
             s.WriteDeviceCode = McDeviceCodeText(device.at(0));
             QString number = device.mid(1);
@@ -247,7 +239,7 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     s.WriteBitNumber = bitOutput ? intent->bit : 0;
     s.WriteBitOn = bitOutput && intent->on ? 1 : 0;
     if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
-    s.PollRow = row;
+    s.WriteRow = row;
     s.WordWritePending = 1;
 }
 
@@ -323,7 +315,6 @@ void TForm2::BOKClick(QObject*) {
     RefreshHistoryMemo();
     composeWrite(*this, intent);
     if (s.OfflineMode == 0) {
-        s.PollRow = s.SelectedRow.load();
         s.Monitoring = 1;
         if (s.WordWritePending == 1 && s.PollThread) s.PollThread->wakeForWrite();
     }

@@ -300,7 +300,7 @@ void TForm2::BSTClick(QObject*) {
     // A write not yet sent is dropped: its row waits for no read-back, so a
     // later CR cancels the pick rather than undoing an output never made.
     if (s.WordWritePending.exchange(0) == 1) {
-        const int row = s.PollRow;
+        const int row = s.WriteRow;
         if (row >= 1 && row <= RowCount) s.RowValuePending[row] = 0;
     }
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);

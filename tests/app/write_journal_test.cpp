@@ -52,6 +52,9 @@ TEST(WriteJournalFormat, FieldsTimesResultsAndLines) {
     EXPECT_EQ(plcText("192.168.3.39", 9600, false, "Omron"), "192.168.3.39:9600/udp Omron");
     EXPECT_EQ(journalLine(entry("D100", 256, 257, WriteKind::Bit, "ok")),
               "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D100,256,257,bit,ok");
+    JournalEntry unknownBefore = entry("D7", 0, 3, WriteKind::Word, "ok");
+    unknownBefore.oldWord.reset();
+    EXPECT_EQ(journalLine(unknownBefore), "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D7,,3,word,ok");
     EXPECT_EQ(journalLine(entry("W1,0", 5, 0, WriteKind::Undo, "no reply")),
               "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,\"W1,0\",5,0,undo,no reply");
 }
