@@ -228,4 +228,57 @@ TEST_F(OperatorTrustTest, MonitorOnlyShowsItsModeAndNoOutputPathWrites) {
     EXPECT_FALSE(QFile::exists(f.journalPath()));
 }
 
+
+// Each way a connection fails, as the operator meets it: the box keeps its
+// first line and says what was found and what to check.
+TEST_F(OperatorTrustTest, AFailedConnectionSaysWhatWasFoundAndWhatToCheck) {
+    morvek::plcsim::Simulator gone;
+    gone.start();
+    const std::uint16_t deadPort = gone.ports().mcTcp;
+    gone.stop();
+    struct Case {
+        const char* name;
+        std::function<void(morvek::plcsim::Simulator&)> fault;
+        std::function<StyledButton*(TForm2&)> maker;
+        std::function<std::uint16_t(const morvek::plcsim::Ports&)> port;
+        bool tcp;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"nothing listening", [](auto&) {}, [](TForm2& f) { return f.BM; }, [&](const auto&) { return deadPort; }, true,
+         "に接続できません"},
+        {"no reply", [](auto& sim) { sim.setSilent(true); }, [](TForm2& f) { return f.BM; },
+         [](const auto& p) { return p.mcUdp; }, false, "から時間内に応答がありません"},
+        {"not MC", [](auto& sim) { sim.setReplyFault(ReplyFaultMode::GarbageReply); }, [](TForm2& f) { return f.BM; },
+         [](const auto& p) { return p.mcUdp; }, false, "の応答ではありません"},
+        {"MC end code", [](auto& sim) { sim.setEndCode(0xC05C); }, [](TForm2& f) { return f.BK; },
+         [](const auto& p) { return p.mcTcp; }, true, "終了コード C05C"},
+        {"FINS end code", [](auto& sim) { sim.setEndCode(0x1103); }, [](TForm2& f) { return f.BO; },
+         [](const auto& p) { return p.finsUdp; }, false, "FINSの終了コード 1103"},
+        {"FINS/TCP node in use", [](auto& sim) { sim.setRefusedFinsNode(0x21); }, [](TForm2& f) { return f.BO; },
+         [](const auto& p) { return p.finsTcp; }, true, "すでに接続されています（エラーコード 0021）"},
+    };
+    TForm2& f = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.clearFaults();
+        c.fault(sim);
+        dialogs.messages.clear();
+        f.TIP->setText("127.0.0.1");
+        f.TP->setText(QString::number(c.port(sim.ports())));
+        f.NODE->setText("20");
+        f.TCP1->setIsChecked(c.tcp);
+        QTest::mouseClick(c.maker(f), Qt::LeftButton);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QStringList lines = dialogs.messages[0].split(u'\n');
+        ASSERT_EQ(lines.size(), 3) << dialogs.messages[0].toStdString();
+        EXPECT_TRUE(lines[0] == "PLC1に接続出来ません" ||
+                    lines[0] == "PLC1接続エラー: TCP接続IPアドレス、PORT ご確認ください。")
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith("原因: ") && lines[1].contains(QString::fromUtf8(c.found))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith("確認: ")) << lines[2].toStdString();
+        EXPECT_FALSE(f.State().plc1HasMaker());
+    }
+}
+
 }  // namespace
