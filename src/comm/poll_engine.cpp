@@ -530,7 +530,12 @@ void LinkPoller::handOver(int row, const QString& device, int value) {
             s_.RowReadAtMs[row] = MonotonicMs();
         }
         known_[row] = KnownWord{true, device, static_cast<std::uint16_t>(value)};
-        if (value == s_.RowLastValue[row] && s_.RowValue[row] == text) return;
+        if (value == s_.RowLastValue[row] && s_.RowValue[row] == text) {
+            // The PLC holds what the row shows: an output's read-back that
+            // confirms it ends the wait as much as one that changes it.
+            s_.RowValuePending[row] = 0;
+            return;
+        }
         s_.RowValue[row] = text;
     }
     s_.RowValuePending[row] = 0;
