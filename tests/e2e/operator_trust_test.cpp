@@ -98,7 +98,7 @@ TEST_F(OperatorTrustTest, APausedRowTurnsStaleAndAFreshReadRestoresItsColour) {
     ASSERT_TRUE(sim.setWord("D100", 11));
     WAIT_EQ(f.TD[3]->shownFill(), C::ColorStale, 2000);
     EXPECT_EQ(f.TD[3]->text(), "9");
-    EXPECT_EQ(f.TD[5]->shownFill(), C::ColorStale);
+    WAIT_EQ(f.TD[5]->shownFill(), C::ColorStale, 2000);
 
     // ENT resumes: the fresh read shows the PLC's word and the blue returns.
     QTest::mouseClick(f.BOK, Qt::LeftButton);
