@@ -21,6 +21,10 @@ void nameProgram() {
 struct Options {
     QCommandLineOption keypad{QStringLiteral("keypad"),
                               QStringLiteral("Start with the on-screen keypad switched on (touch screens).")};
+    QCommandLineOption monitorOnly{
+        QStringLiteral("monitor-only"),
+        QStringLiteral("Watch only: poll and show the PLCs as usual, but send no write on any path "
+                       "(ENT, CR, value entry, keypad, presets, keys). The window shows the mode.")};
 };
 
 void describe(QCommandLineParser& parser, const Options& options, bool withFolders) {
@@ -37,6 +41,7 @@ void describe(QCommandLineParser& parser, const Options& options, bool withFolde
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.keypad);
+    parser.addOption(options.monitorOnly);
 }
 
 // Whether the command line only asks for text (help, version).
@@ -75,6 +80,7 @@ int main(int argc, char* argv[]) {
 
     FormOptions formOptions;
     formOptions.keypadOn = parser.isSet(options.keypad);
+    formOptions.monitorOnly = parser.isSet(options.monitorOnly);
     TForm2 form(formOptions);
     form.show();
     return app.exec();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,12 @@
 class TMyThread;
 
 inline constexpr int RowCount = 16;
+
+// Milliseconds of a clock that never goes back (not the time of day). Any thread.
+inline std::int64_t MonotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 inline constexpr int PageCount = 10;
 
 // Tables indexed by row 1..16 (index 0 unused).
@@ -102,6 +109,8 @@ struct MonitorState {
     Flag PlcSwapped{0};
     Flag HexBitLabels{0};
     Flag Plc1Lost{0};
+    // The panel watches only: no write is composed or sent on any path.
+    Flag MonitorOnly{0};
     // PLC1 is MC over UDP and its last request got no reply: CR waits.
     Flag McUdpNoReply{0};
 
@@ -109,6 +118,9 @@ struct MonitorState {
     Int LastPolledRow{0};
     QString RowBitsText;                  // (locked)
     std::array<Int, RowCount + 1> RowLastValue{};
+    // When the poll thread last read each row's device with a good reply
+    // (MonotonicMs; 0 = never): the window marks a value older than the stale age.
+    std::array<std::atomic<std::int64_t>, RowCount + 1> RowReadAtMs{};
 
     // --- Write request ---
     // Complete (WriteRow and the texts below) before WordWritePending is set;
@@ -126,6 +138,8 @@ struct MonitorState {
     // only that bit. 0 = a word output, written as composed.
     Int WriteBitNumber{0};
     Flag WriteBitOn{0};
+    // The write request is CR's undo of an earlier output (for the journal).
+    Flag WriteIsUndo{0};
 
     // --- Rows and pages ---
     RowTable<QString> RowDevice;  // (locked)
@@ -215,6 +229,8 @@ struct MonitorState {
     static constexpr std::uint32_t ColorBlack = 0xFF000000;
     static constexpr std::uint32_t ColorOrange = 0xFFFFDF9D;
     static constexpr std::uint32_t ColorPaleBlue = 0xFFD0EFFF;
+    // A value field whose value is older than the stale age; used for nothing else.
+    static constexpr std::uint32_t ColorStale = 0xFFC8C8C8;
 
     // True when exactly the given maker flag of PLC1 is set (at most one is).
     bool plc1HasMaker() const {

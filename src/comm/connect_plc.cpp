@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/convert.h"
+#include "comm/connect_doctor.h"
 #include "comm/fins_frame.h"
 #include "comm/plc_link.h"
 #include "comm/poll_thread.h"
@@ -253,11 +254,17 @@ void TForm2::makerButtonClick(Maker maker, QObject* Sender) {
 }
 
 void TForm2::reportConnectFault(const MakerRole& role, Maker maker, bool tcp, const comm::ConnectFault& fault) {
-    State().link(role.plc).setClients({});
+    comm::PlcLink& link = State().link(role.plc);
+    link.setClients({});
+    // The message box keeps its message first and adds what was found and what to check.
+    const comm::LinkIdentity where = link.identity();
+    const auto tell = [&](const QString& message) {
+        dialogs().showMessage(comm::connectDoctorLines(message, fault, where).join(u'\n'));
+    };
     using K = comm::ConnectFaultKind;
     switch (fault.kind) {
     case K::Refused:
-        dialogs().showMessage(maker == Maker::Keyence ? role.keyenceTcpError : role.cannotConnect);
+        tell(maker == Maker::Keyence ? role.keyenceTcpError : role.cannotConnect);
         return;
     case K::Stopped:
         return;
@@ -274,7 +281,7 @@ void TForm2::reportConnectFault(const MakerRole& role, Maker maker, bool tcp, co
     default:
         break;
     }
-    dialogs().showMessage(role.cannotConnect);
+    tell(role.cannotConnect);
 }
 
 void TForm2::chooseOffline(const MakerRole& role, Maker maker, bool showPages) {

@@ -161,6 +161,14 @@ private:
     // This link's poll thread only.
     int passGeneration_ = 0;
     int faultGeneration_ = -1;
+    // The word each row's device last held as far as this link knows, read
+    // or written: a word output's "before" for the journal.
+    struct KnownWord {
+        bool valid = false;
+        QString device;
+        std::uint16_t word = 0;
+    };
+    RowTable<KnownWord> known_{};
     int nextRow_ = 1;            // where the cycle goes on
     int readBackRow_ = 0;        // a row just written, read back before the cycle goes on
     int currentRow_ = 0;         // the row of the pass under way, 0 before one is taken
@@ -284,6 +292,8 @@ std::optional<int> LinkPoller::nextRow() {
 // written is read back, then the cycle goes on.
 std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
     RowSnapshot snap;
+    // A panel that only monitors sends no write, whatever asked for one.
+    if (s_.MonitorOnly == 1) s_.WordWritePending = 0;
     const int pending = s_.WriteRow;
     const bool writeHere = s_.WordWritePending == 1 && pending >= 1 && pending <= RowCount &&
                            s_.linkOfRow(pending) == plc_ && s_.WordWritePending.exchange(0) == 1;
@@ -315,7 +325,8 @@ std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
     if (writeHere) {
         snap.write = WriteFields{row,          s_.WriteDeviceCode, s_.WriteDeviceNumber, s_.WriteHex1,
                                  s_.WriteHex2, s_.WriteHex3,       s_.FinsWriteDevice,   s_.FinsWriteDataHex,
-                                 s_.WriteBitNumber.load(), s_.WriteBitOn == 1};
+                                 s_.WriteBitNumber.load(), s_.WriteBitOn == 1,
+                                 s_.WriteIsUndo == 1};
     }
     return snap;
 }
@@ -329,8 +340,10 @@ void LinkPoller::runPass() {
     currentRow_ = 0;
     passGeneration_ = link_.generation;
     if (passGeneration_ != faultGeneration_) {
-        // Faults of an earlier connection say nothing about this one.
+        // Faults of an earlier connection say nothing about this one, nor
+        // do the words it held.
         faultGeneration_ = passGeneration_;
+        known_ = {};
         for (int row = 1; row <= RowCount; ++row)
             if (s_.linkOfRow(row) == plc_) shared_.rowFaulty[row] = 0;
     }
@@ -399,6 +412,13 @@ LinkPoller::Outcome LinkPoller::serveWrite(RowSnapshot& snap, DecodedWrite plan)
     outcome.device = snap.target.device;
     outcome.oldWord = snap.lastValue ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*snap.lastValue))
                                      : std::nullopt;
+    // A word written or read here since is more recent than the value shown.
+    if (known_[row].valid && known_[row].device == snap.target.device) outcome.oldWord = known_[row].word;
+    outcome.undo = snap.write->undo;
+    outcome.host = snap.host;
+    outcome.port = snap.port;
+    outcome.tcp = snap.target.tcp;
+    outcome.maker = snap.target.maker;
     Bytes request = std::move(plan.request);
     bool settle = snap.firstOfCycle;
     if (!std::holds_alternative<std::monostate>(plan.bit)) {
@@ -438,6 +458,8 @@ LinkPoller::Outcome LinkPoller::serveWrite(RowSnapshot& snap, DecodedWrite plan)
                      : check.fault == comm::ReplyFault::ErrorEndCode ? WriteOutcome::Result::EndCode
                                                                      : WriteOutcome::Result::NoReply;
     outcome.endCode = check.endCode;
+    known_[row] = check.fault == comm::ReplyFault::None ? KnownWord{true, snap.target.device, outcome.newWord}
+                                                        : KnownWord{};
     shared_.window.writeFinished(outcome);
     // Read back at once; the cycle goes on from the row after it.
     readBackRow_ = row;
@@ -520,8 +542,17 @@ void LinkPoller::handOver(int row, const QString& device, int value) {
         // The row's value is now that of the device it shows, unless the
         // operator changed the device while this pass was reading.
         const bool sameDevice = s_.RowDevice[row] == device;
-        if (sameDevice) s_.RowValueUnread[row] = 0;
-        if (value == s_.RowLastValue[row] && s_.RowValue[row] == text) return;
+        if (sameDevice) {
+            s_.RowValueUnread[row] = 0;
+            s_.RowReadAtMs[row] = MonotonicMs();
+        }
+        known_[row] = KnownWord{true, device, static_cast<std::uint16_t>(value)};
+        if (value == s_.RowLastValue[row] && s_.RowValue[row] == text) {
+            // The PLC holds what the row shows: an output's read-back that
+            // confirms it ends the wait as much as one that changes it.
+            s_.RowValuePending[row] = 0;
+            return;
+        }
         s_.RowValue[row] = text;
     }
     s_.RowValuePending[row] = 0;

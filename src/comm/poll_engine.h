@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "app/monitor_state.h"
+#include "comm/maker.h"
 #include "comm/poll_timings.h"
 
 namespace morvek::poll {
@@ -36,6 +37,12 @@ struct WriteOutcome {
     int bitNumber = 0;  // 1..16 for a bit output
     Result result = Result::NoReply;
     std::uint16_t endCode = 0;  // with Result::EndCode
+    bool undo = false;          // CR's undo of an earlier output
+    // Where it went, as the link was when it sent it.
+    QString host;
+    std::uint16_t port = 0;
+    bool tcp = true;
+    comm::Maker maker = comm::Maker::None;
 };
 
 // What a pass asks of the window thread.

@@ -74,6 +74,10 @@ void FormPollWindow::paintDeviceField(int row, std::uint32_t colour) {
     post([form = form_, row, colour] { form->TDB[row]->setFill(colour); });
 }
 
+void FormPollWindow::writeFinished(const morvek::poll::WriteOutcome& outcome) {
+    post([form = form_, outcome] { form->recordWrite(outcome); });
+}
+
 // ---------------------------------------------------------------------------
 // The thread
 // ---------------------------------------------------------------------------

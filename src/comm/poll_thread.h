@@ -28,6 +28,7 @@ public:
     void setBokCaption(const QString& caption) override;
     void markValueField(int row) override;
     void paintDeviceField(int row, std::uint32_t colour) override;
+    void writeFinished(const morvek::poll::WriteOutcome& outcome) override;
 
 private:
     // Runs the step on the window thread and waits for it, unless the thread is

@@ -26,6 +26,7 @@ struct WriteFields {
     QString finsDataHex;   // FINS data text (high byte first)
     int bitNumber = 0;     // 1..16 for a bit output, 0 for a word output
     bool bitOn = false;
+    bool undo = false;     // CR's undo of an earlier output (for the journal)
 };
 
 // What the row's link talks: its maker and transport, the FINS route, the

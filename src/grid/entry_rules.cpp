@@ -148,10 +148,12 @@ ValueTyping FilterValueTyping(const QString& text) {
         corrected = text;
     }
     if (corrected.isEmpty() || corrected == QStringLiteral("$")) return {};
-    // Four hexadecimal digits always fit a word; a decimal text may not.
-    if (!hex && !DecimalWord(corrected)) return {Action::SetNow, QStringLiteral("0")};
     if (corrected != text) return {Action::Correct, corrected};
     return {};
+}
+
+bool ValueTextBeyondWord(QStringView text) {
+    return !text.isEmpty() && AllAsciiDigits(text) && !DecimalWord(text);
 }
 
 std::optional<int> ParseWordValue(const QString& text) {

@@ -82,10 +82,16 @@ struct ValueTyping {
 };
 
 // Decimal entries take ASCII digits only: a leading "00" becomes "0", any
-// other character empties the field, a value above 65535 (however long)
-// becomes "0". Hexadecimal entries start with "$": the rest is upper-cased
-// and keeps its first four hexadecimal digits, everything else is dropped.
+// other character empties the field. Hexadecimal entries start with "$": the
+// rest is upper-cased and keeps its first four hexadecimal digits, everything
+// else is dropped. A decimal value above 65535 is not this rule's: the field
+// refuses the keystroke that makes it (ValueTextBeyondWord), so it is kept.
 ValueTyping FilterValueTyping(const QString& text);
+
+// A decimal text (ASCII digits, no "$") whose value is above 65535: the
+// keystroke or paste that would make it is refused and the field keeps its
+// text, rather than turning it into another value.
+bool ValueTextBeyondWord(QStringView text);
 
 // The 16-bit word a value field's text stands for: decimal 0..65535 in ASCII
 // digits, or "$" followed by one to four hexadecimal digits. No value for

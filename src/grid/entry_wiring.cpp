@@ -1,8 +1,26 @@
 // Attaches the handlers of device and value entry: the row device fields, the
 // start-device field, the X/Y swap and the row value fields.
 
+#include <QValidator>
+
+#include "grid/entry_rules.h"
 #include "ui/form.h"
 #include "ui/widgets.h"
+
+namespace {
+
+// A value field refuses the operator's edit (a key, a paste) that would take
+// its decimal value past one word: the field keeps the text it had, so a
+// sixth digit never turns the entry into some other value.
+class WordValueValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return morvek::grid::ValueTextBeyondWord(input) ? Invalid : Acceptable;
+    }
+};
+
+}  // namespace
 
 void TForm2::wireEntryHandlers() {
     for (int n = 1; n <= RowCount; ++n) {
@@ -13,6 +31,7 @@ void TForm2::wireEntryHandlers() {
             TDB1KeyDown(s, key, keyChar, shift);
         });
 
+        TD[n]->setValidator(new WordValueValidator(TD[n]));
         onTyping(TD[n], [this](QObject* s) { TD1Typing(s); });
         onEnter(TD[n], [this](QObject* s) { TD1Enter(s); });
         onExit(TD[n], [this](QObject* s) { TD1Exit(s); });

@@ -27,31 +27,44 @@ QString PlcPrefix(const MonitorState& s, int row) {
 }
 
 // Enter in a value field. A text that is no 16-bit word is refused before
-// anything is recorded or written. A word is recorded in the history with
-// the value the field showed before the entry, unless that value belonged to
-// a device the row no longer shows; then ENT writes it.
+// anything is recorded or written. Every word ENT writes, "0" included, is
+// recorded in the history with the value the field showed before the entry,
+// so CR can take it back; a row ENT cannot write records nothing.
 void EnterInValueField(TForm2& form, int row, quint16& key) {
     MonitorState& s = form.State();
     // ENT writes the selected row: the row being entered becomes it.
     if (s.SelectedRow != row) form.SelectRow(row, true);
     StyledEdit* field = form.TD[row];
+    if (s.MonitorOnly == 1) {
+        // Watching only: nothing is recorded or written; the field shows the
+        // PLC's value again and ENT resumes polling.
+        field->setText(s.TdTextOnEnter);
+        form.BOK->setFocus();
+        key = 0;
+        form.runEnt();
+        return;
+    }
     const QString text = field->text().toUpper();
-    if (text != QStringLiteral("0")) {
-        const auto value = ParseWordValue(text);
-        if (!value) ConversionFailed(field->text());
-        if (text.contains(u'$')) field->setText(QString::number(*value));
-        if (s.RowValueUnread[row] == 0) {
-            QString device;
-            {
-                std::lock_guard guard(s.lock);
-                device = s.RowDevice[row];
-            }
-            s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('-') + s.TdTextOnEnter;
-            form.FNames.prepend(s.HistoryLine);
-            form.RefreshHistoryMemo();
-            field->setFill(C::ColorBlue);
-            s.RowWordInHistory[row] = 1;
+    const auto value = ParseWordValue(text);
+    if (!value) ConversionFailed(field->text());
+    if (text.contains(u'$')) field->setText(QString::number(*value));
+    if (form.RowCanBeWritten(row)) {
+        QString device;
+        {
+            std::lock_guard guard(s.lock);
+            device = s.RowDevice[row];
         }
+        // The value to go back to: the text the field held, or, when that
+        // was no word, the value last read from the PLC.
+        const auto before = ParseWordValue(s.TdTextOnEnter);
+        const int old = before ? *before : s.RowLastValue[row].load();
+        s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('-') + QString::number(old);
+        form.FNames.prepend(s.HistoryLine);
+        form.RefreshHistoryMemo();
+        field->setFill(C::ColorBlue);
+        s.RowWordInHistory[row] = 1;
+    } else {
+        form.ExplainUnwritableRow(row);
     }
     form.BOK->setFocus();
     key = 0;

@@ -84,7 +84,8 @@ morvek::input::FieldEdit editOf(const StyledEdit* e) {
 void pressKey(TForm2& form, KeypadKey key, const QString& caption) {
     const ServedField served = servedField(form, key);
     const auto result = morvek::input::ApplyKeypadKey(served.kind, served.maker, key, caption, editOf(served.edit));
-    if (result.text && served.edit) {
+    // A read-only field (a value field of a panel that only monitors) takes no key.
+    if (result.text && served.edit && !served.edit->isReadOnly()) {
         served.edit->setText(*result.text);
         served.edit->setCursorPosition(result.cursor);
     }

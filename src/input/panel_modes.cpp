@@ -193,9 +193,25 @@ void TForm2::DOPENClick(QObject*) {
     ListView1->setFocus();
 }
 
+// Something to save: a device in the grid (the save step stores the grid
+// into the current page) or in any stored page.
+bool TForm2::anyDeviceToSave() {
+    MonitorState& s = State();
+    for (int n = 1; n <= RowCount; ++n)
+        if (!TDB[n]->text().isEmpty()) return true;
+    for (int p = 1; p <= PageCount; ++p)
+        for (int n = 1; n <= RowCount; ++n)
+            if (!s.PageDevices[p][n].isEmpty()) return true;
+    return false;
+}
+
 void TForm2::DSAVEClick(QObject*) {
     MonitorState& s = State();
-    if (s.SaveMode == 1 || s.PageDevices[1][1].isEmpty()) return;
+    if (s.SaveMode == 1) return;
+    if (!anyDeviceToSave()) {
+        dialogs().showMessage(QStringLiteral("保存するデバイスがありません。"));
+        return;
+    }
     for (StyledButton* b : {BM, BM2, BK, BK2, BO, BO2}) b->setEnabled(false);
     if (!SW21->isChecked()) SW21->setIsChecked(true);
     s.Monitoring = 0;

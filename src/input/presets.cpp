@@ -38,7 +38,7 @@ void TForm2::BOP1Click(QObject* Sender) {
     auto* key = qobject_cast<StyledButton*>(Sender);
     if (!key || s.FocusedField.isEmpty()) return;
     auto* field = find<StyledEdit>(s.FocusedField);
-    if (!field) return;
+    if (!field || field->isReadOnly()) return;
     // The key shows the preset as last refreshed.
     const QString preset = key->text();
     // A value field takes only a word, a port or node field only its range:

@@ -22,19 +22,6 @@ void releaseBit(TForm2& form, const QString& name, int row) {
     form.ChangeFillColor(name, C::ColorCyan, C::ColorYellow);
 }
 
-// Undoes the value field's preview of an ENT whose row has not been read back
-// yet: the bit it added ("RD") or removed ("YE") is taken back.
-void revertPreview(TForm2& form, int row, int baseValue, int bit, const QString& colour) {
-    MonitorState& s = form.State();
-    if (s.RowValuePending[row] != 1) return;
-    const int weight = BitWeight(bit);
-    const int reverted = colour == QStringLiteral("RD") ? baseValue - weight
-                         : colour == QStringLiteral("YE") ? baseValue + weight
-                                                          : baseValue;
-    form.TD[row]->setText(QString::number(reverted));
-    s.RowValuePending[row] = 0;
-}
-
 }  // namespace
 
 void TForm2::ButtonClick(QObject* Sender) {
@@ -44,12 +31,13 @@ void TForm2::ButtonClick(QObject* Sender) {
     const auto picked = ParseBitButtonName(name);
     auto* button = find<StyledButton>(name);
     if (!picked || !button) return;
+    // Watching only: the bits show states and take no pick.
+    if (s.MonitorOnly == 1) return;
     for (int n = 1; n <= RowCount; ++n)
         if (RowDeviceOf(s, n).isEmpty()) return;
     if (!s.plc1HasMaker()) return;
 
     const int r = picked->row;
-    const int b = static_cast<int>(picked->number);
     s.Monitoring = 0;
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
     s.SelectedBit = name;
@@ -69,7 +57,6 @@ void TForm2::ButtonClick(QObject* Sender) {
             releaseBit(*this, s.PrevSelectedBit, q);
             ChangeFillColor(panelName(q), C::ColorOrange, 0);
             s.PrevSelectedBit.clear();
-            revertPreview(*this, q, StrToInt(RowValueOf(s, q)), static_cast<int>(previous->number), s.PrevBitColour);
             s.SelectedRowValue = StrToInt(RowValueOf(s, r));
         }
         s.PrevSelectedBit.clear();
@@ -92,8 +79,9 @@ void TForm2::ButtonClick(QObject* Sender) {
     }
 
     // The same bit again: the pick ends and nothing stays armed, so a later
-    // ENT cannot write the row's whole word from the value shown.
-    revertPreview(*this, r, s.SelectedRowValue, b, s.SelectedBitColour);
+    // ENT cannot write the row's whole word from the value shown. An output
+    // ENT has already sent goes on: its preview and history line stay until
+    // the read-back shows the PLC's word, and CR can undo it.
     s.RowPicked[r] = 0;
     s.OutputArmed = 0;
     releaseBit(*this, name, r);

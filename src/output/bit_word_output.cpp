@@ -10,6 +10,7 @@
 #include "grid/state_makers.h"
 #include "output/output_rules.h"
 #include "output/output_state.h"
+#include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/virtual_keys.h"
 #include "ui/widgets.h"
@@ -27,6 +28,7 @@ struct WriteIntent {
     int row = 0;
     int bit = 0;       // 1..16 for a bit output, 0 for a word
     bool on = false;   // set (true) or clear the bit
+    bool undo = false; // CR's undo of an output in the history
 };
 
 // A value that no word holds is never written: polling resumes on the row,
@@ -50,6 +52,39 @@ Maker makerOfRow(const MonitorState& s, int row) {
     return onPlc2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s);
 }
 
+}  // namespace
+
+// Whether ENT can write the row now: its own PLC has a maker, the device
+// text is one that PLC's frames address (MC: a letter and a number; Omron: a
+// channel number alone), and the value shown belongs to that device.
+bool TForm2::RowCanBeWritten(int row) {
+    MonitorState& s = State();
+    if (row < 1 || row > RowCount || s.OfflineMode != 0 || s.RowValueUnread[row] == 1) return false;
+    const QString device = RowDeviceOf(s, row);
+    switch (makerOfRow(s, row)) {
+    case Maker::Mitsubishi:
+    case Maker::Keyence: return device.size() >= 2;
+    case Maker::Omron: return !device.isEmpty();
+    default: return false;
+    }
+}
+
+// An output the operator asked for that ENT cannot make is never dropped
+// without a word: the row's PLC is not connected, or the row's new device
+// has not been read yet (its value shown is the old device's).
+void TForm2::ExplainUnwritableRow(int row) {
+    MonitorState& s = State();
+    if (row < 1 || row > RowCount || s.OfflineMode != 0) return;
+    if (makerOfRow(s, row) == Maker::None) {
+        dialogs().showMessage(s.RowOnPlc2[row] == 1 ? QStringLiteral("PLC2を接続してください")
+                                                    : QStringLiteral("PLC1 に接続してください。"));
+    } else if (s.RowValueUnread[row] == 1) {
+        dialogs().showMessage(QStringLiteral("デバイスの値を読み込み中です。読み込み後にもう一度出力してください。"));
+    }
+}
+
+namespace {
+
 void showRowValue(TForm2& form, int row, int value) {
     form.TD[row]->setText(QString::number(value));
     SetRowValue(form.State(), row, QString::number(value));
@@ -71,11 +106,10 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
     const int r = picked->row;
     const int b = static_cast<int>(picked->number);
     s.SelectedRow = r;
-    // A row of a PLC that is not connected gets nothing written, so neither
-    // its value nor the history pretends otherwise.
-    if (makerOfRow(s, r) == Maker::None) return std::nullopt;
-    // The row shows the value of a device it no longer holds: no base for a bit.
-    if (s.RowValueUnread[r] == 1) return std::nullopt;
+    // A row that ENT cannot write (its PLC not connected, the value shown
+    // not yet its device's) gets neither a preview nor a history line: the
+    // history holds only outputs that are made.
+    if (!form.RowCanBeWritten(r)) return std::nullopt;
     const int value = wordOfRow(s, r);
     s.SelectedRowValue = value;
     if (s.SelectedBitColour.isEmpty()) {
@@ -108,8 +142,12 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
 
 enum class UndoOutcome { None, Done, Waiting };
 
-// The undo CR asked for: a bit switched off or a word restored. While the row
-// still waits for its read-back the undo is kept for the next ENT.
+// The undo CR asked for: a bit switched off or a word restored. It is made
+// at once, also while the row's last output still waits for its read-back:
+// a bit undo travels as "clear this bit", applied to the word the PLC holds
+// when it is written, and a word undo as the whole old word, so neither
+// depends on the value shown. Only a row whose new device has not been
+// read yet keeps the undo for the next ENT.
 UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<WriteIntent>& intent) {
     MonitorState& s = form.State();
     const bool undoBit = !s.UndoBit.isEmpty();
@@ -117,8 +155,6 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
     if (!tag) return UndoOutcome::None;
     const int row = tag->row;
     s.SelectedRow = row;
-    // Until the row's new device has been read the undo waits, like one
-    // waiting for a read-back.
     if (s.RowValueUnread[row] == 1) {
         s.Monitoring = 1;
         return UndoOutcome::Waiting;
@@ -143,28 +179,20 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
         const int bit = static_cast<int>(tag->number);
         if (bit < 1 || bit > RowCount) return UndoOutcome::None;
         s.HistoryLine = BitLine(onPlc2, device, bit);
-        if (s.RowValuePending[row] == 1 || *value - BitWeight(bit) < 0) {
-            s.Monitoring = 1;
-            return UndoOutcome::Waiting;
-        }
-        showRowValue(form, row, *value - BitWeight(bit));
+        showRowValue(form, row, *value & ~BitWeight(bit));
         s.RowValuePending[row] = 1;
         moveRowHighlight(form, row);
         removeLine();
-        intent = WriteIntent{row, bit, false};
+        intent = WriteIntent{row, bit, false, true};
     } else {
         const auto old = tag->number <= kMaxWord ? std::optional<int>(static_cast<int>(tag->number)) : std::nullopt;
         if (!old) return UndoOutcome::None;
         s.HistoryLine = WordLine(onPlc2, device, *old);
-        if (s.RowValuePending[row] == 1) {
-            s.Monitoring = 1;
-            return UndoOutcome::Waiting;
-        }
         showRowValue(form, row, *old);
         moveRowHighlight(form, row);
         s.RowWordInHistory[row] = 0;
         removeLine();
-        intent = WriteIntent{row, 0, false};
+        intent = WriteIntent{row, 0, false, true};
     }
     return UndoOutcome::Done;
 }
@@ -174,7 +202,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
 void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     MonitorState& s = form.State();
     const int row = s.SelectedRow;
-    if (row < 1 || row > RowCount) return;
+    if (row < 1 || row > RowCount || s.MonitorOnly == 1) return;
     // The value shown belongs to the row's old device: nothing is written
     // until the new device has been read.
     if (s.RowValueUnread[row] == 1) {
@@ -184,16 +212,16 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     const QString device = RowDeviceOf(s, row);
     const QString valueText = RowValueOf(s, row);
     const bool armed = s.OutputArmed == 1 || (!device.isEmpty() && !valueText.isEmpty() && s.RowPicked[row] == 1);
-    const bool mcFlags = s.Plc1Mitsubishi == 1 || s.Plc1Keyence == 1 || s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1;
-    const bool omronFlags = s.Plc1Omron == 1 || s.Plc2Omron == 1;
-    const bool longEnough = mcFlags ? device.size() >= 2 : omronFlags && !device.isEmpty();
-    if (!armed || !longEnough || s.OfflineMode != 0) return;
+    // The row's own PLC decides what a writable device is, never the other's.
+    if (!armed || !form.RowCanBeWritten(row)) return;
 
     const int value = wordOfRow(s, row);
     const Maker maker = makerOfRow(s, row);
     const bool bitOutput = intent && intent->row == row && intent->bit != 0;
+    const bool undo = intent && intent->row == row && intent->undo;
     {
         std::lock_guard guard(s.lock);
+        s.WriteIsUndo = undo ? 1 : 0;
         if (maker == Maker::Mitsubishi || maker == Maker::Keyence) {
             s.WriteDeviceCode = McDeviceCodeText(device.at(0));
             QString number = device.mid(1);
@@ -258,13 +286,21 @@ void TForm2::BOKClick(QObject*) {
     s.ArrowOnDeviceField = 0;
     s.ArrowOnValueField = 0;
     if (!s.plc1HasMaker()) return;
+    // Watching only: ENT resumes polling and outputs nothing.
+    if (s.MonitorOnly == 1) {
+        if (!firstEmpty && !lastEmpty && s.OfflineMode == 0) s.Monitoring = 1;
+        return;
+    }
     if (s.OutputArmed == 0 && s.SelectedBit.isEmpty()) {
         if (!firstEmpty && !lastEmpty) s.Monitoring = 1;
         return;
     }
 
     std::optional<WriteIntent> intent;
-    if (!s.SelectedBit.isEmpty() && s.OfflineMode == 0) intent = outputSelectedBit(*this);
+    if (!s.SelectedBit.isEmpty() && s.OfflineMode == 0) {
+        intent = outputSelectedBit(*this);
+        if (!intent) ExplainUnwritableRow(s.SelectedRow);
+    }
 
     if (!s.UndoBit.isEmpty() || !s.UndoWord.isEmpty()) {
         const UndoOutcome undo = undoOutput(*this, undoHistoryLine_, intent);

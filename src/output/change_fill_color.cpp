@@ -180,7 +180,10 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
         const bool wordInHistory = std::any_of(FNames.cbegin(), FNames.cend(), [&](const QString& line) {
             return line.startsWith(wordLine1) || line.startsWith(wordLine2);
         });
-        if (!wordInHistory) removeBitLine();
+        // Letting go of a pick whose output ENT has sent is no sight of the
+        // bit going off: the output is on its way and stays undoable.
+        const bool outputOnItsWay = OldColor == C::ColorPink && s.RowValuePending[row] == 1;
+        if (!wordInHistory && !outputOnItsWay) removeBitLine();
         if (NewColor == C::ColorGrey) {
             if (s.SelectedBit.isEmpty()) OUTbit->clear();
             button->setTextColor(C::ColorWhite);

@@ -42,7 +42,7 @@ bool bitIsOff(TForm2& form, int row, int bit) {
 
 void TForm2::BCRClick(QObject*) {
     MonitorState& s = State();
-    if (s.McUdpNoReply == 1) return;
+    if (s.McUdpNoReply == 1 || s.MonitorOnly == 1) return;
     BOK->setFocus();
 
     // A pick of a bit that is off is only cancelled.
@@ -50,6 +50,10 @@ void TForm2::BCRClick(QObject*) {
         s.SelectedBitColour = QStringLiteral("RD");
     if (s.SelectedBitColour == QStringLiteral("RD")) {
         const auto picked = ParseBitButtonName(s.SelectedBit);
+        // ENT has already sent this pick's output (the row waits for its
+        // read-back): letting the pick go is not enough, the output is
+        // undone like any other, below.
+        const bool sent = picked && s.RowValuePending[picked->row] == 1;
         if (picked) ChangeFillColor(s.SelectedBit, OffColour(picked->row), C::ColorPink);
         clearSelection(*this);
         s.PrevBitColour.clear();
@@ -58,8 +62,10 @@ void TForm2::BCRClick(QObject*) {
             s.PrevSelectedRow = picked->row;
         }
         OUTbit->clear();
-        s.Monitoring = 1;
-        return;
+        if (!sent) {
+            s.Monitoring = 1;
+            return;
+        }
     }
 
     // Newest first. Lines CR cannot read are kept and passed over; a bit line
@@ -84,7 +90,9 @@ void TForm2::BCRClick(QObject*) {
             ++i;
             continue;
         }
-        if (entry->kind == HistoryEntry::Kind::Bit && bitIsOff(*this, row, entry->bit)) {
+        // A row whose output waits for its read-back does not show yet
+        // what the PLC holds: its lines stay in force.
+        if (entry->kind == HistoryEntry::Kind::Bit && s.RowValuePending[row] == 0 && bitIsOff(*this, row, entry->bit)) {
             FNames.removeAt(i);
             pruned = true;
             continue;

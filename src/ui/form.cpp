@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/data_folder.h"
+#include "app/write_journal.h"
 #include "ui/dialogs.h"
 #include "ui/speech.h"
 #include "ui/virtual_keys.h"
@@ -25,7 +26,8 @@ TForm2::TForm2(Options options)
       dataDir_(options.dataDir),
       connectTimings_(options.connectTimings),
       pollTimings_(options.pollTimings),
-      saveSteps_(options.saveSteps) {
+      saveSteps_(options.saveSteps),
+      staleAfter_(options.staleAfter) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("MorvekPLC FREE1.1"));
     setFixedSize(1024, 768);
@@ -56,11 +58,17 @@ TForm2::TForm2(Options options)
         if (folder.perUser && folder.created)
             dataFolderNotice_ = QStringLiteral("設定・履歴・デバイスセットのファイルは次のフォルダに保存します:\n%1").arg(folder.path);
     }
+    journal_ = std::make_unique<morvek::files::WriteJournal>(journalPath());
     installEventFilter(this);
 
     buildControls();
     wireHandlers();
     SKBON->setIsChecked(options.keypadOn);
+    if (options.monitorOnly) {
+        state_->MonitorOnly = 1;
+        showMonitorOnlyMode();
+    }
+    startStaleMarks();
     // The window opens with no field focused, so a field's focus always
     // begins with its enter step (the keypad, the text kept for comparing).
     setFocus();
@@ -76,6 +84,7 @@ TForm2::~TForm2() {
 
 QString TForm2::settingsPath() const { return morvek::files::settingsFilePath(dataDir_); }
 QString TForm2::historyPath() const { return morvek::files::historyFilePath(dataDir_); }
+QString TForm2::journalPath() const { return QDir(dataDir_).filePath(QString::fromLatin1(morvek::files::kJournalFileName)); }
 
 // ---------------------------------------------------------------------------
 // Lookup
@@ -202,14 +211,19 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        // Focus moving between controls runs exit then enter; the window
-        // losing activation or a message box opening does not.
+        const bool gained = event->type() == QEvent::FocusIn;
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-        const auto it = handlers_.constFind(watched);
-        if (it == handlers_.constEnd()) return false;
-        const auto handler = event->type() == QEvent::FocusIn ? it->enter : it->exit;
-        if (handler) dispatch([&] { handler(watched); });
+        if (reason == Qt::PopupFocusReason) return false;
+        if (reason == Qt::ActiveWindowFocusReason) {
+            // The window losing activation, or coming back to the control that
+            // had the focus, moves nothing. A control that gains the focus as
+            // the window is activated is a move: the tap that activated a
+            // window no window manager had activated (a kiosk, the window
+            // after a start-up message) landed on it.
+            if (!gained || watched == focusOwner_) return false;
+            if (QObject* previous = focusOwner_) runFocusStep(previous, false);
+        }
+        runFocusStep(watched, gained);
         return false;
     }
     case QEvent::MouseButtonRelease: {
@@ -235,6 +249,18 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+// Runs a control's enter or exit handler and keeps track of the control
+// whose enter step ran last, so the window's activation can tell a move
+// from a return.
+void TForm2::runFocusStep(QObject* control, bool gained) {
+    if (gained) focusOwner_ = control;
+    else if (focusOwner_ == control) focusOwner_ = nullptr;
+    const auto it = handlers_.constFind(control);
+    if (it == handlers_.constEnd()) return;
+    const auto handler = gained ? it->enter : it->exit;
+    if (handler) dispatch([&] { handler(control); });
 }
 
 void TForm2::showEvent(QShowEvent* event) {

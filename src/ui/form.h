@@ -23,6 +23,7 @@
 #include "app/monitor_state.h"
 #include "app/text_file.h"
 #include "comm/maker.h"
+#include "comm/poll_engine.h"
 #include "comm/poll_timings.h"
 #include "trend/trend_recorder.h"
 
@@ -38,6 +39,9 @@ class Speech;
 class TrendWindow;
 namespace morvek::deviceset {
 struct LoadedSet;
+}
+namespace morvek::files {
+class WriteJournal;
 }
 
 // Signature of a key-down handler: Key is the virtual key (0 = consumed),
@@ -67,6 +71,10 @@ struct FormOptions {
     bool keypadOn = false;
     // How every file of the window is saved; tests put in a failing step.
     morvek::files::SaveSteps saveSteps;
+    // Watches only: polls and shows, and sends no write on any path.
+    bool monitorOnly = false;
+    // A row's value not read afresh for this long is marked stale.
+    std::chrono::milliseconds staleAfter{2000};
 };
 
 class TForm2 : public QWidget {
@@ -216,9 +224,19 @@ public:
     void ShowKeypadForField(QWidget* field, MonitorState::Flag& editingFlag);
     // Runs ENT as its button does.
     void runEnt();
+    // Whether ENT can write the row now (src/output/bit_word_output.cpp):
+    // its own PLC has a maker, that PLC's frames address its device text and
+    // the value shown is that device's.
+    bool RowCanBeWritten(int row);
+    // Tells the operator why an output he asked for on the row is not made.
+    void ExplainUnwritableRow(int row);
     // A row's device became another one: the value shown is unread until
     // the poll thread has read the new device.
     void markDeviceChange(int row, const QString& before, const QString& after);
+    // Marks the value fields whose value is older than the stale age (polling
+    // paused, the PLC silent, the row not read since its device changed) and
+    // unmarks those read afresh. Runs on a short timer.
+    void RefreshStaleMarks();
 
     // Row value entry (src/grid/row_value_entry.cpp)
     void TD1Typing(QObject* Sender);
@@ -267,6 +285,12 @@ public:
     void SINBClick(QObject* Sender);
     void INBitLDblClick(QObject* Sender);
     void Label11Click(QObject* Sender);
+    // Every write the poll thread sent arrives here with its outcome: the one
+    // place on the window thread that learns of writes. It appends the
+    // journal line; a journal that cannot be written is said once (until a
+    // line goes in again), and outputs go on.
+    void recordWrite(const morvek::poll::WriteOutcome& outcome);
+    QString journalPath() const;
     // Writes FNames to the history file at once (atomically). Never overwrites
     // a history file that could not be read at start. Returns an empty text on
     // success or when nothing was written, else the reason.
@@ -528,6 +552,7 @@ private:
     void dropMakers();
     void unswitchRows9To16(bool disableChecked, bool disableAll);
     void saveRowsIntoCurrentPage();
+    bool anyDeviceToSave();
     void reconnectInExchangedRoles();
     // The PLC switch's reconnection as one step: both PLCs take the exchanged
     // roles, or both return to their own (PLC2 dropped if it cannot be
@@ -543,6 +568,9 @@ private:
     void registerControl(QWidget* control, const QString& name);
     [[noreturn]] static void missingControl(const QString& name);
     bool routeKeyPress(QObject* watched, class QKeyEvent* event);
+    void runFocusStep(QObject* control, bool gained);
+    // The control whose enter step ran last and whose exit step has not.
+    QPointer<QObject> focusOwner_;
     void pause(std::chrono::milliseconds duration);
     // The maker buttons' one procedure, for PLC1's and PLC2's buttons alike;
     // the role says what differs (src/comm/connect_plc.cpp).
@@ -568,6 +596,12 @@ private:
     ConnectTimings connectTimings_;
     morvek::poll::PollTimings pollTimings_;
     morvek::files::SaveSteps saveSteps_;
+    std::chrono::milliseconds staleAfter_;
+    void startStaleMarks();
+    // Shows the monitor-only mode: the window's title and mark, the output
+    // controls off.
+    void showMonitorOnlyMode();
+    TextLabel* MonitorOnlyMark = nullptr;
 
     QHash<QString, QWidget*> controlsByName_;  // lower-cased name -> control
     QStringList controlNames_;
@@ -585,6 +619,8 @@ private:
     std::optional<QStringList> savedHistory_;
     bool historySaveQueued_ = false;
     bool historySaveErrorShown_ = false;
+    std::unique_ptr<morvek::files::WriteJournal> journal_;
+    bool journalErrorShown_ = false;
     void injectEnterFromEnt(QWidget* field);
     void queueHistorySave();
     void saveHistoryNow();

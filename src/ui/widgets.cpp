@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include "app/monitor_state.h"
+
 namespace {
 constexpr std::uint32_t kButtonFill = 0xFFEBEBEB;
 constexpr std::uint32_t kButtonStroke = 0xFF8C8C8C;
@@ -97,10 +99,18 @@ StyledEdit::StyledEdit(QWidget* parent) : QLineEdit(parent), StyleRect(kEditFill
     setTextMargins(4, 0, 4, 0);
 }
 
+void StyledEdit::setStale(bool stale) {
+    if (stale_ == stale) return;
+    stale_ = stale;
+    update();
+}
+
+std::uint32_t StyledEdit::shownFill() const { return stale_ ? MonitorState::ColorStale : fill(); }
+
 void StyledEdit::paintEvent(QPaintEvent* event) {
     {
         QPainter p(this);
-        paintRect(p, rect(), fill(), hasFocus() ? 0xFF3A7BD5 : stroke(), 3);
+        paintRect(p, rect(), shownFill(), hasFocus() ? 0xFF3A7BD5 : stroke(), 3);
     }
     QLineEdit::paintEvent(event);
 }

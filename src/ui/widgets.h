@@ -71,10 +71,20 @@ class StyledEdit : public QLineEdit, public StyleRect {
     Q_OBJECT
 public:
     explicit StyledEdit(QWidget* parent = nullptr);
+    // A value field whose value is not current draws the stale grey over its
+    // fill; the fill itself (white, or the word-in-history blue) is kept and
+    // shows again when the mark goes.
+    void setStale(bool stale);
+    bool isStale() const { return stale_; }
+    // The colour the operator sees: the stale grey while marked, else the fill.
+    std::uint32_t shownFill() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void styleChanged() override { update(); }
+
+private:
+    bool stale_ = false;
 };
 
 // An on/off switch. A click by the operator toggles it and emits clicked();

@@ -116,7 +116,8 @@ TEST_F(TwoPlcWindowTest, APlc2ThatDoesNotAnswerIsRefusedWithItsOwnMessage) {
     fins.setSilent(true);
     TForm2& f = createWindow();
     connectBoth(f);
-    EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("PLC2に接続出来ません")}));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].section(u'\n', 0, 0), QStringLiteral("PLC2に接続出来ません"));
     EXPECT_EQ(f.State().Plc2Omron, 0);
     EXPECT_EQ(f.BO2->fill(), MonitorState::ColorGrey);
     EXPECT_EQ(f.State().Plc1Mitsubishi, 1);

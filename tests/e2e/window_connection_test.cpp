@@ -143,7 +143,8 @@ TEST_F(WindowConnectionTest, FinsTcpConnectsOnlyOnAGrantedNodeAddressReply) {
             EXPECT_EQ(route->plcNode, 0x0A);
             QTest::mouseClick(f.BO, Qt::LeftButton);  // disconnect for the next case
         } else {
-            EXPECT_EQ(dialogs.messages, QStringList({kCannotConnect}));
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_EQ(dialogs.messages[0].section(u'\n', 0, 0), kCannotConnect);
             EXPECT_EQ(f.State().Plc1Omron, 0);
             EXPECT_EQ(f.State().Monitoring, 0);
             EXPECT_EQ(f.BO->fill(), MonitorState::ColorGrey);

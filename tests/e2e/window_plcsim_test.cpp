@@ -173,7 +173,7 @@ TEST_F(WindowPlcsimTest, NoPlcListeningShowsEachMakersMessage) {
         dialogs.messages.clear();
         pressMaker(c.link, c.link.tcp ? ports.mcTcp : ports.mcUdp);
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_EQ(dialogs.messages[0], QString::fromUtf8(c.message));
+        EXPECT_EQ(dialogs.messages[0].section(u'\n', 0, 0), QString::fromUtf8(c.message));
         EXPECT_FALSE(f.State().plc1HasMaker());
         EXPECT_EQ(f.State().Monitoring, 0);
         EXPECT_EQ(f.BOK->fill(), MonitorState::ColorGrey);
@@ -188,7 +188,8 @@ TEST_F(WindowPlcsimTest, AWrongProbeReplyIsRefused) {
     for (const Link& link : {Link{Maker::Mitsubishi, true, ""}, Link{Maker::Omron, false, ""}}) {
         dialogs.messages.clear();
         pressMaker(link, portFor(link));
-        EXPECT_EQ(dialogs.messages, QStringList({"PLC1に接続出来ません"}));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].section(u'\n', 0, 0), "PLC1に接続出来ません");
         EXPECT_FALSE(f.State().plc1HasMaker());
     }
 }

@@ -132,7 +132,8 @@ TEST(ValueTyping, KeepsAValueFieldInsideOneWord) {
         {"", A::Keep, ""},            {"$", A::Keep, ""},          {"$1F", A::Keep, ""},
         {"00", A::SetNow, "0"},       {"0012", A::SetNow, "0"},    {"12a", A::SetNow, ""},
         {"-1", A::SetNow, ""},        {"1e3", A::SetNow, ""},      {"１２", A::SetNow, ""},
-        {"65536", A::SetNow, "0"},    {"70000", A::SetNow, "0"},   {"99999999999999999999", A::SetNow, "0"},
+        // Past one word: the field's validator refuses the keystroke first.
+        {"65536", A::Keep, ""},       {"70000", A::Keep, ""},      {"99999999999999999999", A::Keep, ""},
         {"$1g2", A::Correct, "$12"},  {"$12345", A::Correct, "$1234"}, {"$ff", A::Correct, "$FF"},
         {"$$1", A::Correct, "$1"},
         // What is left is "$" alone: nothing changes (Enter refuses the text).
@@ -145,6 +146,11 @@ TEST(ValueTyping, KeepsAValueFieldInsideOneWord) {
             EXPECT_EQ(typed.text, QString::fromUtf8(c.result)) << c.text;
         }
     }
+    // What the value fields refuse at the keystroke: decimal texts past one word only.
+    for (const char* beyond : {"65536", "70000", "0070000", "99999999999999999999"})
+        EXPECT_TRUE(ValueTextBeyondWord(QString::fromUtf8(beyond))) << beyond;
+    for (const char* kept : {"", "0", "65535", "00065535", "$FFFF", "$99999", "12a", "-70000"})
+        EXPECT_FALSE(ValueTextBeyondWord(QString::fromUtf8(kept))) << kept;
 }
 
 TEST(WordValue, DecimalOrDollarHexWithinOneWord) {

@@ -16,7 +16,7 @@ TEST_F(EntryWindowTest, ValueTypingKeepsTheFieldInsideOneWord) {
     };
     const Case cases[] = {
         {"123", "123"},      {"$1g2", "$12"}, {"$12345", "$1234"}, {"$ff", "$FF"},
-        {"12a", ""},         {"00", "0"},     {"70000", "0"},      {"65535", "65535"},
+        {"12a", ""},         {"00", "0"},     {"70000", "7000"},      {"65535", "65535"},
     };
     useMaker(Maker::Mitsubishi);
     for (const Case& c : cases) {
@@ -82,15 +82,15 @@ TEST_F(EntryWindowTest, EnterRecordsTheWordWithTheValueBeforeAndEntWritesIt) {
     EXPECT_EQ(state().WriteHex3, "FF00");
 }
 
-TEST_F(EntryWindowTest, EnterOnZeroWritesWithoutAHistoryLine) {
+TEST_F(EntryWindowTest, EnterOnZeroWritesItWithAHistoryLineLikeAnyWord) {
     useMaker(Maker::Keyence);
     form->TDB[2]->setText("D0");
     showValue(2, 9);
     QTest::mouseClick(form->TD[2], Qt::LeftButton);
     replaceText(form->TD[2], "0");
     pressKey(form->TD[2], Qt::Key_Return);
-    EXPECT_TRUE(form->FNames.isEmpty());
-    EXPECT_EQ(form->TD[2]->fill(), C::ColorWhite);
+    EXPECT_EQ(form->FNames, QStringList({"P1;D0-9"}));
+    EXPECT_EQ(form->TD[2]->fill(), C::ColorBlue);
     EXPECT_EQ(state().WordWritePending, 1);
     std::lock_guard guard(state().lock);
     EXPECT_EQ(state().WriteHex3, "0000");

@@ -272,7 +272,8 @@ TEST_F(ConnectionFieldsTest, AnAddressThatIsNoIpAddressGivesTheConnectMessage) {
             form->TCP1->setIsChecked(tcp);
             tap(maker);
             const auto name = maker->objectName().toStdString() + (tcp ? " TCP" : " UDP");
-            EXPECT_EQ(dialogs.messages, QStringList{"PLC1に接続出来ません"}) << name;
+            ASSERT_EQ(dialogs.messages.size(), 1) << name;
+            EXPECT_EQ(dialogs.messages[0].section(u'\n', 0, 0), "PLC1に接続出来ません") << name;
             EXPECT_FALSE(state().plc1HasMaker()) << name << ": neither connected nor off-line";
             EXPECT_EQ(maker->fill(), C::ColorGrey) << name;
         }

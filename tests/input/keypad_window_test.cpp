@@ -98,11 +98,11 @@ TEST_F(KeypadTest, WindowOpensWithNoFieldFocused) {
     EXPECT_EQ(focused(), form.get());
 }
 
-TEST_F(KeypadTest, TappingAFieldThatHasTheFocusWithoutItsEnterStepBringsTheKeypadUp) {
+TEST_F(KeypadTest, AFieldGainingTheFocusAsTheWindowIsActivatedRunsItsEnterStep) {
     openForm(true);
-    // A field can hold the focus without an enter step: given back on activation.
+    // The tap that activates the window lands on the field: that is a move.
     form->TIP->setFocus(Qt::ActiveWindowFocusReason);
-    ASSERT_FALSE(form->KEYP->isVisible());
+    EXPECT_TRUE(form->KEYP->isVisible());
     tap(form->TIP);
     EXPECT_TRUE(form->KEYP->isVisible());
     EXPECT_EQ(state().EditingTIP, 1);

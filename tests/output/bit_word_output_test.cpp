@@ -186,13 +186,24 @@ TEST_F(BitOutputTest, AWordOutputTravelsAsTheWord) {
     EXPECT_EQ(state().OutputArmed, 0) << "no bit selected: disarmed after composing";
 }
 
-TEST_F(BitOutputTest, DeselectingBeforeTheReadBackRevertsThePreview) {
+// ENT has sent the output: letting go of the pick before the read-back
+// (the same bit again, or another bit) withdraws nothing, so the preview,
+// the waiting read-back and the history line stay for CR to undo.
+TEST_F(BitOutputTest, LettingGoOfAPickBeforeTheReadBackKeepsTheOutputSent) {
     struct Case {
         const char* name;
         bool bitOn;
         const char* value;
+        const char* preview;
+        QStringList history;
+        int nextRow;  // the same bit again (3), or a bit of another row
     };
-    for (const Case& c : {Case{"pink pick", false, "4"}, Case{"yellow pick", true, "5"}}) {
+    const Case cases[] = {
+        {"pink pick, same bit", false, "4", "5", {"P1;D103:0"}, 3},
+        {"yellow pick, same bit", true, "5", "4", {}, 3},
+        {"pink pick, another row", false, "4", "5", {"P1;D103:0"}, 6},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshForm();
         connectRows(Maker::Mitsubishi);
@@ -200,31 +211,24 @@ TEST_F(BitOutputTest, DeselectingBeforeTheReadBackRevertsThePreview) {
         if (c.bitOn) paint("B3_1", C::ColorCyan);
         click(3, 1);
         enter();
-        EXPECT_NE(form->TD[3]->text(), c.value);
-        click(3, 1);  // the same bit again
-        EXPECT_EQ(form->TD[3]->text(), c.value);
-        EXPECT_EQ(state().RowValuePending[3], 0);
-        EXPECT_TRUE(state().SelectedBit.isEmpty());
-        EXPECT_TRUE(form->OUTbit->text().isEmpty());
-        EXPECT_EQ(state().Monitoring, 1);
-        EXPECT_EQ(state().OutputArmed, 0);
+        ASSERT_EQ(form->TD[3]->text(), c.preview);
+        click(c.nextRow, c.nextRow == 3 ? 1 : 2);
+        EXPECT_EQ(form->TD[3]->text(), c.preview);
+        EXPECT_EQ(rowValue(3), c.preview);
+        EXPECT_EQ(state().RowValuePending[3], 1);
+        EXPECT_EQ(form->FNames, c.history);
+        EXPECT_EQ(state().WordWritePending, 1) << "the request is not withdrawn";
         EXPECT_STREQ(colourName(bit(3, 1)->fill()), c.bitOn ? "Cyan" : "Grey");
+        if (c.nextRow == 3) {
+            EXPECT_TRUE(state().SelectedBit.isEmpty());
+            EXPECT_TRUE(form->OUTbit->text().isEmpty());
+            EXPECT_EQ(state().Monitoring, 1);
+            EXPECT_EQ(state().OutputArmed, 0);
+        }
     }
 }
 
-TEST_F(BitOutputTest, MovingThePickBeforeTheReadBackRevertsThePreviousRow) {
-    connectRows(Maker::Mitsubishi);
-    setValue(3, "4");
-    click(3, 1);
-    enter();
-    EXPECT_EQ(form->TD[3]->text(), "5");
-    click(6, 2);
-    EXPECT_EQ(form->TD[3]->text(), "4");
-    EXPECT_EQ(rowValue(3), "4");
-    EXPECT_EQ(state().RowValuePending[3], 0);
-}
-
-TEST_F(BitOutputTest, ABitOfARowOnAPlcWithoutConnectionChangesNothing) {
+TEST_F(BitOutputTest, ABitOfARowOnAPlcWithoutConnectionChangesNothingAndSaysWhy) {
     connectRows(Maker::Mitsubishi);
     state().RowOnPlc2[9] = 1;  // routed to the second PLC, which has no maker
     setValue(9, "4");
@@ -235,7 +239,7 @@ TEST_F(BitOutputTest, ABitOfARowOnAPlcWithoutConnectionChangesNothing) {
     EXPECT_EQ(form->TD[9]->text(), shown);
     EXPECT_TRUE(form->FNames.isEmpty());
     EXPECT_EQ(state().WordWritePending, 0);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages, QStringList({"PLC2を接続してください"})) << "ENT says why nothing is written";
     EXPECT_EQ(state().Monitoring, 1);
 }
 

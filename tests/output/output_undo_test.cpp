@@ -90,19 +90,16 @@ TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {
     EXPECT_EQ(state().Monitoring, 1);
     EXPECT_TRUE(state().UndoBit.isEmpty());
 
-    // Before the read-back the next CR waits: the undo stays for the next ENT.
+    // Before the read-back the next CR does not wait for it: the undo is a
+    // "clear this bit" that the PLC's word takes whenever it is written.
     state().WordWritePending = 0;
     cr();
-    EXPECT_EQ(form->TD[3]->text(), "1");
-    EXPECT_EQ(state().UndoBit, "B3_1");
-    EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"}));
-    EXPECT_EQ(state().WordWritePending, 0);
-    // Read back: the next ENT carries the undo out.
-    state().RowValuePending[3] = 0;
-    QTest::mouseClick(form->BOK, Qt::LeftButton);
     EXPECT_EQ(form->TD[3]->text(), "0");
+    EXPECT_TRUE(state().UndoBit.isEmpty());
     EXPECT_TRUE(form->FNames.isEmpty());
     EXPECT_EQ(state().WriteBitNumber, 1);
+    EXPECT_EQ(state().WriteBitOn, 0);
+    EXPECT_EQ(state().WordWritePending, 1);
 }
 
 TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndPrunesBitsAlreadyOff) {

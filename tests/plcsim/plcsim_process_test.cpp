@@ -338,6 +338,49 @@ TEST(PlcsimProcess, ServesOnlyTheGivenPortsAndObeysFaultOptions) {
   EXPECT_EQ(exitStatus, 0);
 }
 
+// The reply-fault switches reach the running simulator: each changes what a client gets back.
+TEST(PlcsimProcess, ReplyFaultSwitchesChangeWhatComesBack) {
+  {
+    PlcsimProcess plcsim({"--mc-udp", "0", "--end-code", "C05C"});
+    ASSERT_TRUE(plcsim.started());
+    const auto ports = parseReadyLine(plcsim.readLine(Millis(5000)).value_or(""));
+    ASSERT_TRUE(ports);
+    UdpClient udp(50, Millis(1000));
+    udp.send("127.0.0.1", ports->mcUdp, probeMcRequest());
+    const Bytes reply = udp.receive().bytes;
+    ASSERT_GE(reply.size(), 11u);
+    EXPECT_EQ(readLe16(reply, 9), 0xC05C);
+    EXPECT_EQ(plcsim.stop(SIGTERM, Millis(3000)), 0);
+  }
+  {
+    PlcsimProcess plcsim({"--mc-tcp", "0", "--split-replies"});
+    ASSERT_TRUE(plcsim.started());
+    const auto ports = parseReadyLine(plcsim.readLine(Millis(5000)).value_or(""));
+    ASSERT_TRUE(ports);
+    TcpClient mc;
+    ASSERT_EQ(mc.connect("127.0.0.1", ports->mcTcp, Millis(1000)), IoStatus::Ok);
+    mc.write(buildMcReadRequest(McMaker::Mitsubishi, "D0").value());
+    // The first part alone is short of the reply; the rest follows.
+    const Received first = mc.readAvailable(Millis(1000));
+    EXPECT_LT(first.bytes.size(), 13u);
+    EXPECT_EQ(mc.readExact(13 - first.bytes.size(), Millis(1000)).status, IoStatus::Ok);
+    EXPECT_EQ(plcsim.stop(SIGTERM, Millis(3000)), 0);
+  }
+  {
+    PlcsimProcess plcsim({"--fins-tcp", "0", "--refuse-fins-node", "21"});
+    ASSERT_TRUE(plcsim.started());
+    const auto ports = parseReadyLine(plcsim.readLine(Millis(5000)).value_or(""));
+    ASSERT_TRUE(ports);
+    TcpClient finsTcp;
+    ASSERT_EQ(finsTcp.connect("127.0.0.1", ports->finsTcp, Millis(1000)), IoStatus::Ok);
+    finsTcp.write(buildFinsNodeAddressRequest());
+    const Bytes reply = finsTcp.readExact(16, Millis(1000)).bytes;
+    EXPECT_EQ(readBe32(reply, 8), 3u);
+    EXPECT_EQ(readBe32(reply, 12), 0x21u);
+    EXPECT_EQ(plcsim.stop(SIGTERM, Millis(3000)), 0);
+  }
+}
+
 TEST(PlcsimProcess, RefusesBadCommandLinesAndMemoryFiles) {
   const std::string badMemory = ::testing::TempDir() + "plcsim_bad_memory_test.txt";
   std::ofstream(badMemory) << "D100=1\nD100 1\n";
@@ -347,6 +390,10 @@ TEST(PlcsimProcess, RefusesBadCommandLinesAndMemoryFiles) {
       {"--mc-tcp"},
       {},
       {"--mc-tcp", "0", "--fins-node", "0"},
+      {"--mc-tcp", "0", "--end-code", "C0G9"},
+      {"--mc-tcp", "0", "--end-code", "0"},
+      {"--mc-tcp", "0", "--junk-replies", "--split-replies"},
+      {"--fins-tcp", "0", "--refuse-fins-node", "0"},
       {"--mc-tcp", "0", "--memory", badMemory},
       {"--mc-tcp", "0", "--memory", ::testing::TempDir() + "no_such_file.txt"},
   };

@@ -169,6 +169,36 @@ TEST_F(RequestHandlerTest, ErrorEndCodeFaultAnswersWellFormedErrorsAndChangesNot
             "46 49 4E 53 00 00 00 10 00 00 00 01 00 00 00 00 00 00 00 0A 00 00 00 01");
 }
 
+TEST_F(RequestHandlerTest, ChosenEndCodeAnswersProbesReadsAndWritesAlike) {
+  context.forcedEndCode = 0x4031;
+  memory.set("D10", 1);
+  const std::pair<Protocol, Exchange> cases[] = {
+      {Protocol::McTcp,
+       {"MC connection probe", "50 00 00 FF FF 03 00 06 00 00 00 06 19 00 00 00 01 00",
+        "D0 00 00 FF FF 03 00 0B 00 31 40 00 FF FF 03 00 06 19 00 00"}},
+      {Protocol::McUdp,
+       {"MC write", "50 00 00 FF FF 03 00 0E 00 00 00 01 14 00 00 0A 00 00 A8 01 00 34 12",
+        "D0 00 00 FF FF 03 00 0B 00 31 40 00 FF FF 03 00 01 14 00 00"}},
+      {Protocol::FinsUdp,
+       {"FINS echo probe", "80 00 02 00 01 00 00 0A 00 00 08 01 B0 00 00 00 01",
+        "C0 00 02 00 0A 00 00 01 00 00 08 01 40 31"}},
+      {Protocol::FinsTcp,
+       {"FINS/TCP write",
+        "46 49 4E 53 00 00 00 1C 00 00 00 02 00 00 00 00 80 00 02 00 01 00 00 0A 00 02 01 02 B0 00 05 00 00 01 00 FF",
+        "46 49 4E 53 00 00 00 16 00 00 00 02 00 00 00 00 C0 00 02 00 0A 00 00 01 00 02 01 02 40 31"}},
+  };
+  for (const auto& [protocol, c] : cases) EXPECT_EQ(reply(protocol, c.request), c.reply) << c.name;
+  EXPECT_EQ(memory.get("D10"), 1);
+  EXPECT_EQ(memory.get("CIO5"), 0);
+}
+
+TEST_F(RequestHandlerTest, RefusedNodeExchangeIsAnErrorNotification) {
+  context.refusedNodeError = 0x21;
+  EXPECT_EQ(reply(Protocol::FinsTcp, "46 49 4E 53 00 00 00 0C 00 00 00 00 00 00 00 00 00 00 00 00"),
+            "46 49 4E 53 00 00 00 08 00 00 00 03 00 00 00 21");
+  EXPECT_FALSE(session.clientNode);
+}
+
 TEST(FinsNodePool, SkipsZeroBroadcastAndTheServersNode) {
   FinsNodePool pool(5, 253);
   EXPECT_EQ(pool.assign(), 253);

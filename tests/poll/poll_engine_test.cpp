@@ -786,5 +786,105 @@ TEST_F(PollBehaviourTest, AReconnectionWithoutAGrantedNodeAddressIsALoss) {
     EXPECT_TRUE(reads().empty()) << "no FINS frame went out";
 }
 
+
+// Every write the pass sends is reported with the words and what the PLC
+// said, so the journal can record it; a write that is never sent is not.
+TEST_F(PollBehaviourTest, EachSentWriteIsReportedWithItsWordsAndOutcome) {
+    using morvek::poll::WriteOutcome;
+    struct Case {
+        const char* name;
+        bool tcp;
+        int bit;  // 0: a word output
+        std::function<void(morvek::plcsim::Simulator&)> fault;
+        WriteOutcome::Result result;
+        std::uint16_t endCode;
+        int oldWord, newWord;
+    };
+    const Case cases[] = {
+        // A word's "before" is the word the pass last read there, not the window's figure.
+        {"word, ok", true, 0, [](auto&) {}, WriteOutcome::Result::Ok, 0, 0x0100, 0x1234},
+        {"bit, ok: the words are those read and written", false, 2, [](auto&) {}, WriteOutcome::Result::Ok, 0,
+         0x0100, 0x0102},
+        {"word, refused with an end code", true, 0,
+         [](auto& sim) { sim.setReplyFault(ReplyFaultMode::ErrorEndCode); }, WriteOutcome::Result::EndCode, 0xC051, 0x0100,
+         0x1234},
+        {"word, silent PLC over UDP", false, 0, [](auto& sim) { sim.setSilent(true); }, WriteOutcome::Result::NoReply, 0,
+         0x0100, 0x1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stopEngine();
+        sim.stop();
+        sim.clearFaults();
+        sim.clearRequests();
+        connect(Maker::Mitsubishi, c.tcp);
+        QStringList rows;
+        for (int n = 1; n <= 16; ++n) rows << QStringLiteral("D%1").arg(n);
+        setRows(rows);
+        sim.setWord("D5", 0x0100);
+        startEngine();
+        ASSERT_TRUE(waitFor([&] { return reads().size() >= 6; }));
+        state.Monitoring = 0;
+        std::this_thread::sleep_for(Millis(50));  // the pass under way ends
+        c.fault(sim);
+        {
+            std::lock_guard guard(state.lock);
+            state.WriteDeviceCode = "A8";
+            state.WriteDeviceNumber = "5";
+            state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "3412";
+        }
+        state.WriteBitNumber = c.bit;
+        state.WriteBitOn = 1;
+        const std::size_t before = window.writes().size();
+        state.WriteRow = 5;
+        state.WordWritePending = 1;
+        state.Monitoring = 1;
+        ASSERT_TRUE(waitFor([&] { return window.writes().size() > before; }));
+        std::this_thread::sleep_for(Millis(50));
+        stopEngine();
+        const auto writes = window.writes();
+        ASSERT_EQ(writes.size(), before + 1) << "one report per write";
+        const auto& w = writes.back();
+        EXPECT_EQ(w.row, 5);
+        EXPECT_EQ(w.link, 1);
+        EXPECT_EQ(w.host, "127.0.0.1");
+        EXPECT_EQ(w.port, c.tcp ? sim.ports().mcTcp : sim.ports().mcUdp);
+        EXPECT_EQ(w.tcp, c.tcp);
+        EXPECT_EQ(w.maker, morvek::comm::Maker::Mitsubishi);
+        EXPECT_EQ(w.device, "D5");
+        EXPECT_EQ(w.kind, c.bit ? WriteOutcome::Kind::Bit : WriteOutcome::Kind::Word);
+        EXPECT_EQ(w.oldWord, std::optional<std::uint16_t>(c.oldWord));
+        EXPECT_EQ(w.newWord, c.newWord);
+        EXPECT_EQ(w.result, c.result);
+        if (c.result == WriteOutcome::Result::EndCode) {
+            EXPECT_EQ(w.endCode, c.endCode);
+        }
+    }
+}
+
+// Watching only: a write request that reaches the pass is dropped unsent.
+TEST_F(PollBehaviourTest, AMonitorOnlyPanelSendsNoWrite) {
+    connect(Maker::Mitsubishi, true);
+    setRows({"D1", "D2", "D3"});
+    state.MonitorOnly = 1;
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 3; }));
+    {
+        std::lock_guard guard(state.lock);
+        state.WriteDeviceCode = "A8";
+        state.WriteDeviceNumber = "2";
+        state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "3412";
+    }
+    state.WriteRow = 2;
+    state.WordWritePending = 1;
+    sim.clearRequests();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 6; }));
+    stopEngine();
+    for (const auto& r : sim.requests()) EXPECT_NE(r.kind, RequestKind::McWrite);
+    EXPECT_EQ(sim.word("D2"), 0);
+    EXPECT_TRUE(window.writes().empty());
+    EXPECT_EQ(state.WordWritePending, 0);
+}
+
 }  // namespace
 }  // namespace polltest

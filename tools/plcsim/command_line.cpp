@@ -33,6 +33,14 @@ std::string helpText() {
          "  --silent-after N     answer the first N requests, then none\n"
          "  --close-after N      close each TCP connection after it has had N requests\n"
          "  --delay-ms N         wait N ms before each reply\n"
+         "  --end-code HEX       answer every MC and FINS frame, the connection probes too, with\n"
+         "                       this end code (C059, C05C, 4031, 1103, ...); memory is not changed\n"
+         "  --junk-replies       answer with random bytes, as many as the right reply\n"
+         "  --short-replies      answer without the reply's last two bytes\n"
+         "  --split-replies      send each TCP reply in two parts 100 ms apart\n"
+         "  --refuse-fins-node HEX\n"
+         "                       refuse the FINS/TCP node address exchange with this error code\n"
+         "                       (20: all connections in use, 21: the node is already connected)\n"
          "  --help               show this text\n"
          "\n"
          "When listening it prints one line and flushes it:\n"
@@ -64,6 +72,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (option == "--demo") {
       line.simulator.demo = true;
+      continue;
+    }
+    if (option == "--junk-replies" || option == "--short-replies" || option == "--split-replies") {
+      if (line.replyFault != ReplyFaultMode::None) {
+        return fail("give only one of --junk-replies, --short-replies, --split-replies");
+      }
+      line.replyFault = option == "--junk-replies"    ? ReplyFaultMode::GarbageReply
+                        : option == "--short-replies" ? ReplyFaultMode::ShortReply
+                                                      : ReplyFaultMode::SplitReply;
       continue;
     }
     std::string value;
@@ -104,6 +121,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       if (ok && option == "--silent-after") line.silentAfter = *n;
       if (ok && option == "--close-after") line.closeAfter = *n;
       if (ok && option == "--delay-ms") line.delay = Millis(*n);
+    } else if (option == "--end-code") {
+      const auto code = comm::parseHex(value, 0xFFFF);
+      ok = code && *code != 0;
+      if (ok) line.endCode = static_cast<std::uint16_t>(*code);
+    } else if (option == "--refuse-fins-node") {
+      const auto code = comm::parseHex(value, 0xFFFFFFFF);
+      ok = code && *code != 0;
+      if (ok) line.refusedFinsNode = static_cast<std::uint32_t>(*code);
     } else {
       return fail("unknown option " + option);
     }

@@ -16,6 +16,9 @@ struct CommandLine {
   std::optional<std::size_t> silentAfter;
   std::optional<std::size_t> closeAfter;
   Millis delay{0};
+  ReplyFaultMode replyFault = ReplyFaultMode::None;  // junk, short or split replies
+  std::optional<std::uint16_t> endCode;               // every MC and FINS frame answered with it
+  std::optional<std::uint32_t> refusedFinsNode;       // FINS/TCP node exchange refused with it
   bool help = false;
 };
 

@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
   simulator.setSilentAfter(options.silentAfter);
   simulator.setCloseAfter(options.closeAfter);
   simulator.setDelay(options.delay);
+  simulator.setReplyFault(options.replyFault);
+  simulator.setEndCode(options.endCode);
+  simulator.setRefusedFinsNode(options.refusedFinsNode);
   try {
     simulator.start();
   } catch (const std::exception& e) {

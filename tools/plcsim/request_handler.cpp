@@ -75,6 +75,10 @@ Handled handleMc(Protocol protocol, ByteView request, HandlerContext& context) {
 
   const bool isRead = record.command == 0x0401;
   const bool isWrite = record.command == 0x1401;
+  if (context.forcedEndCode) {
+    if ((isRead || isWrite) && record.subcommand == 0x0000) record.kind = isRead ? RequestKind::McRead : RequestKind::McWrite;
+    return fail(*context.forcedEndCode);
+  }
   if ((!isRead && !isWrite) || record.subcommand != 0x0000) return fail(endcode::kMcBadCommand);
   record.kind = isRead ? RequestKind::McRead : RequestKind::McWrite;
   if (frame.size() < announced || frame.size() < 21) return fail(endcode::kMcBadLength);
@@ -143,6 +147,13 @@ Handled handleFinsFrame(Protocol protocol, ByteView frame, HandlerContext& conte
   };
   const auto fail = [&](std::uint16_t endCode) { return answer(endCode, {}); };
 
+  if (context.forcedEndCode) {
+    record.kind = record.command == 0x0801   ? RequestKind::FinsEcho
+                  : record.command == 0x0101 ? RequestKind::FinsRead
+                  : record.command == 0x0102 ? RequestKind::FinsWrite
+                                             : RequestKind::FinsOther;
+    return fail(*context.forcedEndCode);
+  }
   if (record.command == 0x0801) {
     record.kind = RequestKind::FinsEcho;
     const ByteView testData = frame.subspan(12);
@@ -219,6 +230,10 @@ Handled handleFinsTcp(ByteView message, HandlerContext& context) {
     }
     const std::uint32_t requested = *readBe32(payload, 0);
     record.sourceNode = static_cast<std::uint8_t>(requested);
+    if (context.refusedNodeError) {
+      record.endCode = static_cast<std::uint16_t>(*context.refusedNodeError);
+      return Handled{finsTcpMessage(kFinsTcpErrorNotification, *context.refusedNodeError, {}), record};
+    }
     const std::uint8_t client = requested == 0 ? context.nodes.assign() : static_cast<std::uint8_t>(requested);
     context.session.clientNode = client;
     // Offset Size Field

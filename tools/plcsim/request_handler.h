@@ -92,6 +92,12 @@ struct HandlerContext {
   // Reply fault: answer reads, writes and other frames with an error end code (MC C051, FINS 1103)
   // in a well-formed reply, and leave memory untouched. The node address exchange is not affected.
   bool errorEndCode = false;
+  // A chosen end code: every MC and FINS frame, the connection probes included, is answered with it
+  // in a well-formed error reply, and memory is left untouched.
+  std::optional<std::uint16_t> forcedEndCode = std::nullopt;
+  // FINS/TCP: the node address exchange is refused with this error code (an error notification,
+  // command 3), as a PLC does whose connections or client nodes are all taken.
+  std::optional<std::uint32_t> refusedNodeError = std::nullopt;
 };
 
 struct Handled {

@@ -24,6 +24,8 @@ struct FaultConfig {
   std::optional<std::size_t> closeAfter;
   Millis delay{0};
   ReplyFaultMode replyFault = ReplyFaultMode::None;
+  std::optional<std::uint16_t> endCode;
+  std::optional<std::uint32_t> refusedNodeError;
 };
 
 // A reply ready to send, and how.
@@ -317,12 +319,13 @@ void Simulator::Impl::receiveNext(udp::socket& socket, Protocol protocol) {
 }
 
 Decision Simulator::Impl::handle(Protocol protocol, ByteView request, FinsTcpSession& session) {
-  bool errorEndCode = false;
+  HandlerContext context{memory, nodes_, session};
   {
     const std::lock_guard lock(faultMutex_);
-    errorEndCode = faults_.replyFault == ReplyFaultMode::ErrorEndCode;
+    context.errorEndCode = faults_.replyFault == ReplyFaultMode::ErrorEndCode;
+    context.forcedEndCode = faults_.endCode;
+    context.refusedNodeError = faults_.refusedNodeError;
   }
-  HandlerContext context{memory, nodes_, session, errorEndCode};
   Handled handled = handleRequest(protocol, request, context);
   if (!handled.record) return {};
 
@@ -461,6 +464,16 @@ void Simulator::setDelay(Millis delay) {
 void Simulator::setReplyFault(ReplyFaultMode fault) {
   const std::lock_guard lock(impl_->faultMutex_);
   impl_->faults_.replyFault = fault;
+}
+
+void Simulator::setEndCode(std::optional<std::uint16_t> endCode) {
+  const std::lock_guard lock(impl_->faultMutex_);
+  impl_->faults_.endCode = endCode;
+}
+
+void Simulator::setRefusedFinsNode(std::optional<std::uint32_t> errorCode) {
+  const std::lock_guard lock(impl_->faultMutex_);
+  impl_->faults_.refusedNodeError = errorCode;
 }
 
 void Simulator::clearFaults() {

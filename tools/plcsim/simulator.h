@@ -94,6 +94,10 @@ class Simulator {
   void setCloseAfter(std::optional<std::size_t> n);
   void setDelay(Millis delay);  // wait this long before each reply
   void setReplyFault(ReplyFaultMode fault);
+  // Answer every MC and FINS frame, the connection probes too, with this end code (none: off).
+  void setEndCode(std::optional<std::uint16_t> endCode);
+  // Refuse the FINS/TCP node address exchange with this FINS/TCP error code (none: off).
+  void setRefusedFinsNode(std::optional<std::uint32_t> errorCode);
   void clearFaults();
 
  private:

@@ -1,0 +1,262 @@
+// Every write exactly as asked and every write undoable, through the real
+// window against the simulator on loopback: the row's own PLC decides what
+// can be written, CR undoes an output still on its way to a slow PLC, a
+// value past one word is refused at the keystroke, a word of 0 is recorded
+// like any other, F9 saves what the grid shows, and the first tap on a
+// field of a window no window manager activated runs its enter step.
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "plcsim/simulator.h"
+#include "support/form_fixture.h"
+#include "support/qt_wait.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using Millis = std::chrono::milliseconds;
+using morvek::plcsim::RequestKind;
+using C = MonitorState;
+
+class WritesUndoTest : public FormFixture {
+protected:
+    TForm2& createWindow(bool keypadOn = false) {
+        FormOptions options = plcsimOptions();
+        options.keypadOn = keypadOn;
+        createForm(options);
+        return showForm();
+    }
+
+    // PLC1 Mitsubishi over TCP on `mc`.
+    void connectMitsubishi(TForm2& f) {
+        mc.start();
+        f.TIP->setText("127.0.0.1");
+        f.TP->setText(QString::number(mc.ports().mcTcp));
+        f.TCP1->setIsChecked(true);
+        QTest::mouseClick(f.BM, Qt::LeftButton);
+        ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+        ASSERT_EQ(f.State().Plc1Mitsubishi, 1);
+    }
+
+    std::size_t writesTo(const morvek::plcsim::Simulator& sim) const {
+        std::size_t n = 0;
+        for (const auto& r : sim.requests())
+            if (r.kind == RequestKind::McWrite || r.kind == RequestKind::FinsWrite) ++n;
+        return n;
+    }
+    // Waits until the row's output and its read-back are done.
+    void waitUntilSettled(TForm2& f, int row) {
+        MonitorState& s = f.State();
+        const bool settled = QTest::qWaitFor([&] { return s.WordWritePending == 0 && s.RowValuePending[row] == 0; }, 5000);
+        ASSERT_TRUE(settled) << "write pending " << int(s.WordWritePending) << ", row pending "
+                             << int(s.RowValuePending[row]);
+    }
+
+    morvek::plcsim::Simulator mc;
+    morvek::plcsim::Simulator fins;
+};
+
+// ---- The row's own PLC decides what a writable device is -------------------
+
+struct PairCase {
+    const char* name;
+    bool omronOnPlc1;  // else Mitsubishi on PLC1 and Omron on PLC2
+    int row;           // the row on the Omron PLC whose channel is one character
+};
+
+class WritesPairTest : public WritesUndoTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(WritesPairTest, AnOmronChannelOfOneDigitIsWrittenBesideAnMcPlc) {
+    const PairCase c = GetParam();
+    mc.start();
+    fins.start();
+    TForm2& f = createWindow();
+    // The Omron PLC over FINS/UDP, the Mitsubishi PLC over TCP.
+    const QString finsPort = QString::number(fins.ports().finsUdp);
+    const QString mcPort = QString::number(mc.ports().mcTcp);
+    f.NODE->setText("20");
+    f.TIP->setText("127.0.0.1");
+    f.TP->setText(c.omronOnPlc1 ? finsPort : mcPort);
+    f.TCP1->setIsChecked(!c.omronOnPlc1);
+    QTest::mouseClick(c.omronOnPlc1 ? f.BO : f.BM, Qt::LeftButton);
+    f.TIP2->setText("127.0.0.1");
+    f.TP2->setText(c.omronOnPlc1 ? mcPort : finsPort);
+    f.TCP2->setIsChecked(c.omronOnPlc1);
+    QTest::mouseClick(c.omronOnPlc1 ? f.BM2 : f.BO2, Qt::LeftButton);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+
+    // Omron rows on channels 0..15 (PLC1) or rows 9..16 switched to the
+    // Omron PLC2 on channels 1..8; the MC rows on D devices.
+    if (c.omronOnPlc1) {
+        for (int n = 1; n <= 16; ++n) f.TDB[n]->setText(QString::number(n - 1));
+    } else {
+        for (int n = 1; n <= 8; ++n) f.TDB[n]->setText(QStringLiteral("D%1").arg(n));
+        f.Switch1->setEnabled(true);
+        f.Switch1->setVisible(true);
+        QTest::mouseClick(f.Switch1, Qt::LeftButton);
+        for (int n = 9; n <= 16; ++n) f.TDB[n]->setText(QString::number(n - 8));
+    }
+    const QString channel = f.TDB[c.row]->text();
+    ASSERT_EQ(channel.size(), 1);
+    const std::string cio = "CIO" + channel.toStdString();
+    ASSERT_TRUE(fins.setWord(cio, 0x10));
+    ASSERT_WAIT_EQ(f.TD[c.row]->text(), QStringLiteral("16"), 5000);
+
+    QTest::mouseClick(f.BitButton[c.row][1], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(fins.word(cio).value_or(0), std::uint16_t(0x11), 3000);
+    const QString line = (c.omronOnPlc1 ? QStringLiteral("P1;") : QStringLiteral("P2;")) + channel + ":0";
+    EXPECT_EQ(f.FNames, QStringList({line}));
+    ASSERT_WAIT_EQ(f.TD[c.row]->text(), QStringLiteral("17"), 3000);
+
+    // CR takes it back on the same PLC.
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    ASSERT_WAIT_EQ(fins.word(cio).value_or(0), std::uint16_t(0x10), 3000);
+    EXPECT_TRUE(f.FNames.isEmpty());
+    EXPECT_EQ(writesTo(mc), 0u) << "the MC PLC is never written";
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, WritesPairTest,
+                         ::testing::Values(PairCase{"OmronPlc1_McPlc2", true, 2},
+                                           PairCase{"McPlc1_OmronPlc2", false, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- CR and the pick while an output is on its way to a slow PLC ---------------
+
+TEST_F(WritesUndoTest, CrBeforeTheReadBackUndoesAnOutputAlreadySent) {
+    TForm2& f = createWindow();
+    connectMitsubishi(f);
+    f.TDB[3]->setText("D100");
+    ASSERT_TRUE(mc.setWord("D100", 0x0100));
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    mc.setDelay(Millis(250));
+
+    // Pick bit 0, ENT, and CR while the bit is still pink.
+    mc.clearRequests();
+    QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_EQ(f.BitButton[3][1]->fill(), C::ColorPink);
+    ASSERT_EQ(f.State().RowValuePending[3], 1);
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    ASSERT_WAIT_TRUE(writesTo(mc) >= 1, 3000);
+    waitUntilSettled(f, 3);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    EXPECT_EQ(mc.word("D100").value_or(0xDEAD), 0x0100) << "the bit is off again in the PLC";
+    EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
+    EXPECT_EQ(f.BitButton[3][1]->fill(), C::ColorGrey);
+
+    // Letting go of the pick (the same bit again) before the read-back does
+    // not drop the output: it is made, keeps its line and CR undoes it.
+    QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
+    waitUntilSettled(f, 3);
+    ASSERT_WAIT_EQ(mc.word("D100").value_or(0), std::uint16_t(0x0101), 3000);
+    ASSERT_WAIT_EQ(f.BitButton[3][1]->fill(), C::ColorBlue, 3000);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D100:0"}));
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    ASSERT_WAIT_EQ(mc.word("D100").value_or(0), std::uint16_t(0x0100), 3000);
+    EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+// ---- Word entry by keys ----------------------------------------------------------
+
+TEST_F(WritesUndoTest, AValuePastOneWordIsRefusedAndAZeroIsWrittenUndoably) {
+    TForm2& f = createWindow();
+    connectMitsubishi(f);
+    f.TDB[3]->setText("D5");
+    ASSERT_TRUE(mc.setWord("D5", 7));
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("7"), 3000);
+
+    QTest::mouseClick(f.TD[3], Qt::LeftButton);
+    ASSERT_TRUE(f.TD[3]->hasFocus());
+    QTest::keyClick(f.TD[3], Qt::Key_End);
+    QTest::keyClick(f.TD[3], Qt::Key_Backspace);
+    QTest::keyClicks(f.TD[3], "70000");
+    WAIT_EQ(f.FUpdatingEdit, false, 1000);
+    EXPECT_EQ(f.TD[3]->text(), QStringLiteral("7000")) << "the fifth digit is refused";
+
+    // "0" is a word like any other: written, recorded, undone by CR.
+    for (int i = 0; i < 4; ++i) QTest::keyClick(f.TD[3], Qt::Key_Backspace);
+    QTest::keyClicks(f.TD[3], "0");
+    QTest::keyClick(f.TD[3], Qt::Key_Return);
+    ASSERT_WAIT_EQ(mc.word("D5").value_or(0xDEAD), std::uint16_t(0), 3000);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D5-7"}));
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    ASSERT_WAIT_EQ(mc.word("D5").value_or(0xDEAD), std::uint16_t(7), 3000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("7"), 3000);
+    EXPECT_TRUE(f.FNames.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+// ---- F9 saves what the grid shows ----------------------------------------------
+
+TEST_F(WritesUndoTest, F9AfterANormalConnectSavesTheGridAndSaysSoWhenThereIsNothing) {
+    TForm2& f = createWindow();
+    // Nothing to save yet: said, not silently ignored.
+    QTest::keyClick(&f, Qt::Key_F9);
+    EXPECT_EQ(dialogs.messages, QStringList({"保存するデバイスがありません。"}));
+    EXPECT_EQ(f.State().SaveMode, 0);
+    dialogs.messages.clear();
+
+    connectMitsubishi(f);
+    for (int n = 1; n <= 16; ++n) f.TDB[n]->setText(QStringLiteral("D%1").arg(200 + n));
+    QTest::keyClick(f.BOK, Qt::Key_F9);
+    ASSERT_EQ(f.State().SaveMode, 1);
+    ASSERT_TRUE(f.DSETP->isVisible());
+    f.Edit1->setText("line4");
+    dialogs.answers = {true};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    EXPECT_EQ(dialogs.questions, QStringList({"line4を保存しますか？"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_EQ(f.State().SaveMode, 0);
+    const QString saved = QString::fromUtf8(readFile("line4.txt"));
+    for (int n = 1; n <= 16; ++n) EXPECT_TRUE(saved.contains(QStringLiteral("D%1\r\n").arg(200 + n))) << n;
+}
+
+// ---- The first tap on a field of a window no window manager activated --------------
+
+TEST_F(WritesUndoTest, TheFirstTapOnAFieldRunsItsEnterStepAndAReturningWindowDoesNot) {
+    FormOptions options = plcsimOptions();
+    options.keypadOn = true;
+    createForm(options);
+    TForm2& f = showForm();
+    f.TIP->setText("10.0.0.1");
+    // Another window is in front (a start-up message, say) and nothing
+    // activates the panel again until the operator's tap lands on a field.
+    QWidget other;
+    auto bringToFront = [](QWidget& w) {
+        w.show();
+        w.activateWindow();
+        return QTest::qWaitForWindowActive(&w);
+    };
+    ASSERT_TRUE(bringToFront(other));
+    ASSERT_FALSE(f.isActiveWindow());
+    QTest::mouseClick(f.TIP, Qt::LeftButton);
+    ASSERT_TRUE(bringToFront(f));
+    ASSERT_TRUE(f.TIP->hasFocus());
+    EXPECT_TRUE(f.KEYP->isVisible()) << "the keypad serves the tapped field";
+    EXPECT_EQ(f.State().EditingTIP, 1);
+    EXPECT_EQ(f.TipTextOnEnter, "10.0.0.1");
+
+    // Typed on the keypad, then the window goes behind another and comes back:
+    // no second enter step takes the typed text for the one on entering.
+    QTest::mouseClick(f.control<StyledButton>("Btn5"), Qt::LeftButton);
+    ASSERT_NE(f.TIP->text(), "10.0.0.1");
+    ASSERT_TRUE(bringToFront(other));
+    ASSERT_TRUE(bringToFront(f));
+    EXPECT_TRUE(f.TIP->hasFocus());
+    EXPECT_EQ(f.TipTextOnEnter, "10.0.0.1");
+    EXPECT_TRUE(f.KEYP->isVisible());
+
+    // The next tap elsewhere is a move: the field's exit runs.
+    QTest::mouseClick(f.TP, Qt::LeftButton);
+    EXPECT_EQ(f.State().EditingTIP, 0);
+    EXPECT_EQ(f.State().EditingTP, 1);
+}
+
+}  // namespace
