@@ -94,9 +94,12 @@ TEST_F(OperatorTrustTest, APausedRowTurnsStaleAndAFreshReadRestoresItsColour) {
 
     // STOP pauses polling: the value freezes, and after the stale age it is
     // drawn grey, every row alike, while the PLC's word moves on unseen.
+    // A read already on its way when STOP is pressed may still arrive; once
+    // the row is stale no read has come for the stale age.
     QTest::mouseClick(f.BST, Qt::LeftButton);
+    WAIT_EQ(f.TD[3]->shownFill(), C::ColorStale, 3000);
     ASSERT_TRUE(sim.setWord("D100", 11));
-    WAIT_EQ(f.TD[3]->shownFill(), C::ColorStale, 2000);
+    QTest::qWait(300);
     EXPECT_EQ(f.TD[3]->text(), "9");
     WAIT_EQ(f.TD[5]->shownFill(), C::ColorStale, 2000);
 

@@ -322,7 +322,9 @@ TEST_F(PlcLinksWindowTest, BothPlcsMakerButtonsMeetTheSameFaultsAlike) {
                 QTest::mouseClick(plc == 2 ? form->BK2 : form->BK, Qt::LeftButton);  // disconnect
                 EXPECT_EQ(keyence, 0);
             } else {
-                EXPECT_EQ(dialogs.messages, QStringList({c.message.arg(plc)}));
+                // One box; its first line is the message, the lines after it say what was found.
+                ASSERT_EQ(dialogs.messages.size(), 1);
+                EXPECT_EQ(dialogs.messages.first().section(u'\n', 0, 0), c.message.arg(plc));
                 EXPECT_EQ(keyence, 0);
                 EXPECT_TRUE(form->lastConnectFault(plc).has_value());
             }
