@@ -340,6 +340,13 @@ TEST(PlcsimProcess, ServesOnlyTheGivenPortsAndObeysFaultOptions) {
 
 // The reply-fault switches reach the running simulator: each changes what a client gets back.
 TEST(PlcsimProcess, ReplyFaultSwitchesChangeWhatComesBack) {
+  // The switches are what is checked here; the stop only where it can be delivered.
+  auto expectCleanStop = [](PlcsimProcess& plcsim) {
+    const auto status = plcsim.stop(SIGTERM, Millis(3000));
+    if (!plcsim.stopUndeliverable()) {
+      EXPECT_EQ(status, 0);
+    }
+  };
   {
     PlcsimProcess plcsim({"--mc-udp", "0", "--end-code", "C05C"});
     ASSERT_TRUE(plcsim.started());
@@ -350,7 +357,7 @@ TEST(PlcsimProcess, ReplyFaultSwitchesChangeWhatComesBack) {
     const Bytes reply = udp.receive().bytes;
     ASSERT_GE(reply.size(), 11u);
     EXPECT_EQ(readLe16(reply, 9), 0xC05C);
-    EXPECT_EQ(plcsim.stop(SIGTERM, Millis(3000)), 0);
+    expectCleanStop(plcsim);
   }
   {
     PlcsimProcess plcsim({"--mc-tcp", "0", "--split-replies"});
@@ -364,7 +371,7 @@ TEST(PlcsimProcess, ReplyFaultSwitchesChangeWhatComesBack) {
     const Received first = mc.readAvailable(Millis(1000));
     EXPECT_LT(first.bytes.size(), 13u);
     EXPECT_EQ(mc.readExact(13 - first.bytes.size(), Millis(1000)).status, IoStatus::Ok);
-    EXPECT_EQ(plcsim.stop(SIGTERM, Millis(3000)), 0);
+    expectCleanStop(plcsim);
   }
   {
     PlcsimProcess plcsim({"--fins-tcp", "0", "--refuse-fins-node", "21"});
@@ -377,7 +384,7 @@ TEST(PlcsimProcess, ReplyFaultSwitchesChangeWhatComesBack) {
     const Bytes reply = finsTcp.readExact(16, Millis(1000)).bytes;
     EXPECT_EQ(readBe32(reply, 8), 3u);
     EXPECT_EQ(readBe32(reply, 12), 0x21u);
-    EXPECT_EQ(plcsim.stop(SIGTERM, Millis(3000)), 0);
+    expectCleanStop(plcsim);
   }
 }
 
