@@ -22,18 +22,6 @@ protected:
         return showForm();
     }
 
-    QWidget* target() const {
-        QWidget* w = QApplication::focusWidget();
-        return w && w->window() == form.get() ? w : form.get();
-    }
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(target(), key, mods);
-        QCoreApplication::processEvents();
-    }
-    void type(const QString& text) {
-        QTest::keyClicks(target(), text);
-        QCoreApplication::processEvents();
-    }
 
     morvek::plcsim::Simulator sim;
 };

@@ -30,18 +30,6 @@ protected:
         form = std::make_unique<TForm2>(plcsimOptions());
         return showForm();
     }
-    QWidget* target() const {
-        QWidget* w = QApplication::focusWidget();
-        return w && w->window() == form.get() ? w : form.get();
-    }
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(target(), key, mods);
-        QCoreApplication::processEvents();
-    }
-    void type(const QString& text) {
-        QTest::keyClicks(target(), text);
-        QCoreApplication::processEvents();
-    }
     // F1/F2 (Shift for PLC2) into the address and port, then the maker key:
     // Mitsubishi over TCP on both PLCs.
     void connectByKeys(int plc, const QString& address, std::uint16_t port) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,6 +80,21 @@ protected:
         if (!form) return;
         form->close();
         form.reset();
+    }
+
+    // Keys as an operator types them: into the focused control of the window,
+    // or the window itself when nothing in it has the focus.
+    QWidget* target() const {
+        QWidget* w = QApplication::focusWidget();
+        return w && w->window() == form.get() ? w : form.get();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(target(), key, mods);
+        QCoreApplication::processEvents();
+    }
+    void type(const QString& text) {
+        QTest::keyClicks(target(), text);
+        QCoreApplication::processEvents();
     }
 
     void TearDown() override { destroyForm(); }
