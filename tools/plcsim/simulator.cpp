@@ -316,7 +316,7 @@ Decision Simulator::Impl::handle(Protocol protocol, ByteView request, FinsTcpSes
     const std::lock_guard lock(faultMutex_);
     errorEndCode = faults_.replyFault == ReplyFaultMode::ErrorEndCode;
   }
-  HandlerContext context{memory, nodes_, session, errorEndCode};
+  HandlerContext context{memory, nodes_, session, errorEndCode, !options_.noMultiRead};
   Handled handled = handleRequest(protocol, request, context);
   if (!handled.record) return {};
 
