@@ -1,8 +1,11 @@
-// Exchanges per second of one MC read at a time on loopback (21-byte request, 13-byte reply):
-//   Plcsim/*       the panel's clients and frame builders against the simulator;
-//   OwnClient/*    the panel's clients against a bare socket peer (what the clients cost);
-//   BareSockets/*  a bare socket ping-pong of the same sizes (what the machine allows).
-// Run: build-*/bin/exchange_bench (Release build for figures worth comparing).
+// One MC read at a time on loopback (21-byte request, 13-byte reply), as pairs measured interleaved
+// (bench/interleave.h): the counter "ratio" is the median of per-block ratios of the measured way to
+// its reference (1.0: as fast; above: faster), "spread" the width of the middle half of them.
+//   OwnClient/<udp|tcp>  the panel's clients against a bare socket peer, beside bare sockets doing the
+//                        same (what the clients cost);
+//   Plcsim/<udp|tcp>     bare sockets asking the simulator, beside bare sockets asking a bare echo peer
+//                        (what the simulator costs).
+// Run: build/bin/exchange_bench (Release or RelWithDebInfo build for figures worth comparing).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <thread>
 
+#include "interleave.h"
 #include "comm/mc_frame.h"
 #include "comm/transport.h"
 #include "plcsim/simulator.h"
@@ -59,7 +63,8 @@ const Bytes& cannedReply() {
   return reply;
 }
 
-// A bare peer answering every 21-byte request with the 13-byte reply, over UDP and TCP.
+// A bare peer answering every 21-byte request with the 13-byte reply, over UDP and TCP (any number
+// of connections).
 class BarePeer {
  public:
   BarePeer() {
@@ -86,13 +91,16 @@ class BarePeer {
           if (connection >= 0) close(connection);
           return;
         }
-        const int one = 1;
-        setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        std::uint8_t buffer[kRequestSize];
-        while (readFull(connection, buffer, kRequestSize)) {
-          if (send(connection, cannedReply().data(), kReplySize, MSG_NOSIGNAL) <= 0) break;
-        }
-        close(connection);
+        // Each connection on its own thread: a pair compares two clients connected at once.
+        std::thread([connection] {
+          const int one = 1;
+          setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+          std::uint8_t buffer[kRequestSize];
+          while (readFull(connection, buffer, kRequestSize)) {
+            if (send(connection, cannedReply().data(), kReplySize, MSG_NOSIGNAL) <= 0) break;
+          }
+          close(connection);
+        }).detach();
       }
     });
   }
@@ -133,69 +141,124 @@ BarePeer& barePeer() {
   return *peer;
 }
 
-void ownUdp(benchmark::State& state, std::uint16_t port) {
-  const Bytes request = buildMcReadRequest(McMaker::Mitsubishi, "D100").value();
-  UdpClient client(50, kTimeout);
-  for (auto _ : state) {
-    client.send("127.0.0.1", port, request);
-    const Received reply = client.receive();
-    if (reply.bytes.size() != kReplySize) state.SkipWithError("no reply");
+// Bare socket clients: one request, its whole reply, nothing else.
+class BareUdpClient {
+ public:
+  explicit BareUdpClient(std::uint16_t port) : peer_(loopback(port)), fd_(socket(AF_INET, SOCK_DGRAM, 0)) {}
+  ~BareUdpClient() { close(fd_); }
+  bool exchange(const Bytes& request) {
+    sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&peer_), sizeof peer_);
+    return recv(fd_, reply_, sizeof reply_, 0) == static_cast<ssize_t>(kReplySize);
   }
-  state.SetItemsProcessed(state.iterations());
+
+ private:
+  sockaddr_in peer_;
+  int fd_;
+  std::uint8_t reply_[64];
+};
+
+class BareTcpClient {
+ public:
+  explicit BareTcpClient(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    const sockaddr_in peer = loopback(port);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0;
+    const int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  ~BareTcpClient() { close(fd_); }
+  bool connected() const { return connected_; }
+  bool exchange(const Bytes& request) {
+    send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
+    return readFull(fd_, reply_, kReplySize);
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  std::uint8_t reply_[kReplySize];
+};
+
+const Bytes& readRequest() {
+  static const Bytes request = buildMcReadRequest(McMaker::Mitsubishi, "D100").value();
+  return request;
 }
 
-void ownTcp(benchmark::State& state, std::uint16_t port) {
-  const Bytes request = buildMcReadRequest(McMaker::Mitsubishi, "D100").value();
-  TcpClient client;
-  if (client.connect("127.0.0.1", port, kTimeout) != IoStatus::Ok) state.SkipWithError("no connection");
-  for (auto _ : state) {
-    client.write(request);
-    const Received reply = readAnnounced(client, mcAnnouncedLength, kTimeout);
-    if (reply.bytes.size() != kReplySize) state.SkipWithError("no reply");
-  }
-  state.SetItemsProcessed(state.iterations());
+constexpr int kBlocks = 200;
+constexpr int kPerBlock = 50;
+
+void BM_OwnClient_Udp(benchmark::State& state) {
+  UdpClient own(50, kTimeout);
+  BareUdpClient bare(barePeer().udpPort());
+  const std::uint16_t port = barePeer().udpPort();
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state,
+      [&] {
+        own.send("127.0.0.1", port, readRequest());
+        ok &= own.receive().bytes.size() == kReplySize;
+      },
+      [&] { ok &= bare.exchange(readRequest()); }, kBlocks, kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
 }
 
-void BM_Plcsim_Udp(benchmark::State& state) { ownUdp(state, simulator().ports().mcUdp); }
-void BM_Plcsim_Tcp(benchmark::State& state) { ownTcp(state, simulator().ports().mcTcp); }
-void BM_OwnClient_Udp(benchmark::State& state) { ownUdp(state, barePeer().udpPort()); }
-void BM_OwnClient_Tcp(benchmark::State& state) { ownTcp(state, barePeer().tcpPort()); }
-
-void BM_BareSockets_Udp(benchmark::State& state) {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  const sockaddr_in peer = loopback(barePeer().udpPort());
-  std::uint8_t request[kRequestSize] = {0x50};
-  std::uint8_t reply[64];
-  for (auto _ : state) {
-    sendto(fd, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    if (recv(fd, reply, sizeof reply, 0) != static_cast<ssize_t>(kReplySize)) state.SkipWithError("no reply");
+void BM_OwnClient_Tcp(benchmark::State& state) {
+  TcpClient own;
+  BareTcpClient bare(barePeer().tcpPort());
+  if (own.connect("127.0.0.1", barePeer().tcpPort(), kTimeout) != IoStatus::Ok || !bare.connected()) {
+    state.SkipWithError("no connection");
+    return;
   }
-  close(fd);
-  state.SetItemsProcessed(state.iterations());
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state,
+      [&] {
+        own.write(readRequest());
+        ok &= readAnnounced(own, mcAnnouncedLength, kTimeout).bytes.size() == kReplySize;
+      },
+      [&] { ok &= bare.exchange(readRequest()); }, kBlocks, kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
 }
 
-void BM_BareSockets_Tcp(benchmark::State& state) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in peer = loopback(barePeer().tcpPort());
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) state.SkipWithError("no connection");
-  const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  std::uint8_t request[kRequestSize] = {0x50};
-  std::uint8_t reply[kReplySize];
-  for (auto _ : state) {
-    send(fd, request, sizeof request, MSG_NOSIGNAL);
-    if (!readFull(fd, reply, sizeof reply)) state.SkipWithError("no reply");
-  }
-  close(fd);
-  state.SetItemsProcessed(state.iterations());
+void BM_Plcsim_Udp(benchmark::State& state) {
+  BareUdpClient sim(simulator().ports().mcUdp);
+  BareUdpClient echo(barePeer().udpPort());
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state, [&] { ok &= sim.exchange(readRequest()); }, [&] { ok &= echo.exchange(readRequest()); }, kBlocks,
+      kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
 }
 
-BENCHMARK(BM_BareSockets_Udp)->UseRealTime();
-BENCHMARK(BM_OwnClient_Udp)->UseRealTime();
-BENCHMARK(BM_Plcsim_Udp)->UseRealTime();
-BENCHMARK(BM_BareSockets_Tcp)->UseRealTime();
-BENCHMARK(BM_OwnClient_Tcp)->UseRealTime();
-BENCHMARK(BM_Plcsim_Tcp)->UseRealTime();
+void BM_Plcsim_Tcp(benchmark::State& state) {
+  BareTcpClient sim(simulator().ports().mcTcp);
+  BareTcpClient echo(barePeer().tcpPort());
+  if (!sim.connected() || !echo.connected()) {
+    state.SkipWithError("no connection");
+    return;
+  }
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state, [&] { ok &= sim.exchange(readRequest()); }, [&] { ok &= echo.exchange(readRequest()); }, kBlocks,
+      kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
+}
+
+// The method's own floor: two bare clients on two connections, which should come out at 1.0.
+void BM_BareVsBare_Tcp(benchmark::State& state) {
+  BareTcpClient a(barePeer().tcpPort());
+  BareTcpClient b(barePeer().tcpPort());
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state, [&] { ok &= a.exchange(readRequest()); }, [&] { ok &= b.exchange(readRequest()); }, kBlocks,
+      kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
+}
+
+BENCHMARK(BM_BareVsBare_Tcp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnClient_Udp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnClient_Tcp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plcsim_Udp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plcsim_Tcp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
