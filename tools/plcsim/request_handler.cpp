@@ -1,6 +1,7 @@
 #include "plcsim/request_handler.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace morvek::plcsim {
 
@@ -352,11 +353,15 @@ Handled handleRequest(Protocol protocol, ByteView request, HandlerContext& conte
 StreamFramer::StreamFramer(Kind kind, std::size_t maxMessage) : kind_(kind), maxMessage_(maxMessage) {}
 
 void StreamFramer::append(ByteView bytes) {
-  if (start_ > 0) {
+  // Consumed bytes are dropped only once they are half the buffer: a stream fed a few bytes at a
+  // time then costs each byte a constant, not the whole buffer once per append.
+  if (start_ > 0 && start_ * 2 >= buffer_.size()) {
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
     start_ = 0;
   }
-  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  const std::size_t end = buffer_.size();
+  buffer_.resize(end + bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer_.data() + end, bytes.data(), bytes.size());
 }
 
 bool StreamFramer::startsMessageAt(std::size_t pos) const {
@@ -383,8 +388,12 @@ std::optional<Bytes> StreamFramer::next() {
   const std::size_t minimum = kind_ == Kind::Mc ? 9 : 16;
   for (;;) {
     while (start_ < buffer_.size() && !startsMessageAt(start_)) {
-      ++start_;
-      ++dropped_;
+      // Junk: skip straight to the next byte that could begin a marker.
+      const std::uint8_t first = kind_ == Kind::Mc ? 0x50 : kFinsMagic[0];
+      const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + 1);
+      const std::size_t next = static_cast<std::size_t>(std::find(from, buffer_.end(), first) - buffer_.begin());
+      dropped_ += next - start_;
+      start_ = next;
     }
     const auto length = messageLength();
     if (!length) return std::nullopt;

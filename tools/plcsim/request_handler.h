@@ -129,7 +129,8 @@ Handled handleRequest(Protocol protocol, ByteView request, HandlerContext& conte
 // Cuts a TCP byte stream into messages: MC requests (subheader 50 00, 9 + data length bytes) or
 // FINS/TCP messages ("FINS", 8 + length bytes). Bytes that cannot start a message are dropped until
 // one can, and a message announcing more than maxMessage bytes counts as junk, so a stream with junk
-// in it recovers and never holds more than maxMessage bytes.
+// in it recovers and never keeps more than maxMessage bytes of a message (consumed bytes are freed
+// once they are half the buffer).
 class StreamFramer {
  public:
   enum class Kind : std::uint8_t { Mc, FinsTcp };
