@@ -7,6 +7,7 @@
 
 #include "comm/fins_frame.h"
 #include "comm/mc_frame.h"
+#include "comm/snapshot_read.h"
 #include "comm/test_hex.h"
 
 namespace morvek::comm {
@@ -145,6 +146,38 @@ TEST(FinsWordsReply, WordsInOrderOrTheFault) {
     EXPECT_EQ(reply.fault, c.fault) << c.name;
     EXPECT_EQ(reply.words, c.words) << c.name;
   }
+}
+
+
+TEST(SnapshotRead, RowsWithoutADeviceAreLeftOutAndTheWordsFollowTheRowsRead) {
+  const std::vector<RowDevice> mcRows = {{1, "D100"}, {2, "Q5"}, {3, "X1A0"}, {4, ""}, {5, "W1F"}};
+  const auto mc = SnapshotRead::forMc(M, mcRows);
+  ASSERT_TRUE(mc);
+  EXPECT_EQ(mc->rows(), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(mc->request(),
+            hex("50 00 00 FF FF 03 00 14 00 00 00 03 04 00 00 03 00 64 00 00 A8 A0 01 00 9C 1F 00 00 B4"));
+  EXPECT_EQ(mc->replySize(), 17U);
+  const SnapshotWords words = mc->read(hex("D0 00 00 FF FF 03 00 08 00 00 00 39 30 05 00 FF FF"));
+  EXPECT_EQ(words.fault, ReplyFault::None);
+  EXPECT_EQ(words.words, (Words{12345, 5, 65535}));
+  // A reply to a read of fewer rows (say, one sent before a row's device changed) gives nothing.
+  EXPECT_EQ(mc->read(hex("D0 00 00 FF FF 03 00 06 00 00 00 39 30 05 00")).fault, ReplyFault::Incomplete);
+
+  const std::vector<RowDevice> finsRows = {{1, "100"}, {2, "12A"}, {4, "0"}, {6, "65536"}};
+  const auto fins = SnapshotRead::forFins(FinsTransport::Udp, kRoute, 0x21, finsRows);
+  ASSERT_TRUE(fins);
+  EXPECT_EQ(fins->rows(), (std::vector<int>{1, 4}));
+  EXPECT_EQ(fins->request(), hex("80 00 02 00 0A 00 00 14 00 21 01 04 B0 00 64 00 B0 00 00 00"));
+  EXPECT_EQ(fins->replySize(), 20U);
+  EXPECT_EQ(fins->read(hex("C0 00 02 00 14 00 00 0A 00 21 01 04 00 00 B0 30 39 B0 00 01")).words, (Words{12345, 1}));
+  // The reply to an earlier snapshot, arriving late, is not this one's.
+  EXPECT_EQ(fins->read(hex("C0 00 02 00 14 00 00 0A 00 20 01 04 00 00 B0 30 39 B0 00 01")).fault,
+            ReplyFault::OtherRequest);
+  EXPECT_EQ(SnapshotRead::forFins(FinsTransport::Tcp, kRoute, 0x21, finsRows)->replySize(), 36U);
+
+  const std::vector<RowDevice> nothing = {{1, "Q5"}, {2, ""}};
+  EXPECT_FALSE(SnapshotRead::forMc(K, nothing));
+  EXPECT_FALSE(SnapshotRead::forFins(FinsTransport::Udp, kRoute, 0, nothing));
 }
 
 }  // namespace
