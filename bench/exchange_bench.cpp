@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "interleave.h"
 #include "comm/mc_frame.h"
@@ -64,7 +66,7 @@ const Bytes& cannedReply() {
 }
 
 // A bare peer answering every 21-byte request with the 13-byte reply, over UDP and TCP (any number
-// of connections).
+// of connections), all on one thread that waits in poll(): the shape of the simulator, without it.
 class BarePeer {
  public:
   BarePeer() {
@@ -73,44 +75,15 @@ class BarePeer {
     bind(udp_, reinterpret_cast<sockaddr*>(&any), sizeof any);
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     bind(listener_, reinterpret_cast<sockaddr*>(&any), sizeof any);
-    listen(listener_, 4);
-    udpThread_ = std::thread([this] {
-      std::uint8_t buffer[64];
-      for (;;) {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t n = recvfrom(udp_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-        if (n <= 0 || stopping_) return;
-        sendto(udp_, cannedReply().data(), kReplySize, 0, reinterpret_cast<sockaddr*>(&from), length);
-      }
-    });
-    tcpThread_ = std::thread([this] {
-      for (;;) {
-        const int connection = accept(listener_, nullptr, nullptr);
-        if (connection < 0 || stopping_) {
-          if (connection >= 0) close(connection);
-          return;
-        }
-        // Each connection on its own thread: a pair compares two clients connected at once.
-        std::thread([connection] {
-          const int one = 1;
-          setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-          std::uint8_t buffer[kRequestSize];
-          while (readFull(connection, buffer, kRequestSize)) {
-            if (send(connection, cannedReply().data(), kReplySize, MSG_NOSIGNAL) <= 0) break;
-          }
-          close(connection);
-        }).detach();
-      }
-    });
+    listen(listener_, 8);
+    thread_ = std::thread([this] { serve(); });
   }
 
   ~BarePeer() {
     stopping_ = true;
     shutdown(udp_, SHUT_RDWR);
     shutdown(listener_, SHUT_RDWR);
-    udpThread_.join();
-    tcpThread_.join();
+    thread_.join();
     close(udp_);
     close(listener_);
   }
@@ -119,11 +92,43 @@ class BarePeer {
   std::uint16_t tcpPort() const { return boundPort(listener_); }
 
  private:
+  void serve() {
+    std::vector<pollfd> fds = {{udp_, POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::uint8_t buffer[64];
+    while (!stopping_) {
+      if (poll(fds.data(), fds.size(), 200) <= 0) continue;
+      if (fds[0].revents != 0) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = recvfrom(udp_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n > 0) sendto(udp_, cannedReply().data(), kReplySize, 0, reinterpret_cast<sockaddr*>(&from), length);
+      }
+      if (fds[1].revents != 0) {
+        const int connection = accept(listener_, nullptr, nullptr);
+        if (connection >= 0) {
+          const int one = 1;
+          setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+          fds.push_back({connection, POLLIN, 0});
+        }
+      }
+      for (std::size_t k = 2; k < fds.size(); ++k) {
+        if (fds[k].revents == 0) continue;
+        // Each request comes whole in one segment on loopback; a short read ends the connection.
+        if (!readFull(fds[k].fd, buffer, kRequestSize) ||
+            send(fds[k].fd, cannedReply().data(), kReplySize, MSG_NOSIGNAL) <= 0) {
+          close(fds[k].fd);
+          fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(k));
+          --k;
+        }
+      }
+    }
+    for (std::size_t k = 2; k < fds.size(); ++k) close(fds[k].fd);
+  }
+
   int udp_ = -1;
   int listener_ = -1;
   std::atomic<bool> stopping_{false};
-  std::thread udpThread_;
-  std::thread tcpThread_;
+  std::thread thread_;
 };
 
 Simulator& simulator() {
