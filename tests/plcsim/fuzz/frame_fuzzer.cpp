@@ -109,8 +109,13 @@ void finsSnapshotRoundTrip(comm::ByteView bytes, comm::FinsTransport transport, 
 
 }  // namespace
 
+// Longer inputs are not looked at: every request and reply the panel and the simulator exchange is
+// far shorter (the sixteen-row snapshots under 100 bytes), and each byte of the input costs a chunk
+// of the stream test, so inputs of kilobytes would cost the run most of its speed.
+constexpr std::size_t kMaxInput = 1024;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0 || size > kMaxInput) return 0;
   const std::uint8_t selector = data[0];
   const comm::ByteView input(data + 1, size - 1);
 
