@@ -132,7 +132,6 @@ BENCHMARK(BM_EntToPlc)
 
 class NullWindow : public morvek::poll::PollWindow {
 public:
-    RowTable<bool> readPlc2Switches() override { return {}; }
     void reportConnectionLost(int) override {}
     void showRowValue(int, int, const QString&) override {}
     void paintBok(std::uint32_t) override {}
@@ -152,16 +151,19 @@ void BM_WritePass(benchmark::State& st) {
     NullWindow window;
     {
         std::lock_guard guard(s.lock);
-        s.Plc1Host = "127.0.0.1";
         for (int n = 1; n <= RowCount; ++n) {
             s.RowDevice[n] = QStringLiteral("D%1").arg(100 + n);
             s.RowValue[n] = "0";
         }
     }
-    s.Plc1Port = tcp ? sim.ports().mcTcp : sim.ports().mcUdp;
+    morvek::comm::LinkIdentity id;
+    id.host = "127.0.0.1";
+    id.port = tcp ? sim.ports().mcTcp : sim.ports().mcUdp;
+    id.tcp = tcp;
+    id.maker = morvek::comm::Maker::Mitsubishi;
+    s.Link1.setIdentity(id);
     s.Plc1Mitsubishi = 1;
-    s.Tcp1On = tcp ? 1 : 0;
-    (tcp ? s.ReconnectTcp1 : s.RenewUdpClient) = 1;
+    s.Link1.reopenRequested = 1;
     s.ScanTimeMs = 0;
     s.Monitoring = 1;
     morvek::poll::PollTimings timings;
@@ -179,7 +181,7 @@ void BM_WritePass(benchmark::State& st) {
         }
         s.WriteBitNumber = bitOutput ? 1 : 0;
         s.WriteBitOn = value;
-        s.PollRow = 3;
+        s.WriteRow = 3;
         s.WordWritePending = 1;
         engine.runPass();
     }

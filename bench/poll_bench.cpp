@@ -29,7 +29,6 @@ using Millis = std::chrono::milliseconds;
 class NullWindow : public morvek::poll::PollWindow {
 public:
     explicit NullWindow(MonitorState& s) : state_(s) {}
-    RowTable<bool> readPlc2Switches() override { return {}; }
     void reportConnectionLost(int) override {}
     void showRowValue(int, int, const QString&) override {}
     void paintBok(std::uint32_t c) override { state_.BokFill = c; }
@@ -44,18 +43,21 @@ private:
 void setUpMitsubishiUdp(MonitorState& s, std::uint16_t port, int scanMs) {
     {
         std::lock_guard guard(s.lock);
-        s.Plc1Host = "127.0.0.1";
         for (int n = 1; n <= RowCount; ++n) {
             s.RowDevice[n] = QStringLiteral("D%1").arg(100 + n);
             s.RowValue[n] = "0";
         }
     }
-    s.Plc1Port = port;
+    morvek::comm::LinkIdentity id;
+    id.host = "127.0.0.1";
+    id.port = port;
+    id.tcp = false;
+    id.maker = morvek::comm::Maker::Mitsubishi;
+    s.Link1.setIdentity(id);
     s.Plc1Mitsubishi = 1;
-    s.RenewUdpClient = 1;
+    s.Link1.reopenRequested = 1;
     s.ScanTimeMs = scanMs;
     s.Monitoring = 1;
-    s.PollRow = 1;
 }
 
 double processCpuSeconds() {

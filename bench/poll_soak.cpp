@@ -36,10 +36,9 @@ using Millis = std::chrono::milliseconds;
 class SoakWindow : public morvek::poll::PollWindow {
 public:
     explicit SoakWindow(MonitorState& s) : state_(s) {}
-    RowTable<bool> readPlc2Switches() override { return {}; }
     void reportConnectionLost(int generation) override {
         std::lock_guard guard(lock_);
-        if (generation != state_.Plc1Generation) return;
+        if (generation != state_.Link1.generation) return;
         state_.Monitoring = 0;
         state_.Plc1Lost = 1;
         state_.clearPlc1Makers();
@@ -163,20 +162,23 @@ int main(int argc, char** argv) {
     SoakWindow window(state);
     {
         std::lock_guard guard(state.lock);
-        state.Plc1Host = "127.0.0.1";
         for (int n = 1; n <= RowCount; ++n) {
             state.RowDevice[n] = QStringLiteral("D%1").arg(n);
             state.RowValue[n] = "0";
         }
     }
-    state.Plc1Port = tcp ? plcsim.mcTcp() : plcsim.mcUdp();
-    state.Tcp1On = tcp ? 1 : 0;
+    morvek::comm::LinkIdentity id;
+    id.host = "127.0.0.1";
+    id.port = tcp ? plcsim.mcTcp() : plcsim.mcUdp();
+    id.tcp = tcp;
+    id.maker = morvek::comm::Maker::Mitsubishi;
+    state.Link1.setIdentity(id);
     // What a maker button leaves behind after a successful probe.
     auto connectAsTheMakerButton = [&] {
-        ++state.Plc1Generation;
+        ++state.Link1.generation;
         state.Plc1Lost = 0;
         state.Plc1Mitsubishi = 1;
-        (tcp ? state.ReconnectTcp1 : state.RenewUdpClient) = 1;
+        state.Link1.reopenRequested = 1;
         state.Monitoring = 1;
     };
     connectAsTheMakerButton();

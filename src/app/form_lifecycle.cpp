@@ -63,7 +63,6 @@ void TForm2::FormCreate() {
     s.clearPlc1Makers();
     s.clearPlc2Makers();
     s.HexBitLabels = 0;
-    s.PollRow = 1;
 
     if (!Fsiri.isEmpty()) {
         const morvek::settings::Settings file = morvek::settings::parse(Fsiri);
@@ -100,8 +99,8 @@ void TForm2::FormClose() {
     MonitorState& s = State();
     s.Monitoring = 0;
     // A loss the thread may still report belongs to a connection that is going away.
-    ++s.Plc1Generation;
-    ++s.Plc2Generation;
+    ++s.Link1.generation;
+    ++s.Link2.generation;
     // Waits for the thread's actual end; a socket call in progress is cut short.
     stopPollThread();
 }
@@ -120,12 +119,30 @@ void TForm2::FormDestroy() {
     report(historyPath(), SaveHistoryFile());
 
     morvek::settings::Snapshot snapshot;
-    snapshot.host = TIP->text();
-    snapshot.port = TP->text();
-    snapshot.tcp = TCP1->isChecked();
-    snapshot.makerCode = s.Plc1MakerCode;
-    snapshot.startDevice = TDB0->text();
-    for (int n = 1; n <= RowCount; ++n) snapshot.rows[n] = TDB[n]->text();
+    if (s.PlcSwapped == 0) {
+        snapshot.host = TIP->text();
+        snapshot.port = TP->text();
+        snapshot.tcp = TCP1->isChecked();
+        snapshot.makerCode = s.Plc1MakerCode;
+        snapshot.startDevice = TDB0->text();
+        for (int n = 1; n <= RowCount; ++n) snapshot.rows[n] = TDB[n]->text();
+    } else {
+        // The PLCs' roles are exchanged: PLC1 is the one in PLC2's fields, and
+        // its rows are those kept when the roles changed. So after a restart a
+        // "P1;" history line is undone on the PLC that received it.
+        snapshot.host = TIP2->text();
+        snapshot.port = TP2->text();
+        snapshot.tcp = TCP2->isChecked();
+        snapshot.makerCode = s.Plc2Mitsubishi == 1 ? QStringLiteral("BM")
+                             : s.Plc2Keyence == 1  ? QStringLiteral("BK")
+                             : s.Plc2Omron == 1    ? QStringLiteral("BO")
+                                                   : s.Plc1MakerCode;
+        snapshot.startDevice = snapshot.makerCode == u"BM"   ? s.StartDeviceMitsubishi
+                               : snapshot.makerCode == u"BK" ? s.StartDeviceKeyence
+                               : snapshot.makerCode == u"BO" ? s.StartDeviceOmron
+                                                             : TDB0->text();
+        for (int n = 1; n <= RowCount; ++n) snapshot.rows[n] = s.SavedRowDevices[n];
+    }
     Fsiri = morvek::settings::compose(snapshot);
     if (!settingsFileHeldBack_) report(settingsPath(), morvek::files::writeLinesAtomic(settingsPath(), Fsiri));
 
@@ -136,12 +153,7 @@ void TForm2::FormDestroy() {
     // The poll thread has ended (closing stopped it, or the destructor did):
     // nothing uses the connections any more.
     s.Monitoring = 0;
-    {
-        std::lock_guard guard(s.lock);
-        s.UdpClient.reset();
-        s.Plc2UdpClient.reset();
-        s.Plc1TcpClient.reset();
-        s.Plc2TcpClient.reset();
-    }
+    s.Link1.setClients({});
+    s.Link2.setClients({});
     for (const QString& message : std::as_const(shutdownWriteErrors_)) dialogs().showMessage(message);
 }

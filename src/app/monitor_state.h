@@ -10,14 +10,12 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
-namespace morvek::comm {
-class TcpClient;
-class UdpClient;
-}  // namespace morvek::comm
+#include "comm/plc_link.h"
 
 class TMyThread;
 
@@ -31,6 +29,42 @@ using RowTable = std::array<T, RowCount + 1>;
 template <class T>
 using PageTable = std::array<RowTable<T>, PageCount + 1>;
 
+// Wakes the poll links: a stop, a write, a connection made, a change of
+// Monitoring. An idle link sleeps on it rather than looking on a timer.
+// Any thread.
+class PollWake {
+public:
+    void notify() {
+        {
+            std::lock_guard guard(mutex);
+            ++changes;
+        }
+        cv.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::uint64_t changes = 0;  // (mutex)
+};
+
+// A flag whose every store wakes the poll links.
+class WakingFlag {
+public:
+    explicit WakingFlag(PollWake& wake) : wake_(wake) {}
+    WakingFlag(const WakingFlag&) = delete;
+    WakingFlag& operator=(const WakingFlag&) = delete;
+    WakingFlag& operator=(std::uint8_t value) {
+        value_ = value;
+        wake_.notify();
+        return *this;
+    }
+    operator std::uint8_t() const { return value_.load(); }
+    std::uint8_t load() const { return value_.load(); }
+
+private:
+    std::atomic<std::uint8_t> value_{0};
+    PollWake& wake_;
+};
+
 struct MonitorState {
     using Flag = std::atomic<std::uint8_t>;
     using Int = std::atomic<std::int32_t>;
@@ -39,11 +73,15 @@ struct MonitorState {
     // Guards the fields marked (locked) while the poll thread may run.
     mutable std::mutex lock;
 
-    // --- PLC connection settings ---
-    QString Plc1Host;  // (locked)
-    QString Plc2Host;  // (locked)
-    Int Plc1Port{0};
-    Int Plc2Port{0};
+    // --- The two PLC links: identity, clients, generation ---
+    // Link 1 serves the PLC whose fields are TIP/TP/TCP1, link 2 that of
+    // TIP2/TP2/TCP2. PLC1 and PLC2 are the same kind of object, reached by
+    // their number.
+    morvek::comm::PlcLink Link1{1};
+    morvek::comm::PlcLink Link2{2};
+    morvek::comm::PlcLink& link(int plc) { return plc == 2 ? Link2 : Link1; }
+    const morvek::comm::PlcLink& link(int plc) const { return plc == 2 ? Link2 : Link1; }
+
     QString Plc1MakerCode;  // "BM", "BK", "BO" or empty
     Flag Plc1Mitsubishi{0}, Plc1Keyence{0}, Plc1Omron{0};
     Flag Plc2Mitsubishi{0}, Plc2Keyence{0}, Plc2Omron{0};
@@ -51,51 +89,32 @@ struct MonitorState {
     QString StartDeviceKeyence;
     QString StartDeviceOmron;
 
-    // --- FINS node numbers ---
-    QByteArray FinsOwnNode;   // (locked) length 1 once set
-    QByteArray Plc1FinsNode;  // (locked)
-    QByteArray Plc2FinsNode;  // (locked)
-    Byte Plc1FinsClientNode{0}, Plc1FinsServerNode{0};
-    Byte Plc2FinsClientNode{0}, Plc2FinsServerNode{0};
-
-    // --- Connection objects and requests ---
-    std::shared_ptr<morvek::comm::UdpClient> UdpClient;      // (locked) PLC1's UDP client
-    std::shared_ptr<morvek::comm::UdpClient> Plc2UdpClient;  // (locked) PLC2's own, so no late reply crosses over
-    std::shared_ptr<morvek::comm::TcpClient> Plc1TcpClient;  // (locked)
-    std::shared_ptr<morvek::comm::TcpClient> Plc2TcpClient;  // (locked)
-    Flag RenewUdpClient{0};
-    Flag RenewUdpClient2{0};
-    Flag ReconnectTcp1{0};
-    Flag ReconnectTcp2{0};
-    // Tags PLC1's connection: the maker buttons and closing count it up whenever they
-    // replace or drop the connection, so a pass can tell that the connection it used is
-    // gone and keep its faults to itself.
-    Int Plc1Generation{0};
-    Int Plc2Generation{0};  // the same for PLC2's connection
     TMyThread* PollThread = nullptr;
     Flag PollThreadCreated{0};
     Flag RowFieldsEnabled{0};
 
     // --- Monitoring and mode flags ---
-    Flag Monitoring{0};
+    PollWake Wake;
+    WakingFlag Monitoring{Wake};
     Flag OfflineMode{0};
     Flag SetupMode{0};
     Flag OpenMode{0}, SaveMode{0};
     Flag PlcSwapped{0};
     Flag HexBitLabels{0};
     Flag Plc1Lost{0};
-    Flag UdpSendFailed{0};
-    Flag UdpNoReply{0};
+    // PLC1 is MC over UDP and its last request got no reply: CR waits.
     Flag McUdpNoReply{0};
 
-    // --- Poll position and hand-over to the window ---
-    Int PollRow{0};
+    // --- Hand-over to the window ---
     Int LastPolledRow{0};
     QString RowBitsText;                  // (locked)
     std::array<Int, RowCount + 1> RowLastValue{};
 
     // --- Write request ---
+    // Complete (WriteRow and the texts below) before WordWritePending is set;
+    // the link that serves WriteRow takes it, and only for that row.
     Flag WordWritePending{0};
+    Int WriteRow{0};
     QString WriteDeviceCode;    // (locked)
     QString WriteDeviceNumber;  // (locked)
     QString WriteHex1, WriteHex2, WriteHex3;  // (locked)
@@ -154,7 +173,11 @@ struct MonitorState {
     std::array<Flag, RowCount + 1> RowValueUnread{};
 
     // --- Rows 9..16 and the second PLC ---
+    // Which link serves each row: rows 9..16 may be routed to link 2. This is
+    // the one place the routing is kept; Switch9..Switch16 and Switch1 show
+    // it, and each link's poller reads it.
     std::array<Flag, RowCount + 1> RowOnPlc2{};
+    int linkOfRow(int row) const { return row >= 9 && row <= RowCount && RowOnPlc2[row] == 1 ? 2 : 1; }
     RowTable<QString> Plc1RowDevice;
     RowTable<QString> Plc2RowDevice;
     RowTable<QString> SavedRowDevices;
@@ -166,8 +189,6 @@ struct MonitorState {
     Flag SuppressAnnounce{0};
 
     // --- Copies the window keeps current for the poll thread ---
-    Flag Tcp1On{0};  // switch TCP1 (on = TCP)
-    Flag Tcp2On{0};  // switch TCP2
     Int ScanTimeMs{5};  // SCANTIME as milliseconds
     // Fills of BOK and of the row device fields as last set on the window
     // thread, so the poll thread asks for a repaint only when it changes something.

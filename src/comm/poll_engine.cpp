@@ -1,31 +1,23 @@
 #include "comm/poll_engine.h"
 
-#include <array>
+#include <algorithm>
 #include <exception>
-#include <memory>
-#include <optional>
-#include <span>
-#include <string>
-#include <variant>
+#include <thread>
 
 #include "comm/fins_frame.h"
 #include "comm/frame_bytes.h"
 #include "comm/mc_frame.h"
+#include "comm/plc_link.h"
 #include "comm/transport.h"
+#include "comm/write_request.h"
 #include "grid/state_makers.h"
 
 namespace morvek::poll {
 
 using comm::Bytes;
-using comm::FinsTransport;
-using comm::McMaker;
+using comm::Maker;
 
 namespace {
-
-using grid::IsMcMaker;
-using grid::Maker;
-using grid::Plc1Maker;
-using grid::Plc2Maker;
 
 bool allDigits(const QString& text) {
     for (QChar c : text)
@@ -35,57 +27,163 @@ bool allDigits(const QString& text) {
 
 // A device text the row's maker cannot poll: empty, a letter that is no device,
 // a number of the wrong form for a decimal device.
-bool deviceTextRejected(const QString& device, Maker maker, bool onPlc2) {
+bool deviceTextRejected(const QString& device, Maker maker, bool checkDigits) {
     if (device.isEmpty()) return true;
     const QChar first = device.at(0);
-    if (IsMcMaker(maker) && !QStringLiteral("BDWXY").contains(first)) return true;
+    if (comm::isMcMaker(maker) && !QStringLiteral("BDWXY").contains(first)) return true;
     if (maker == Maker::Omron && (first < u'0' || first > u'9')) return true;
-    if (onPlc2 || device.size() < 2) return false;
+    if (!checkDigits || device.size() < 2) return false;
     const QString rest = device.mid(1);
     const bool decimal = (maker == Maker::Keyence && QStringLiteral("DXY").contains(first)) ||
                          (maker == Maker::Mitsubishi && first == u'D') || maker == Maker::Omron;
     return decimal && !allDigits(rest);
 }
 
-std::uint16_t portOf(std::int32_t port) { return static_cast<std::uint16_t>(port & 0xFFFF); }
+Maker makerOfLink(const MonitorState& s, int plc) { return plc == 2 ? grid::Plc2Maker(s) : grid::Plc1Maker(s); }
 
-std::optional<std::uint8_t> nodeOf(const QByteArray& node) {
-    if (node.size() != 1) return std::nullopt;
-    return static_cast<std::uint8_t>(node.at(0));
-}
+// What can go wrong in a pass, and what each fault does beyond marking its
+// row faulty. One table, so the two links cannot drift apart; the one
+// difference the panel keeps (PLC1's lost TCP connection ends its monitoring
+// with a message) is the link's option `reportsTcpLoss`.
+enum class PassFault : std::uint8_t { DeviceRejected, NoFrame, BadReply, UdpSendFailed, UdpNoReply, TcpLost };
+
+struct FaultPolicy {
+    bool markRow;     // the row's device field and ENT turn pink
+    bool bokYellow;   // ENT turns yellow and names the PLC
+    bool reopen;      // the link's clients are opened anew before its next pass
+    bool faultPause;  // the link pauses before its next row
+};
+
+constexpr FaultPolicy kFaultPolicy[] = {
+    /* DeviceRejected */ {true, false, false, false},
+    /* NoFrame        */ {true, false, false, false},
+    /* BadReply       */ {true, false, false, false},
+    /* UdpSendFailed  */ {true, true, true, true},
+    /* UdpNoReply     */ {true, true, true, true},
+    /* TcpLost        */ {true, false, true, false},
+};
+
+constexpr FaultPolicy policyOf(PassFault fault) { return kFaultPolicy[static_cast<int>(fault)]; }
+
+// Everything a pass needs of the row and its link, taken at once.
+struct RowSnapshot {
+    RowTarget target;
+    QString host;
+    std::uint16_t port = 0;
+    bool firstOfCycle = false;
+    bool hasClient = false;  // the link holds a client of its transport
+    std::optional<WriteFields> write;
+    std::optional<int> lastValue;
+};
+
+struct ExchangeResult {
+    Bytes reply;
+    std::optional<PassFault> fault;
+};
 
 }  // namespace
 
-PollEngine::PollEngine(MonitorState& state, PollWindow& window, PollTimings timings)
-    : state_(state), window_(window), timings_(timings) {}
+// One link's passes. Poll thread of that link only, except the stop and wake
+// calls, which go through the record's PollWake.
+class LinkPoller {
+public:
+    LinkPoller(PollShared& shared, int plc, bool reportsTcpLoss)
+        : shared_(shared), s_(shared.state), link_(shared.state.link(plc)), plc_(plc),
+          reportsTcpLoss_(reportsTcpLoss) {}
 
-void PollEngine::requestStop() {
-    {
-        std::lock_guard guard(stopLock_);
-        stop_ = true;
-        if (tcpInUse_) tcpInUse_->abort();
-        if (udpInUse_) udpInUse_->abort();
+    void run() {
+        while (!stopRequested()) runGuardedPass();
     }
-    stopWake_.notify_all();
-}
+    void runGuardedPass();
+    void runPass();
 
-void PollEngine::holdClient(const std::shared_ptr<comm::TcpClient>& client) {
-    std::lock_guard guard(stopLock_);
+    void requestStop() {
+        {
+            std::lock_guard guard(s_.Wake.mutex);
+            stop_ = true;
+            if (tcpInUse_) tcpInUse_->abort();
+            if (udpInUse_) udpInUse_->abort();
+        }
+        s_.Wake.cv.notify_all();
+    }
+    void wakeForWrite() {
+        {
+            std::lock_guard guard(s_.Wake.mutex);
+            wakeWrite_ = true;
+        }
+        s_.Wake.cv.notify_all();
+    }
+    bool stopRequested() const {
+        std::lock_guard guard(s_.Wake.mutex);
+        return stop_;
+    }
+
+private:
+    enum class Outcome { Pause, NextPass };
+
+    bool gateOpen() const;
+    void reopenIfAsked();
+    std::optional<RowSnapshot> takeSnapshot();
+    std::optional<int> nextRow();
+    Outcome serveRow(RowSnapshot& snap);
+    Outcome serveWrite(RowSnapshot& snap, DecodedWrite plan);
+    Outcome applyFault(PassFault fault, int row);
+    ExchangeResult exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst);
+    comm::ReplyCheck checkReply(const Bytes& reply, const RowSnapshot& snap, bool read) const;
+    void handOver(int row, const QString& device, int value);
+    void markRowFaulty(int row);
+    void markRowSound(int row);
+    void requestBokColour(std::uint32_t colour);
+    void requestDeviceFieldColour(int row, std::uint32_t colour);
+    void holdClient(const std::shared_ptr<comm::TcpClient>& client);
+    void holdClient(const std::shared_ptr<comm::UdpClient>& client);
+    void releaseClients();
+    // Sleeps, waking early on a stop or a write; false when stopped.
+    bool sleepFor(Millis duration);
+    // Sleeps until something changes after `seen` (at most the idle time).
+    void idle(std::uint64_t seen);
+
+    PollShared& shared_;
+    MonitorState& s_;
+    comm::PlcLink& link_;
+    const int plc_;
+    const bool reportsTcpLoss_;
+
+    // (s_.Wake.mutex)
+    bool stop_ = false;
+    bool wakeWrite_ = false;
+    std::shared_ptr<comm::TcpClient> tcpInUse_;
+    std::shared_ptr<comm::UdpClient> udpInUse_;
+
+    // This link's poll thread only.
+    int passGeneration_ = 0;
+    int faultGeneration_ = -1;
+    int nextRow_ = 1;            // where the cycle goes on
+    int readBackRow_ = 0;        // a row just written, read back before the cycle goes on
+    int currentRow_ = 0;         // the row of the pass under way, 0 before one is taken
+};
+
+// ---------------------------------------------------------------------------
+// Waiting and stopping
+// ---------------------------------------------------------------------------
+
+void LinkPoller::holdClient(const std::shared_ptr<comm::TcpClient>& client) {
+    std::lock_guard guard(s_.Wake.mutex);
     tcpInUse_ = client;
     if (stop_ && client) client->abort();
 }
 
-void PollEngine::holdClient(const std::shared_ptr<comm::UdpClient>& client) {
-    std::lock_guard guard(stopLock_);
+void LinkPoller::holdClient(const std::shared_ptr<comm::UdpClient>& client) {
+    std::lock_guard guard(s_.Wake.mutex);
     udpInUse_ = client;
     if (stop_ && client) client->abort();
 }
 
-void PollEngine::releaseClients() {
+void LinkPoller::releaseClients() {
     std::shared_ptr<comm::TcpClient> tcp;
     std::shared_ptr<comm::UdpClient> udp;
     {
-        std::lock_guard guard(stopLock_);
+        std::lock_guard guard(s_.Wake.mutex);
         tcp = std::move(tcpInUse_);
         udp = std::move(udpInUse_);
     }
@@ -93,54 +191,27 @@ void PollEngine::releaseClients() {
     // that held it, and outside the lock.
 }
 
-bool PollEngine::generationCurrent(int plc) const {
-    return plc == 2 ? state_.Plc2Generation == passGeneration2_ : state_.Plc1Generation == passGeneration_;
-}
-
-std::shared_ptr<comm::TcpClient> PollEngine::tcpClientOf(int plc) const {
-    std::lock_guard guard(state_.lock);
-    return plc == 2 ? state_.Plc2TcpClient : state_.Plc1TcpClient;
-}
-
-std::shared_ptr<comm::UdpClient> PollEngine::udpClientOf(int plc) const {
-    std::lock_guard guard(state_.lock);
-    return plc == 2 ? state_.Plc2UdpClient : state_.UdpClient;
-}
-
-void PollEngine::plcFailed(int plc, int row) {
-    failedThisCycle_[plc] = true;
-    markRowFaulty(row);
-}
-
-void PollEngine::wakeForWrite() {
-    {
-        std::lock_guard guard(stopLock_);
-        wake_ = true;
-    }
-    stopWake_.notify_all();
-}
-
-bool PollEngine::stopRequested() const {
-    std::lock_guard guard(stopLock_);
-    return stop_;
-}
-
-bool PollEngine::sleepFor(Millis duration) {
-    if (duration.count() <= 0) return !stopRequested();
-    std::unique_lock guard(stopLock_);
-    stopWake_.wait_for(guard, duration, [this] { return stop_ || wake_; });
-    wake_ = false;
+bool LinkPoller::sleepFor(Millis duration) {
+    std::unique_lock guard(s_.Wake.mutex);
+    if (duration.count() > 0) s_.Wake.cv.wait_for(guard, duration, [this] { return stop_ || wakeWrite_; });
+    wakeWrite_ = false;
     return !stop_;
 }
 
-void PollEngine::run() {
-    state_.PollRow = 1;
-    while (!stopRequested()) runGuardedPass();
+void LinkPoller::idle(std::uint64_t seen) {
+    std::unique_lock guard(s_.Wake.mutex);
+    s_.Wake.cv.wait_for(guard, shared_.timings.idle,
+                        [&] { return stop_ || wakeWrite_ || s_.Wake.changes != seen; });
+    wakeWrite_ = false;
 }
+
+// ---------------------------------------------------------------------------
+// The pass
+// ---------------------------------------------------------------------------
 
 // A pass that raises (no memory, no file handle for a new socket) ends like a
 // faulty row: marked, paced, and the thread goes on with the next pass.
-void PollEngine::runGuardedPass() {
+void LinkPoller::runGuardedPass() {
     try {
         runPass();
         releaseClients();
@@ -151,446 +222,365 @@ void PollEngine::runGuardedPass() {
         releaseClients();
         if (currentRow_ >= 1 && currentRow_ <= RowCount) markRowFaulty(currentRow_);
         else {
-            state_.Plc1Lost = 1;
+            s_.Plc1Lost = 1;
             requestBokColour(MonitorState::ColorPink);
         }
     } catch (...) {
         // Reporting failed too; the pause below still paces the thread.
     }
-    sleepFor(std::max(timings_.idle, Millis(std::max(0, state_.ScanTimeMs.load()))));
+    sleepFor(std::max(shared_.timings.udpFaultPause, Millis(std::max(0, s_.ScanTimeMs.load()))));
 }
 
-void PollEngine::renewUdpClient(int plc) {
-    auto fresh = std::make_shared<comm::UdpClient>(kUdpBufferSize, timings_.udpReceive);
-    fresh->open();
-    std::lock_guard guard(state_.lock);
-    (plc == 2 ? state_.Plc2UdpClient : state_.UdpClient) = std::move(fresh);
+bool LinkPoller::gateOpen() const {
+    const bool modesOff = s_.Monitoring == 1 && s_.SetupMode == 0 && s_.OpenMode == 0 && s_.SaveMode == 0;
+    if (!modesOff || makerOfLink(s_, plc_) == Maker::None) return false;
+    // Off-line (an address without a port): nothing to poll on this link.
+    return plc_ == 1 ? s_.OfflineMode == 0 : link_.port() != 0;
 }
 
-void PollEngine::reconnectTcp(int plc) {
-    MonitorState& s = state_;
-    std::string host;
-    {
-        std::lock_guard guard(s.lock);
-        (plc == 2 ? s.Plc2TcpClient : s.Plc1TcpClient).reset();
-        host = (plc == 2 ? s.Plc2Host : s.Plc1Host).toStdString();
-    }
-    if (!sleepFor(timings_.settle)) return;
-    auto client = std::make_shared<comm::TcpClient>();
-    holdClient(client);
-    const bool omron = plc == 2 ? s.Plc2Omron == 1 : s.Plc1Omron == 1;
+// The maker button connected with clients of its own and asked for the
+// poller's; a fault asked for fresh ones. The same connect procedure as the
+// maker button's, without the probe.
+void LinkPoller::reopenIfAsked() {
+    if (link_.reopenRequested.exchange(0) == 0) return;
+    if (makerOfLink(s_, plc_) == Maker::None) return;
+    comm::LinkIdentity id = link_.identity();
+    id.maker = makerOfLink(s_, plc_);
+    link_.setClients({});
+    if (id.tcp && !sleepFor(shared_.timings.settle)) return;
+    comm::ConnectOptions options;
+    options.timings = {shared_.timings.tcpConnect, shared_.timings.tcpRead, shared_.timings.udpReceive,
+                       shared_.timings.settle};
+    options.probe = false;
+    options.wait = [this](Millis pause) { return sleepFor(pause); };
+    options.holdTcp = [this](const std::shared_ptr<comm::TcpClient>& c) { holdClient(c); };
+    options.holdUdp = [this](const std::shared_ptr<comm::UdpClient>& c) { holdClient(c); };
+    comm::ConnectResult result = comm::connectLink(id, options);
+    // A maker button replaced the connection meanwhile: its clients stay.
+    if (link_.generation != passGeneration_) return;
     // Errors are left for the first exchange to find: it reports the loss.
-    if (client->connect(host, portOf(plc == 2 ? s.Plc2Port : s.Plc1Port), timings_.tcpConnect) ==
-            comm::IoStatus::Ok &&
-        omron) {
-        client->write(comm::buildFinsNodeAddressRequest());
-        sleepFor(timings_.settle);
-        const comm::Received reply =
-            comm::readAnnounced(*client, comm::finsTcpAnnouncedLength, timings_.tcpRead, comm::fins::kNodeReplySize);
-        const auto nodes = comm::isFinsNodeAddressReply(reply.bytes)
-                               ? comm::parseFinsNodeAddressReply(reply.bytes)
-                               : std::nullopt;
-        if (nodes) {
-            (plc == 2 ? s.Plc2FinsClientNode : s.Plc1FinsClientNode) = nodes->clientNode;
-            (plc == 2 ? s.Plc2FinsServerNode : s.Plc1FinsServerNode) = nodes->serverNode;
-        } else {
-            // No node numbers, no frames to send: the first exchange reports the loss at once.
-            client->close();
-        }
+    if (auto* clients = std::get_if<comm::LinkClients>(&result)) link_.setClients(std::move(*clients));
+}
+
+std::optional<int> LinkPoller::nextRow() {
+    const int other = plc_ == 1 ? 2 : 1;
+    for (int step = 0; step < RowCount; ++step) {
+        if (nextRow_ < 1 || nextRow_ > RowCount) nextRow_ = 1;
+        const int row = nextRow_++;
+        if (s_.linkOfRow(row) == plc_) return row;
+        // A row routed to a link without a maker is polled by nobody: it
+        // carries no fault mark.
+        if (shared_.rowFaulty[row] != 0 && makerOfLink(s_, other) == Maker::None) markRowSound(row);
     }
-    std::lock_guard guard(s.lock);
-    (plc == 2 ? s.Plc2TcpClient : s.Plc1TcpClient) = std::move(client);
+    return std::nullopt;
 }
 
-bool PollEngine::gateOpen() const {
-    const MonitorState& s = state_;
-    return s.Monitoring == 1 && s.SetupMode == 0 && s.OpenMode == 0 && s.SaveMode == 0 &&
-           (Plc1Maker(s) != Maker::None || Plc2Maker(s) != Maker::None) && s.OfflineMode == 0;
+// The row of this pass and everything about it, under the record's lock: a
+// write composed for a row of this link comes first, then the row just
+// written is read back, then the cycle goes on.
+std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
+    RowSnapshot snap;
+    const int pending = s_.WriteRow;
+    const bool writeHere = s_.WordWritePending == 1 && pending >= 1 && pending <= RowCount &&
+                           s_.linkOfRow(pending) == plc_ && s_.WordWritePending.exchange(0) == 1;
+    const bool readBack = !writeHere && readBackRow_ != 0 && s_.linkOfRow(readBackRow_) == plc_;
+    int row = 0;
+    if (writeHere) row = pending;
+    else if (readBack) row = readBackRow_;
+    else if (auto next = nextRow()) row = *next;
+    readBackRow_ = 0;
+    if (row == 0) return std::nullopt;
+    if (!writeHere && !readBack) {
+        // The first row of this link in the cycle: rows before it are not its own.
+        bool first = true;
+        for (int r = 1; r < row; ++r) first = first && s_.linkOfRow(r) != plc_;
+        snap.firstOfCycle = first;
+    }
+    const comm::LinkIdentity id = link_.identity();
+    const comm::LinkClients clients = link_.clients();
+    snap.host = id.host;
+    snap.port = id.port;
+    snap.target.row = row;
+    snap.target.maker = makerOfLink(s_, plc_);
+    snap.target.tcp = id.tcp;
+    snap.hasClient = id.tcp ? clients.tcp != nullptr : clients.udp != nullptr;
+    if (clients.route) snap.target.route = comm::FinsRoute{clients.route->plcNode, clients.route->panelNode};
+    std::lock_guard guard(s_.lock);
+    snap.target.device = s_.RowDevice[row];
+    if (s_.RowValue[row] == QString::number(s_.RowLastValue[row].load())) snap.lastValue = s_.RowLastValue[row].load();
+    if (writeHere) {
+        snap.write = WriteFields{row,          s_.WriteDeviceCode, s_.WriteDeviceNumber, s_.WriteHex1,
+                                 s_.WriteHex2, s_.WriteHex3,       s_.FinsWriteDevice,   s_.FinsWriteDataHex,
+                                 s_.WriteBitNumber.load(), s_.WriteBitOn == 1};
+    }
+    return snap;
 }
 
-void PollEngine::requestBokColour(std::uint32_t colour) {
-    if (state_.BokFill.load() != colour) window_.paintBok(colour);
-}
-
-void PollEngine::requestDeviceFieldColour(int row, std::uint32_t colour) {
-    if (state_.DeviceFieldFill[row].load() != colour) window_.paintDeviceField(row, colour);
-}
-
-void PollEngine::markRowFaulty(int row) {
-    rowFaulty_[row] = true;
-    state_.Plc1Lost = 1;
-    requestDeviceFieldColour(row, MonitorState::ColorPink);
-    requestBokColour(MonitorState::ColorPink);
-}
-
-void PollEngine::markRowSound(int row) {
-    rowFaulty_[row] = false;
-    requestDeviceFieldColour(row, MonitorState::ColorWhite);
-    if (state_.Plc1Lost == 0) return;
-    for (int n = 1; n <= RowCount; ++n)
-        if (rowFaulty_[n]) return;
-    // Every row read good since its last fault: ENT shows the present state again.
-    state_.Plc1Lost = 0;
-    requestBokColour(MonitorState::ColorCyan);
-}
-
-void PollEngine::runPass() {
-    MonitorState& s = state_;
+void LinkPoller::runPass() {
+    std::uint64_t seen = 0;
+    {
+        std::lock_guard guard(s_.Wake.mutex);
+        seen = s_.Wake.changes;
+    }
     currentRow_ = 0;
-    passGeneration_ = s.Plc1Generation;
-    passGeneration2_ = s.Plc2Generation;
+    passGeneration_ = link_.generation;
     if (passGeneration_ != faultGeneration_) {
         // Faults of an earlier connection say nothing about this one.
         faultGeneration_ = passGeneration_;
-        rowFaulty_ = {};
+        for (int row = 1; row <= RowCount; ++row)
+            if (s_.linkOfRow(row) == plc_) shared_.rowFaulty[row] = 0;
     }
-    const bool plc1HasMaker = Plc1Maker(s) != Maker::None;
-    const bool plc2HasMaker = Plc2Maker(s) != Maker::None;
-
-    if (s.Tcp1On == 0 && plc1HasMaker && s.RenewUdpClient == 1) {
-        s.RenewUdpClient = 0;
-        renewUdpClient(1);
-    }
-    if (s.Tcp2On == 0 && plc2HasMaker && s.RenewUdpClient2 == 1) {
-        s.RenewUdpClient2 = 0;
-        renewUdpClient(2);
-    }
-    if (s.Tcp1On == 1 && plc1HasMaker && s.ReconnectTcp1 == 1) {
-        s.ReconnectTcp1 = 0;
-        reconnectTcp(1);
-    }
-    if (s.Tcp2On == 1 && plc2HasMaker && s.ReconnectTcp2 == 1) {
-        s.ReconnectTcp2 = 0;
-        reconnectTcp(2);
-    }
-    if (s.UdpSendFailed == 1 || s.UdpNoReply == 1) {
-        renewUdpClient(1);
-        s.UdpSendFailed = 0;
-        s.UdpNoReply = 0;
-        s.WordWritePending = 0;
-        window_.setBokCaption(QStringLiteral("ENT"));
-        s.PollRow = 1;
-    }
-
+    reopenIfAsked();
     if (!gateOpen()) {
-        sleepFor(timings_.idle);
+        idle(seen);
         return;
     }
-    const int row = s.PollRow;
-    if (row < 1 || row > RowCount) {
-        s.PollRow = 1;
+    std::optional<RowSnapshot> snap = takeSnapshot();
+    if (!snap) {
+        idle(seen);  // no row is routed to this link
         return;
     }
-    currentRow_ = row;
-    if (row == 1) failedThisCycle_ = {};  // a new cycle asks each PLC again
-    if (s.Plc1Lost == 0) requestBokColour(MonitorState::ColorCyan);
-    const bool write = s.WordWritePending.exchange(0) == 1;
-    s.PollRow = row + 1;
-
-    if (serveRow(row, write) == Outcome::NextPass) return;
-    sleepFor(Millis(std::max(0, s.ScanTimeMs.load())));
-    if (s.PollRow > RowCount) s.PollRow = 1;
+    currentRow_ = snap->target.row;
+    if (s_.Plc1Lost == 0) requestBokColour(MonitorState::ColorCyan);
+    if (serveRow(*snap) == Outcome::NextPass) return;
+    sleepFor(Millis(std::max(0, s_.ScanTimeMs.load())));
 }
 
-std::optional<Bytes> PollEngine::applyBitToPlcWord(const BitTarget& target, int row, int plc, bool tcp,
-                                                    const std::string& host, std::uint16_t port) {
-    MonitorState& s = state_;
-    const int bit = s.WriteBitNumber;
-    const bool on = s.WriteBitOn == 1;
-    if (bit < 1 || bit > RowCount) return std::nullopt;
-    const auto* mcTarget = std::get_if<McBitTarget>(&target);
-    const auto* finsTarget = std::get_if<FinsBitTarget>(&target);
-    std::optional<Bytes> read;
-    if (mcTarget) read = comm::buildMcReadRequest(mcTarget->device);
-    else if (finsTarget) read = comm::buildFinsReadRequest(finsTarget->transport, finsTarget->route, row, finsTarget->word);
-    if (!read) return std::nullopt;
-
-    const Bytes reply = exchangeOnce(*read, plc, tcp, mcTarget != nullptr, host, port);
-    const comm::ReplyCheck check =
-        mcTarget ? comm::checkMcReply(reply, true)
-                 : comm::checkFinsReply(reply, finsTarget->transport, static_cast<std::uint8_t>(row - 1),
-                                        comm::fins::kCommandRead, true);
-    if (check.fault != comm::ReplyFault::None || !check.word) return std::nullopt;
-
-    const auto mask = static_cast<std::uint16_t>(1u << (bit - 1));
-    const std::uint16_t word = on ? (*check.word | mask) : (*check.word & ~mask);
-    if (mcTarget) return comm::buildMcWriteRequest(mcTarget->device, std::span<const std::uint16_t>(&word, 1));
-    return comm::buildFinsWriteRequest(finsTarget->transport, finsTarget->route, row, finsTarget->word,
-                                       comm::bytesToHex(std::array<std::uint8_t, 2>{
-                                           static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)}));
-}
-
-Bytes PollEngine::exchangeOnce(const Bytes& request, int plc, bool tcp, bool mc, const std::string& host,
-                               std::uint16_t port) {
-    if (tcp) {
-        const std::shared_ptr<comm::TcpClient> client = tcpClientOf(plc);
-        holdClient(client);
-        if (!client) return {};
-        client->discardInput();
-        client->write(request);
-        const comm::AnnouncedLength announced =
-            mc ? comm::AnnouncedLength(comm::mcAnnouncedLength) : comm::AnnouncedLength(comm::finsTcpAnnouncedLength);
-        const comm::Received received = comm::readAnnounced(*client, announced, timings_.tcpRead);
-        return received.status == comm::IoStatus::Ok ? received.bytes : Bytes{};
-    }
-    const std::shared_ptr<comm::UdpClient> client = udpClientOf(plc);
-    holdClient(client);
-    if (!client) return {};
-    client->discardInput();
-    if (client->send(host, port, request) != comm::IoStatus::Ok) return {};
-    return client->receive().bytes;
-}
-
-PollEngine::Outcome PollEngine::serveRow(int row, bool write) {
-    MonitorState& s = state_;
-    const RowTable<bool> plc2Rows = window_.readPlc2Switches();
-    if (stopRequested()) return Outcome::NextPass;
-    const bool onPlc2 = row >= 9 && plc2Rows[row];
-    const Maker maker = onPlc2 ? Plc2Maker(s) : Plc1Maker(s);
-
-    std::string host;
-    std::uint16_t port = 0;
-    QString device;
-    std::optional<std::uint8_t> udpNode;
-    std::optional<std::uint8_t> ownNode;
-    {
-        std::lock_guard guard(s.lock);
-        host = (onPlc2 ? s.Plc2Host : s.Plc1Host).toStdString();
-        device = s.RowDevice[row];
-        udpNode = nodeOf(onPlc2 ? s.Plc2FinsNode : s.Plc1FinsNode);
-        ownNode = nodeOf(s.FinsOwnNode);
-    }
-    port = portOf(onPlc2 ? s.Plc2Port : s.Plc1Port);
-
-    // A row whose PLC has no maker, or a PLC2 chosen off-line (no port), is
-    // not polled, so it carries no fault mark.
-    if (maker == Maker::None || (onPlc2 && port == 0)) {
+LinkPoller::Outcome LinkPoller::serveRow(RowSnapshot& snap) {
+    const int row = snap.target.row;
+    // A row whose link has no maker (or is off-line) is not polled, so it carries no fault mark.
+    if (snap.target.maker == Maker::None || snap.port == 0) {
         markRowSound(row);
         return Outcome::Pause;
     }
-    // A row that cannot be polled is marked and then paced like any other, so
-    // a grid of faulty rows never makes the thread spin.
-    if (deviceTextRejected(device, maker, onPlc2)) {
-        markRowFaulty(row);
-        return Outcome::Pause;
+    // Only PLC1's rows have their digits checked, as the panel always did.
+    if (deviceTextRejected(snap.target.device, snap.target.maker, plc_ == 1))
+        return applyFault(PassFault::DeviceRejected, row);
+    // The connection could not be opened again (no node granted, say): lost.
+    if (!snap.hasClient) return applyFault(snap.target.tcp ? PassFault::TcpLost : PassFault::UdpSendFailed, row);
+    if (snap.write) {
+        // No frame can carry this write (a hand-edited text, say): the row is read instead.
+        if (auto plan = decodeWriteRequest(*snap.write, snap.target)) return serveWrite(snap, std::move(*plan));
     }
-    if (s.PollRow != row + 1) return Outcome::Pause;
-    const int plc = onPlc2 ? 2 : 1;
-    // With both PLCs connected, a fault of one keeps to its own rows: PLC1's
-    // UDP faults are then handled like PLC2's, not by a restart at row 1,
-    // which would never reach PLC2's rows.
-    const bool rowLocalFaults = onPlc2 || Plc2Maker(s) != Maker::None;
-    // The PLC failed earlier in this cycle: its rows wait for the next one.
-    if (rowLocalFaults && failedThisCycle_[plc] && !write) {
-        markRowFaulty(row);
-        return Outcome::Pause;
-    }
+    const std::optional<Bytes> request = buildRowRead(snap.target);
+    // No frame can carry this device: the row is faulty, never wrapped into another device.
+    if (!request) return applyFault(PassFault::NoFrame, row);
+    if (s_.Monitoring == 0 || stopRequested()) return Outcome::NextPass;
 
-    const bool tcp = onPlc2 ? s.Tcp2On == 1 : s.Tcp1On == 1;
-    const bool mc = IsMcMaker(maker);
-    std::optional<Bytes> request;
-    // A bit output: the word it goes to, and the row's own read should the
-    // word not be readable (the write is then dropped).
-    BitTarget bitTarget;
-    std::optional<Bytes> rowRead;
-    if (mc) {
-        if (device.size() < 2) return Outcome::Pause;
-        const McMaker mcMaker = maker == Maker::Mitsubishi ? McMaker::Mitsubishi : McMaker::Keyence;
-        if (!write) {
-            request = comm::buildMcReadRequest(mcMaker, device.toStdString());
-        } else {
-            const char letter = static_cast<char>(device.at(0).unicode());
-            std::lock_guard guard(s.lock);
-            const auto converted =
-                comm::convertWriteDeviceNumber(mcMaker, letter, s.WriteDeviceNumber.toStdString());
-            if (converted) {
-                s.WriteDeviceNumber = QString::fromStdString(*converted);
-                const QString& data = letter == 'X' ? s.WriteHex1 : letter == 'Y' ? s.WriteHex2 : s.WriteHex3;
-                request = comm::buildMcWriteRequest(*converted, s.WriteDeviceCode.toStdString(), data.toStdString());
-                const auto code = comm::parseHex(s.WriteDeviceCode.toStdString(), 0xFF);
-                const auto number = comm::parseHex(*converted, comm::mc::kMaxDeviceNumber);
-                if (request && code && number)
-                    bitTarget = McBitTarget{comm::McDevice{static_cast<std::uint8_t>(*code), *number}};
-            }
-            rowRead = comm::buildMcReadRequest(mcMaker, device.toStdString());
-        }
-    } else {
-        comm::FinsRoute route;
-        bool routeKnown = true;
-        if (tcp) {
-            route.plcNode = onPlc2 ? s.Plc2FinsServerNode : s.Plc1FinsServerNode;
-            route.panelNode = onPlc2 ? s.Plc2FinsClientNode : s.Plc1FinsClientNode;
-        } else if (udpNode && ownNode) {
-            route.plcNode = *udpNode;
-            route.panelNode = *ownNode;
-        } else {
-            routeKnown = false;  // an address without a last octet, or no own node
-        }
-        const FinsTransport transport = tcp ? FinsTransport::Tcp : FinsTransport::Udp;
-        if (routeKnown && !write) {
-            request = comm::buildFinsReadRequest(transport, route, row, device.toStdString());
-        } else if (routeKnown) {
-            std::lock_guard guard(s.lock);
-            request = comm::buildFinsWriteRequest(transport, route, row, s.FinsWriteDevice.toStdString(),
-                                                  s.FinsWriteDataHex.toStdString());
-            if (request) bitTarget = FinsBitTarget{transport, route, s.FinsWriteDevice.toStdString()};
-            rowRead = comm::buildFinsReadRequest(transport, route, row, device.toStdString());
-        }
-    }
-    // No frame can carry this device (a hand-edited text too long for its
-    // field, say): the row is faulty, never wrapped into another device.
-    if (!request) {
-        markRowFaulty(row);
-        return Outcome::Pause;
-    }
-
-    if (s.Monitoring == 0) {
-        s.WordWritePending = 0;
-        s.PollRow = 1;
-        return Outcome::NextPass;
-    }
-    if (write) s.PollRow = s.PollRow - 1;
-    if (stopRequested()) return Outcome::NextPass;  // closing: send nothing more
-
-    // The read before a bit output has just emptied the input: the write
-    // follows it at once, so the word it carries is as fresh as can be.
-    bool inputJustRead = false;
-    if (write && s.WriteBitNumber != 0) {
-        if (auto rewritten = applyBitToPlcWord(bitTarget, row, plc, tcp, host, port)) {
-            request = std::move(rewritten);
-            inputJustRead = true;
-        } else {
-            // Never write a word whose other bits are unknown: the row is read
-            // instead, and its value shows the operator what the PLC holds.
-            write = false;
-            s.PollRow = row + 1;
-            if (!rowRead) return Outcome::Pause;
-            request = rowRead;
-        }
-        if (stopRequested()) return Outcome::NextPass;
-    }
-
-    Bytes reply;
-    if (tcp) {
-        const std::shared_ptr<comm::TcpClient> client = tcpClientOf(plc);
-        holdClient(client);
-        if (client) {
-            if (row == 1 && !inputJustRead) {
-                // Once a cycle, drop what earlier replies may have left behind —
-                // before the request goes out, so its own reply is never lost.
-                if (!sleepFor(timings_.settle)) return Outcome::NextPass;
-                client->discardInput();
-            }
-            client->write(*request);
-            const comm::AnnouncedLength announced =
-                mc ? comm::AnnouncedLength(comm::mcAnnouncedLength) : comm::AnnouncedLength(comm::finsTcpAnnouncedLength);
-            const comm::Received received = comm::readAnnounced(*client, announced, timings_.tcpRead);
-            // A reply that never completes counts as nothing read.
-            if (received.status == comm::IoStatus::Ok) reply = received.bytes;
-        }
-        if (reply.empty()) {
-            // Closing, or a maker button has replaced the connection: not this
-            // connection's loss.
-            if (stopRequested() || !generationCurrent(plc)) return Outcome::NextPass;
-            if (onPlc2) {
-                // PLC1 polls on: PLC2's rows turn faulty, and its connection is
-                // opened anew for its next cycle.
-                plcFailed(2, row);
-                s.ReconnectTcp2 = 1;
-                return Outcome::Pause;
-            }
-            window_.reportConnectionLost(passGeneration_);
-            return Outcome::NextPass;
-        }
-    } else {
-        const std::shared_ptr<comm::UdpClient> client = udpClientOf(plc);
-        holdClient(client);
-        // A late reply to an earlier request of PLC2 must not pass for this one's.
-        if (client && rowLocalFaults) client->discardInput();
-        const comm::IoStatus sent = client ? client->send(host, port, *request) : comm::IoStatus::Closed;
-        if (sent != comm::IoStatus::Ok && (stopRequested() || !generationCurrent(plc))) return Outcome::NextPass;
-        if (sent != comm::IoStatus::Ok && rowLocalFaults) {
-            plcFailed(plc, row);
-            (onPlc2 ? s.RenewUdpClient2 : s.RenewUdpClient) = 1;
-            return Outcome::Pause;
-        }
-        if (sent != comm::IoStatus::Ok) {
-            requestBokColour(MonitorState::ColorYellow);
-            s.UdpSendFailed = 1;
-            sleepFor(timings_.udpFaultPause);
-            if (s.PollRow > RowCount) s.PollRow = 1;
-            return Outcome::NextPass;
-        }
-        reply = client->receive().bytes;
-        if (reply.empty() && (stopRequested() || !generationCurrent(plc))) return Outcome::NextPass;
-        if (reply.empty() && rowLocalFaults) {
-            plcFailed(plc, row);
-            return Outcome::Pause;
-        }
-        if (reply.empty()) {
-            requestBokColour(MonitorState::ColorYellow);
-            QString plc1Host, plc2Host;
-            {
-                std::lock_guard guard(s.lock);
-                plc1Host = s.Plc1Host;
-                plc2Host = s.Plc2Host;
-            }
-            const QString rowHost = QString::fromStdString(host);
-            if (rowHost == plc1Host) window_.setBokCaption(QStringLiteral("PLC1"));
-            else if (rowHost == plc2Host) window_.setBokCaption(QStringLiteral("PLC2"));
-            s.UdpNoReply = 1;
-            if (mc) s.McUdpNoReply = 1;
-            sleepFor(timings_.udpFaultPause);
-            if (s.PollRow > RowCount) s.PollRow = 1;
-            return Outcome::NextPass;
-        }
-    }
-
+    ExchangeResult result = exchange(*request, snap, snap.firstOfCycle);
+    if (result.fault) return applyFault(*result.fault, row);
     // A reply on a connection a maker button has replaced says nothing about the new one.
-    if (!generationCurrent(plc)) return Outcome::NextPass;
-    if (write) return Outcome::NextPass;  // read back at once
-    if (mc) s.McUdpNoReply = 0;
-    if (s.UdpSendFailed != 0 || s.UdpNoReply != 0 || s.PollRow != row + 1) return Outcome::Pause;
+    if (link_.generation != passGeneration_) return Outcome::NextPass;
+    if (plc_ == 1 && comm::isMcMaker(snap.target.maker)) s_.McUdpNoReply = 0;
 
     // Only a complete, successful reply to this very request carries the row's
     // value: an error reply's bytes written back by the next bit output would
     // land in the other fifteen bits of a live device.
-    const comm::ReplyCheck check =
-        mc ? comm::checkMcReply(reply, true)
-           : comm::checkFinsReply(reply, tcp ? FinsTransport::Tcp : FinsTransport::Udp,
-                                  static_cast<std::uint8_t>(row - 1), comm::fins::kCommandRead, true);
-    if (check.fault != comm::ReplyFault::None || !check.word) {
-        markRowFaulty(row);
-        return Outcome::Pause;
-    }
+    const comm::ReplyCheck check = checkReply(result.reply, snap, true);
+    if (check.fault != comm::ReplyFault::None || !check.word) return applyFault(PassFault::BadReply, row);
     markRowSound(row);
-    failedThisCycle_[plc] = false;
-
-    const int value = *check.word;
-    const QString text = QString::number(value);
-    {
-        std::lock_guard guard(s.lock);
-        // The row's value is now that of the device it shows, unless the
-        // operator changed the device while this pass was reading.
-        const bool sameDevice = s.RowDevice[row] == device;
-        if (value == s.RowLastValue[row] && s.RowValue[row] == text) {
-            if (sameDevice) s.RowValueUnread[row] = 0;
-            return Outcome::Pause;
-        }
-        s.RowValue[row] = text;
-        if (sameDevice) s.RowValueUnread[row] = 0;
-    }
-    s.RowValuePending[row] = 0;
-    s.RowLastValue[row] = value;
-    window_.markValueField(row);
-    const QString bits = QString::fromStdString(comm::IntToBinText(static_cast<std::uint32_t>(value), 16));
-    {
-        std::lock_guard guard(s.lock);
-        s.LastPolledRow = row;
-        s.RowBitsText = bits;
-    }
-    window_.showRowValue(row, value, bits);
+    handOver(row, snap.target.device, *check.word);
     return Outcome::Pause;
 }
+
+// A write, then the row is read back at the next pass. A bit output reads the
+// word as the PLC holds it just before and changes only its bit; when the
+// word cannot be read nothing is written (the other bits are unknown).
+LinkPoller::Outcome LinkPoller::serveWrite(RowSnapshot& snap, DecodedWrite plan) {
+    const int row = snap.target.row;
+    WriteOutcome outcome;
+    outcome.row = row;
+    outcome.link = plc_;
+    outcome.device = snap.target.device;
+    outcome.oldWord = snap.lastValue ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*snap.lastValue))
+                                     : std::nullopt;
+    Bytes request = std::move(plan.request);
+    bool settle = snap.firstOfCycle;
+    if (!std::holds_alternative<std::monostate>(plan.bit)) {
+        outcome.kind = WriteOutcome::Kind::Bit;
+        outcome.bitNumber = snap.write->bitNumber;
+        const auto read = buildBitRead(plan.bit, row);
+        ExchangeResult before = read ? exchange(*read, snap, settle) : ExchangeResult{{}, PassFault::NoFrame};
+        settle = false;
+        const comm::ReplyCheck check = before.fault ? comm::ReplyCheck{} : checkReply(before.reply, snap, true);
+        std::optional<Bytes> write;
+        if (check.fault == comm::ReplyFault::None && check.word) {
+            outcome.oldWord = *check.word;
+            write = buildBitWrite(plan.bit, row, applyBit(*check.word, outcome.bitNumber, snap.write->bitOn));
+        }
+        if (!write) {
+            outcome.result = WriteOutcome::Result::NotSent;
+            shared_.window.writeFinished(outcome);
+            if (before.fault) return applyFault(*before.fault, row);
+            readBackRow_ = row;  // the row's value shows the operator what the PLC holds
+            return Outcome::NextPass;
+        }
+        request = std::move(*write);
+    }
+    if (s_.Monitoring == 0 || stopRequested()) return Outcome::NextPass;
+    outcome.newWord = comm::isMcMaker(snap.target.maker) ? comm::readLe16(request, 21).value_or(0)
+                                                         : comm::readBe16(request, request.size() - 2).value_or(0);
+    ExchangeResult result = exchange(request, snap, settle);
+    if (result.fault) {
+        outcome.result = WriteOutcome::Result::NoReply;
+        shared_.window.writeFinished(outcome);
+        return applyFault(*result.fault, row);
+    }
+    const comm::ReplyCheck check = checkReply(result.reply, snap, false);
+    outcome.result = check.fault == comm::ReplyFault::None ? WriteOutcome::Result::Ok
+                     : check.fault == comm::ReplyFault::ErrorEndCode ? WriteOutcome::Result::EndCode
+                                                                     : WriteOutcome::Result::NoReply;
+    outcome.endCode = check.endCode;
+    shared_.window.writeFinished(outcome);
+    // Read back at once; the cycle goes on from the row after it.
+    readBackRow_ = row;
+    nextRow_ = row + 1;
+    return Outcome::NextPass;
+}
+
+// One request and its reply on the link's client, TCP or UDP alike.
+ExchangeResult LinkPoller::exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst) {
+    const comm::LinkClients clients = link_.clients();
+    const bool mc = comm::isMcMaker(snap.target.maker);
+    if (snap.target.tcp) {
+        holdClient(clients.tcp);
+        if (!clients.tcp) return {{}, PassFault::TcpLost};
+        // Once a cycle, let earlier replies' leftovers arrive before they are dropped.
+        if (settleFirst && !sleepFor(shared_.timings.settle)) return {{}, PassFault::TcpLost};
+        clients.tcp->discardInput();
+        clients.tcp->write(request);
+        const comm::AnnouncedLength announced = mc ? comm::AnnouncedLength(comm::mcAnnouncedLength)
+                                                   : comm::AnnouncedLength(comm::finsTcpAnnouncedLength);
+        const comm::Received received = comm::readAnnounced(*clients.tcp, announced, shared_.timings.tcpRead);
+        // A reply that never completes counts as nothing read.
+        if (received.status != comm::IoStatus::Ok || received.bytes.empty()) return {{}, PassFault::TcpLost};
+        return {received.bytes, std::nullopt};
+    }
+    holdClient(clients.udp);
+    if (!clients.udp) return {{}, PassFault::UdpSendFailed};
+    // A late reply to an earlier request must not pass for this one's.
+    clients.udp->discardInput();
+    if (clients.udp->send(snap.host.toStdString(), snap.port, request) != comm::IoStatus::Ok)
+        return {{}, PassFault::UdpSendFailed};
+    comm::Received received = clients.udp->receive();
+    if (received.bytes.empty()) return {{}, PassFault::UdpNoReply};
+    return {std::move(received.bytes), std::nullopt};
+}
+
+comm::ReplyCheck LinkPoller::checkReply(const Bytes& reply, const RowSnapshot& snap, bool read) const {
+    if (comm::isMcMaker(snap.target.maker)) return comm::checkMcReply(reply, read);
+    return comm::checkFinsReply(reply, snap.target.tcp ? comm::FinsTransport::Tcp : comm::FinsTransport::Udp,
+                                static_cast<std::uint8_t>(snap.target.row - 1),
+                                read ? comm::fins::kCommandRead : comm::fins::kCommandWrite, read);
+}
+
+LinkPoller::Outcome LinkPoller::applyFault(PassFault fault, int row) {
+    const bool exchangeFault = fault == PassFault::UdpSendFailed || fault == PassFault::UdpNoReply ||
+                               fault == PassFault::TcpLost;
+    // Closing, or a maker button has replaced the connection: not this connection's fault.
+    if (exchangeFault && (stopRequested() || link_.generation != passGeneration_)) return Outcome::NextPass;
+    if (fault == PassFault::TcpLost && reportsTcpLoss_) {
+        shared_.window.reportConnectionLost(passGeneration_);
+        return Outcome::NextPass;
+    }
+    const FaultPolicy policy = policyOf(fault);
+    if (policy.markRow) markRowFaulty(row);
+    if (policy.reopen) link_.reopenRequested = 1;
+    if (policy.bokYellow) {
+        requestBokColour(MonitorState::ColorYellow);
+        shared_.window.setBokCaption(plc_ == 2 ? QStringLiteral("PLC2") : QStringLiteral("PLC1"));
+        shared_.captionLink = plc_;
+        if (plc_ == 1 && comm::isMcMaker(makerOfLink(s_, plc_))) s_.McUdpNoReply = 1;
+    }
+    if (policy.faultPause) sleepFor(shared_.timings.udpFaultPause);
+    return Outcome::Pause;
+}
+
+void LinkPoller::handOver(int row, const QString& device, int value) {
+    const QString text = QString::number(value);
+    {
+        std::lock_guard guard(s_.lock);
+        // The row's value is now that of the device it shows, unless the
+        // operator changed the device while this pass was reading.
+        const bool sameDevice = s_.RowDevice[row] == device;
+        if (sameDevice) s_.RowValueUnread[row] = 0;
+        if (value == s_.RowLastValue[row] && s_.RowValue[row] == text) return;
+        s_.RowValue[row] = text;
+    }
+    s_.RowValuePending[row] = 0;
+    s_.RowLastValue[row] = value;
+    shared_.window.markValueField(row);
+    const QString bits = QString::fromStdString(comm::IntToBinText(static_cast<std::uint32_t>(value), 16));
+    {
+        std::lock_guard guard(s_.lock);
+        s_.LastPolledRow = row;
+        s_.RowBitsText = bits;
+    }
+    shared_.window.showRowValue(row, value, bits);
+}
+
+// ---------------------------------------------------------------------------
+// Fault marks: each describes the present and goes with the event that ends it
+// ---------------------------------------------------------------------------
+
+void LinkPoller::requestBokColour(std::uint32_t colour) {
+    if (s_.BokFill.load() != colour) shared_.window.paintBok(colour);
+}
+
+void LinkPoller::requestDeviceFieldColour(int row, std::uint32_t colour) {
+    if (s_.DeviceFieldFill[row].load() != colour) shared_.window.paintDeviceField(row, colour);
+}
+
+void LinkPoller::markRowFaulty(int row) {
+    shared_.rowFaulty[row] = 1;
+    s_.Plc1Lost = 1;
+    requestDeviceFieldColour(row, MonitorState::ColorPink);
+    requestBokColour(MonitorState::ColorPink);
+}
+
+void LinkPoller::markRowSound(int row) {
+    shared_.rowFaulty[row] = 0;
+    requestDeviceFieldColour(row, MonitorState::ColorWhite);
+    // This link answers again: its name leaves ENT.
+    int named = plc_;
+    if (shared_.captionLink.compare_exchange_strong(named, 0)) shared_.window.setBokCaption(QStringLiteral("ENT"));
+    if (s_.Plc1Lost == 0) return;
+    for (int n = 1; n <= RowCount; ++n)
+        if (shared_.rowFaulty[n] != 0) return;
+    // Every row of both links read good since its last fault: ENT shows the present state again.
+    s_.Plc1Lost = 0;
+    requestBokColour(MonitorState::ColorCyan);
+}
+
+// ---------------------------------------------------------------------------
+// Both links
+// ---------------------------------------------------------------------------
+
+PollEngine::PollEngine(MonitorState& state, PollWindow& window, PollTimings timings)
+    : shared_(state, window, timings),
+      link1_(std::make_unique<LinkPoller>(shared_, 1, true)),
+      link2_(std::make_unique<LinkPoller>(shared_, 2, false)) {}
+
+PollEngine::~PollEngine() = default;
+
+void PollEngine::run() {
+    std::thread second([this] { link2_->run(); });
+    link1_->run();
+    second.join();
+}
+
+void PollEngine::runPass() { link1_->runGuardedPass(); }
+
+void PollEngine::requestStop() {
+    link1_->requestStop();
+    link2_->requestStop();
+}
+
+void PollEngine::wakeForWrite() {
+    const int row = shared_.state.WriteRow;
+    (shared_.state.linkOfRow(row) == 2 ? link2_ : link1_)->wakeForWrite();
+}
+
+bool PollEngine::stopRequested() const { return link1_->stopRequested(); }
 
 }  // namespace morvek::poll

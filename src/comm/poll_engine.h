@@ -1,45 +1,50 @@
 #pragma once
-// The poll thread's work: one pass serves one row of the grid — it reads the
-// row's word from the PLC, or carries out the write the operator composed —
-// and hands a changed value to the window. Plain C++ over the shared record,
-// the transport and the frames; the window is reached only through PollWindow.
+// The poll thread's work. Each PLC link is polled on its own thread: a pass
+// serves one row of that link — it reads the row's word from the PLC, or
+// carries out the write the operator composed for it — and hands a changed
+// value to the window. So a link waiting for a reply never delays the other
+// link's rows or writes. Plain C++ over the shared record, the links, the
+// transport and the frames; the window is reached only through PollWindow.
 //
-// Threads: PollEngine runs on the poll thread only, except requestStop(),
-// which any thread may call.
+// Threads: run() runs link 1 on the calling thread and link 2 on a thread of
+// its own; requestStop(), wake() and wakeForWrite() may be called from any thread.
 
 #include <QString>
 #include <array>
-#include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <variant>
 
 #include "app/monitor_state.h"
-#include "comm/fins_frame.h"
-#include "comm/mc_frame.h"
-
-namespace morvek::comm {
-class TcpClient;
-class UdpClient;
-}  // namespace morvek::comm
+#include "comm/poll_timings.h"
 
 namespace morvek::poll {
 
-using Millis = std::chrono::milliseconds;
+// A write as it ended, known at one place of the pass.
+struct WriteOutcome {
+    enum class Kind : std::uint8_t { Word, Bit };
+    enum class Result : std::uint8_t { Ok, EndCode, NoReply, NotSent };
+    int row = 0;
+    int link = 0;     // 1 or 2: the link that served the row
+    QString device;   // the row's device text
+    std::optional<std::uint16_t> oldWord;  // read just before (bit output) or last read (word output)
+    std::uint16_t newWord = 0;             // as sent; for a word output as composed
+    Kind kind = Kind::Word;
+    int bitNumber = 0;  // 1..16 for a bit output
+    Result result = Result::NoReply;
+    std::uint16_t endCode = 0;  // with Result::EndCode
+};
 
 // What a pass asks of the window thread.
 class PollWindow {
 public:
     virtual ~PollWindow() = default;
-    // Synchronous steps: the pass waits for them. Rows 9..16 routed to PLC2.
-    virtual RowTable<bool> readPlc2Switches() = 0;
-    // PLC1's connection of that generation was lost: unless a maker button has
-    // replaced or dropped it meanwhile, stops polling (Monitoring 0, Plc1Lost 1),
-    // disconnects PLC1, paints ENT pink and tells the operator.
+    // Synchronous: the pass waits for it. Link 1's connection of that
+    // generation was lost: unless a maker button has replaced or dropped it
+    // meanwhile, the window disconnects PLC1, paints ENT pink and tells the operator.
     virtual void reportConnectionLost(int generation) = 0;
     // Queued steps, run in the order asked, each with its own copies.
     virtual void showRowValue(int row, int value, const QString& bitsText) = 0;
@@ -48,103 +53,48 @@ public:
     // Marks the row's value field when the history holds a word output of it.
     virtual void markValueField(int row) = 0;
     virtual void paintDeviceField(int row, std::uint32_t colour) = 0;
+    // Queued: a write went out (or could not), with what the PLC answered.
+    virtual void writeFinished(const WriteOutcome&) {}
 };
 
-struct PollTimings {
-    Millis tcpConnect{2000};
-    Millis tcpRead{2000};
-    Millis udpReceive{1000};
-    Millis settle{100};          // after a TCP reconnection, before the node reply, once a cycle
-    Millis udpFaultPause{500};   // after a UDP send error or a missing reply
-    Millis idle{20};             // between checks while polling is paused
-};
+class LinkPoller;
 
-inline constexpr std::size_t kUdpBufferSize = 50;
+// Shared by the two links' pollers: stop and wake requests, the clients in
+// use (so a stop can abort them) and the rows found faulty (ENT is pink
+// while any is).
+struct PollShared {
+    PollShared(MonitorState& state, PollWindow& window, PollTimings timings)
+        : state(state), window(window), timings(timings) {}
+    MonitorState& state;
+    PollWindow& window;
+    const PollTimings timings;
+    std::array<std::atomic<std::uint8_t>, RowCount + 1> rowFaulty{};
+    // The link whose UDP fault put its name on ENT, 0 when none did.
+    std::atomic<int> captionLink{0};
+};
 
 class PollEngine {
 public:
     PollEngine(MonitorState& state, PollWindow& window, PollTimings timings = {});
+    ~PollEngine();
 
-    // Passes until a stop is requested.
+    // Both links' passes until a stop is requested.
     void run();
-    // One pass, with its pause.
+    // One pass of link 1 with its pause (benchmarks drive one PLC this way).
     void runPass();
 
-    // Ends run() at the start of the next pass; wakes a pause at once and cuts
-    // short a socket call in progress.
+    // Ends run() soon: pauses and idle waits wake at once, a socket call in
+    // progress is cut short.
     void requestStop();
     // A write was handed over: the pause under way ends at once, so the
-    // write goes out without waiting for the scan time or the idle pace.
+    // write goes out without waiting for the scan time.
     void wakeForWrite();
     bool stopRequested() const;
 
 private:
-    // Where a bit output goes: the word it reads and rewrites.
-    struct McBitTarget {
-        comm::McDevice device;
-    };
-    struct FinsBitTarget {
-        comm::FinsTransport transport;
-        comm::FinsRoute route;
-        std::string word;
-    };
-    using BitTarget = std::variant<std::monostate, McBitTarget, FinsBitTarget>;
-    enum class Outcome { Pause, NextPass };
-
-    void runGuardedPass();
-    // plc: 1 or 2, whose client is renewed or reconnected.
-    void renewUdpClient(int plc);
-    void reconnectTcp(int plc);
-    bool gateOpen() const;
-    Outcome serveRow(int row, bool write);
-    void markRowFaulty(int row);
-    // A row read good, or is not polled: its fault mark goes, and once no row of
-    // the cycle is faulty any more, neither is ENT's.
-    void markRowSound(int row);
-    // False when a maker button has replaced or dropped the connection of that
-    // PLC this pass began with.
-    bool generationCurrent(int plc) const;
-    // A fault of one PLC while the other is connected too: the row is faulty,
-    // and that PLC's further rows of this cycle are marked without asking it,
-    // so a silent PLC costs the other's rows at most one of its time-outs a cycle.
-    void plcFailed(int plc, int row);
-    // The clients a pass waits on, so that a stop can abort them.
-    void holdClient(const std::shared_ptr<comm::TcpClient>& client);
-    void holdClient(const std::shared_ptr<comm::UdpClient>& client);
-    void releaseClients();
-    // A bit output: reads the target word as the PLC holds it now and gives
-    // the write of that word with only the operator's bit set or cleared; no
-    // value when the word could not be read.
-    std::optional<comm::Bytes> applyBitToPlcWord(const BitTarget& target, int row, int plc, bool tcp,
-                                                 const std::string& host, std::uint16_t port);
-    // One request and its reply on the PLC's client of the transport; empty
-    // when nothing usable came.
-    comm::Bytes exchangeOnce(const comm::Bytes& request, int plc, bool tcp, bool mc, const std::string& host,
-                             std::uint16_t port);
-    std::shared_ptr<comm::TcpClient> tcpClientOf(int plc) const;
-    std::shared_ptr<comm::UdpClient> udpClientOf(int plc) const;
-    void requestBokColour(std::uint32_t colour);
-    void requestDeviceFieldColour(int row, std::uint32_t colour);
-    // Sleeps, waking early on a stop request; false when stopped.
-    bool sleepFor(Millis duration);
-
-    MonitorState& state_;
-    PollWindow& window_;
-    PollTimings timings_;
-    mutable std::mutex stopLock_;
-    std::condition_variable stopWake_;
-    bool stop_ = false;                                  // (stopLock_)
-    bool wake_ = false;                                  // (stopLock_)
-    std::shared_ptr<comm::TcpClient> tcpInUse_;          // (stopLock_)
-    std::shared_ptr<comm::UdpClient> udpInUse_;          // (stopLock_)
-
-    // Poll thread only.
-    int passGeneration_ = 0;   // PLC1's
-    int passGeneration2_ = 0;  // PLC2's
-    int faultGeneration_ = 0;
-    std::array<bool, 3> failedThisCycle_{};  // by PLC 1, 2
-    int currentRow_ = 0;         // the row of the pass under way, 0 before one is taken
-    RowTable<bool> rowFaulty_{}; // rows whose last pass found a fault, this generation
+    PollShared shared_;
+    std::unique_ptr<LinkPoller> link1_;
+    std::unique_ptr<LinkPoller> link2_;
 };
 
 }  // namespace morvek::poll

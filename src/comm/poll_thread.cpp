@@ -47,12 +47,6 @@ void FormPollWindow::post(std::function<void()> step) {
         form_, [form = form_, step = std::move(step)] { form->dispatch(step); }, Qt::QueuedConnection);
 }
 
-RowTable<bool> FormPollWindow::readPlc2Switches() {
-    auto result = std::make_shared<RowTable<bool>>();
-    if (!runAndWait([form = form_, result] { *result = form->ReadPlc2Switches(); })) return {};
-    return *result;
-}
-
 void FormPollWindow::reportConnectionLost(int generation) {
     runAndWait([form = form_, generation] { form->ReportConnectionLost(generation); });
 }
@@ -101,22 +95,18 @@ void TMyThread::requestStop() {
 // Form side
 // ---------------------------------------------------------------------------
 
-RowTable<bool> TForm2::ReadPlc2Switches() {
-    RowTable<bool> on{};
-    for (int n = 9; n <= RowCount; ++n) on[n] = RowSwitch[n]->isChecked();
-    return on;
-}
-
 void TForm2::ReportConnectionLost(int generation) {
     MonitorState& s = State();
     // A maker button or closing has replaced or dropped that connection since:
     // its loss is not the present one's.
-    if (generation != s.Plc1Generation) return;
-    s.Monitoring = 0;
+    if (generation != s.Link1.generation) return;
     s.Plc1Lost = 1;
+    // PLC1 is disconnected as by its maker button; PLC2's rows, if it is
+    // connected, go on.
     if (s.Plc1Mitsubishi == 1) BMClick(BM);
     if (s.Plc1Keyence == 1) BKClick(BK);
     if (s.Plc1Omron == 1) BOClick(BO);
+    if (!linkPolled(2)) s.Monitoring = 0;
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorPink, 0);
     dialogs().showMessage(kConnectionLost);
 }

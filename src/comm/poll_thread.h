@@ -3,6 +3,7 @@
 // only through queued or waited-for calls on the window thread.
 
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,6 @@ public:
     // closing and never run the step); a wait under way ends at once.
     void stop();
 
-    RowTable<bool> readPlc2Switches() override;
     void reportConnectionLost(int generation) override;
     void showRowValue(int row, int value, const QString& bitsText) override;
     void paintBok(std::uint32_t colour) override;
@@ -45,7 +45,7 @@ private:
 
     TForm2* form_;
     std::shared_ptr<Sync> sync_;
-    std::uint64_t issued_ = 0;  // poll thread only
+    std::atomic<std::uint64_t> issued_{0};
 };
 
 class TMyThread : public QThread {

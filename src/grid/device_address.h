@@ -17,9 +17,11 @@
 #include <array>
 #include <optional>
 
+#include "comm/maker.h"
+
 namespace morvek::grid {
 
-enum class Maker { None, Mitsubishi, Keyence, Omron };
+using Maker = comm::Maker;
 
 inline constexpr int kRowCount = 16;
 

@@ -231,6 +231,14 @@ void TForm2::TDB1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModi
     case vk::Down:
         BDN->setFocus();
         break;
+    case vk::Space:
+        // Rows 9..16 while PLC2 has a maker: the row goes to the other PLC,
+        // as with a tap on its route button. A device text holds no blank.
+        if (row >= 9 && RouteButton[row]->isVisible() && RouteButton[row]->isEnabled()) {
+            Key = 0;
+            RouteButtonClick(RouteButton[row]);
+        }
+        return;
     default:
         return;
     }

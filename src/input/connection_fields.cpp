@@ -202,10 +202,7 @@ void TForm2::SCANTIMEExit(QObject*) {
 // ---------------------------------------------------------------------------
 
 namespace {
-void disableRowRouting(TForm2& f) {
-    f.Switch1->setEnabled(false);
-    for (int n = 9; n <= RowCount; ++n) f.RowSwitch[n]->setEnabled(false);
-}
+void disableRowRouting(TForm2& f) { f.EnableRowRouting(false); }
 }  // namespace
 
 void TForm2::DropPlc1Selection() {
@@ -218,8 +215,8 @@ void TForm2::DropPlc1Selection() {
     s.clearPlc1Makers();
     s.clearPlc2Makers();
     // Both connections are dropped: a pass still on them keeps its faults to itself.
-    ++s.Plc1Generation;
-    ++s.Plc2Generation;
+    ++s.Link1.generation;
+    ++s.Link2.generation;
     s.PlcSwapped = 0;
     for (QWidget* w : {static_cast<QWidget*>(BPU), static_cast<QWidget*>(BPD), static_cast<QWidget*>(BUT),
                        static_cast<QWidget*>(BDT), static_cast<QWidget*>(SINB)})
@@ -240,7 +237,7 @@ void TForm2::DropPlc2Selection() {
     s.OutputArmed = 0;
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     s.clearPlc2Makers();
-    ++s.Plc2Generation;
+    ++s.Link2.generation;
     s.PlcSwapped = 0;
     disableRowRouting(*this);
     for (const char* name : {"BM2", "BO2", "BK2"}) ChangeFillColor(QString::fromLatin1(name), MonitorState::ColorGrey, 0);

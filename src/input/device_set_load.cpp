@@ -108,6 +108,14 @@ void TForm2::applyDeviceSet(const morvek::deviceset::LoadedSet& set) {
         std::lock_guard guard(s.lock);
         s.RowDevice[n] = device;
     }
+    // The rows the set routes to PLC2 go there again once PLC2 has a maker.
+    const bool plc2Chosen = s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1 || s.Plc2Omron == 1;
+    if (set.plc2Rows && plc2Chosen)
+        for (int row = 9; row <= RowCount; ++row) {
+            if (s.Plc2RowDevice[row].isEmpty() || s.RowOnPlc2[row] == 1 || !RowSwitch[row]->isEnabled()) continue;
+            RowSwitch[row]->setIsChecked(true);
+            Switch9Click(RowSwitch[row]);
+        }
 
     if (s.plc1HasMaker()) {
         bool bothEnds = false;

@@ -31,6 +31,11 @@ morvek::deviceset::DeviceSet currentDeviceSet(TForm2& f) {
     set.tcp1On = f.TCP1->isChecked();
     set.tcp2On = f.TCP2->isChecked();
     set.plc2Rows = s.Plc2RowDeviceCopy;
+    // PLC2's devices of rows 9..16 are those of the rows routed to it, so
+    // opening the set routes the same rows again; a row on PLC1 keeps none.
+    if (s.PlcSwapped == 0)
+        for (int row = 9; row <= RowCount; ++row)
+            set.plc2Rows[row - 8] = s.RowOnPlc2[row] == 1 ? f.TDB[row]->text() : QString();
     return set;
 }
 

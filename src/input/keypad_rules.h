@@ -13,6 +13,7 @@
 
 #include <optional>
 
+#include "comm/connection_limits.h"
 #include "grid/device_address.h"
 
 namespace morvek::input {
@@ -102,10 +103,10 @@ bool IsValidValueText(const QString& text);
 // A decimal number made of digits only (no sign, no blanks) within min..max.
 bool IsNumberInRange(const QString& text, int min, int max);
 
-inline constexpr int kPortMin = 1;
-inline constexpr int kPortMax = 65535;
-inline constexpr int kNodeMin = 1;
-inline constexpr int kNodeMax = 254;
+using comm::kNodeMax;
+using comm::kNodeMin;
+using comm::kPortMax;
+using comm::kPortMin;
 inline constexpr int kScanTimeMax = 10000;
 inline constexpr int kScanTimeDefault = 5;
 

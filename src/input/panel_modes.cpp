@@ -94,9 +94,9 @@ void TForm2::DSETClick(QObject*) {
         s.Monitoring = 0;
         ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
         if (!s.plc1HasMaker()) {
+            // PLC2 keeps its maker, so leaving the settings connects it again.
             s.clearPlc1Makers();
-            s.clearPlc2Makers();
-            for (const char* name : kMakerButtons) ChangeFillColor(QString::fromLatin1(name), C::ColorGrey, 0);
+            for (const char* name : {"BM", "BO", "BK"}) ChangeFillColor(QString::fromLatin1(name), C::ColorGrey, 0);
         }
         ListDeviceSetsInFolder();
         DSETP->show();
@@ -128,11 +128,7 @@ void TForm2::DSETClick(QObject*) {
     if (SINB->isChecked()) Panel18->show();
     DSET->setText(QStringLiteral("設定"));
 
-    QString lastHost;
-    {
-        std::lock_guard guard(s.lock);
-        lastHost = s.Plc1Host;
-    }
+    const QString lastHost = s.Link1.host();
     if (TIP->text() != lastHost) {
         // Another PLC was given: nothing of the old one is connected again.
         Label11->clear();
@@ -144,7 +140,10 @@ void TForm2::DSETClick(QObject*) {
             *f = 0;
         for (const char* name : kMakerButtons) ChangeFillColor(QString::fromLatin1(name), C::ColorGrey, 0);
     } else {
-        if (s.plc1HasMaker()) {
+        // Each PLC that has a maker is chosen again from scratch: a maker
+        // button pressed while its PLC has a maker would disconnect it.
+        const bool plc2HasMaker = s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1 || s.Plc2Omron == 1;
+        if (s.plc1HasMaker() || plc2HasMaker) {
             s.clearPlc1Makers();
             s.clearPlc2Makers();
             if (s.PlcSwapped == 1) {

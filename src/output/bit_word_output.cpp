@@ -33,10 +33,7 @@ struct WriteIntent {
 // so the PLC's own value replaces it, and the event ends with the
 // conversion error.
 [[noreturn]] void refuseValue(MonitorState& s, int row, const QString& text) {
-    if (s.OfflineMode == 0 && row >= 1 && row <= RowCount) {
-        s.PollRow = row;
-        s.Monitoring = 1;
-    }
+    if (s.OfflineMode == 0 && row >= 1 && row <= RowCount) s.Monitoring = 1;
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
@@ -173,7 +170,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
 }
 
 // Fills the write request of the selected row for the poll thread: request
-// fields and PollRow first, WordWritePending after them.
+// fields and their row first, WordWritePending after them.
 void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     MonitorState& s = form.State();
     const int row = s.SelectedRow;
@@ -214,7 +211,7 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     s.WriteBitNumber = bitOutput ? intent->bit : 0;
     s.WriteBitOn = bitOutput && intent->on ? 1 : 0;
     if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
-    s.PollRow = row;
+    s.WriteRow = row;
     s.WordWritePending = 1;
 }
 
@@ -282,7 +279,6 @@ void TForm2::BOKClick(QObject*) {
     RefreshHistoryMemo();
     composeWrite(*this, intent);
     if (s.OfflineMode == 0) {
-        s.PollRow = s.SelectedRow.load();
         s.Monitoring = 1;
         if (s.WordWritePending == 1 && s.PollThread) s.PollThread->wakeForWrite();
     }

@@ -7,6 +7,7 @@
 void TForm2::wireOutputHandlers() {
     onClick(Switch1, [this](QObject* s) { Switch1Click(s); });
     for (int n = 9; n <= RowCount; ++n) onClick(RowSwitch[n], [this](QObject* s) { Switch9Click(s); });
+    for (int n = 9; n <= RowCount; ++n) onClick(RouteButton[n], [this](QObject* s) { RouteButtonClick(s); });
     for (int r = 1; r <= RowCount; ++r)
         for (int k = 1; k <= RowCount; ++k) onClick(BitButton[r][k], [this](QObject* s) { ButtonClick(s); });
     onClick(BOK, [this](QObject* s) { BOKClick(s); });

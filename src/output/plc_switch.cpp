@@ -17,6 +17,55 @@ void exchangeTexts(StyledEdit* a, StyledEdit* b) {
 
 }  // namespace
 
+namespace {
+
+char makerLetter(MonitorState::Flag& mitsubishi, MonitorState::Flag& keyence, MonitorState::Flag& omron) {
+    return mitsubishi == 1 ? 'M' : keyence == 1 ? 'K' : omron == 1 ? 'O' : 0;
+}
+
+}  // namespace
+
+bool TForm2::exchangeRoles() {
+    MonitorState& s = State();
+    const char a = makerLetter(s.Plc1Mitsubishi, s.Plc1Keyence, s.Plc1Omron);
+    const char b = makerLetter(s.Plc2Mitsubishi, s.Plc2Keyence, s.Plc2Omron);
+    const QString tip = TIP->text(), tp = TP->text(), tip2 = TIP2->text(), tp2 = TP2->text();
+    const bool tcp1 = TCP1->isChecked(), tcp2 = TCP2->isChecked();
+    exchangeTexts(TIP, TIP2);
+    exchangeTexts(TP, TP2);
+    reconnectInExchangedRoles();
+    if (makerLetter(s.Plc1Mitsubishi, s.Plc1Keyence, s.Plc1Omron) == b &&
+        makerLetter(s.Plc2Mitsubishi, s.Plc2Keyence, s.Plc2Omron) == a)
+        return true;
+
+    // One of the two did not connect in its new role: both go back to their
+    // own addresses, transports and makers, so no connection talks to a host
+    // its fields do not show.
+    s.Monitoring = 0;
+    for (int plc : {1, 2}) {
+        ++s.link(plc).generation;
+        s.link(plc).setClients({});
+    }
+    s.clearPlc1Makers();
+    s.clearPlc2Makers();
+    for (const char* name : {"BM", "BK", "BO", "BM2", "BK2", "BO2"})
+        ChangeFillColor(QString::fromLatin1(name), C::ColorGrey, 0);
+    TIP->setText(tip);
+    TP->setText(tp);
+    TIP2->setText(tip2);
+    TP2->setText(tp2);
+    TCP1->setIsChecked(tcp1);
+    TCP2->setIsChecked(tcp2);
+    auto run = [this](char m, StyledButton* m1, StyledButton* k1, StyledButton* o1) {
+        if (m == 'M') BMClick(m1);
+        else if (m == 'K') BKClick(k1);
+        else if (m == 'O') BOClick(o1);
+    };
+    run(a, BM, BK, BO);
+    run(b, BM2, BK2, BO2);
+    return false;
+}
+
 void TForm2::reconnectInExchangedRoles() {
     MonitorState& s = State();
     const char a = s.Plc1Mitsubishi == 1 ? 'M' : s.Plc1Keyence == 1 ? 'K' : s.Plc1Omron == 1 ? 'O' : 0;
@@ -82,9 +131,23 @@ void TForm2::PLC12Click(QObject*) {
     };
     const std::initializer_list<StyledButton*> modeButtons = {DSET, DOPEN, DSAVE, BM, BM2, BK, BK2, BO, BO2};
     if (TIP->text() != TIP2->text()) {
-        exchangeTexts(TIP, TIP2);
-        exchangeTexts(TP, TP2);
         if (s.PlcSwapped == 0) {
+            const QString startDevice = TDB0->text();
+            const bool historyMode = SW21->isChecked();
+            unswitchRows9To16(false, false);
+            const RowTable<QString> shown = rowDevices();
+            for (int n = 1; n <= RowCount; ++n)
+                if (!shown[n].isEmpty()) s.SavedRowDevices[n] = shown[n];
+            if (s.SetupMode == 1) StorePagesForMaker();
+            TDB0->setText(startDeviceOfPlc1());
+            if (!exchangeRoles()) {
+                // Nothing changed roles: the rows and the start device stay PLC1's.
+                TDB0->setText(startDevice);
+                for (int n = 1; n <= RowCount; ++n) TDB[n]->setText(shown[n]);
+                SW21->setIsChecked(historyMode);
+                RefreshRouteButtons();
+                return;
+            }
             s.PlcSwapped = 1;
             TCP1->setEnabled(false);
             TCP2->setEnabled(false);
@@ -94,19 +157,23 @@ void TForm2::PLC12Click(QObject*) {
             }
             for (StyledButton* b : modeButtons) b->setEnabled(false);
             ChangeFillColor(QStringLiteral("PLC12"), C::ColorCyan, 0);
-            if (SW21->isChecked()) s.HistoryModeBeforeSwap = 1;
+            if (historyMode) s.HistoryModeBeforeSwap = 1;
             SW21->setEnabled(false);
-            unswitchRows9To16(false, false);
-            const RowTable<QString> shown = rowDevices();
-            for (int n = 1; n <= RowCount; ++n)
-                if (!shown[n].isEmpty()) s.SavedRowDevices[n] = shown[n];
-            if (s.SetupMode == 1) StorePagesForMaker();
-            TDB0->setText(startDeviceOfPlc1());
-            reconnectInExchangedRoles();
             if (s.SetupMode == 1) LoadPagesForMaker();
             s.Plc2RowDeviceCopy = s.SwappedRowDevices;
             for (int n = 1; n <= RowCount; ++n) TDB[n]->setText(s.SwappedRowDevices[n]);
         } else {
+            unswitchRows9To16(false, false);
+            const RowTable<QString> shown = rowDevices();
+            for (int n = 1; n <= RowCount; ++n)
+                if (!shown[n].isEmpty()) s.SwappedRowDevices[n] = shown[n];
+            s.Plc2RowDeviceCopy = s.SwappedRowDevices;
+            if (!exchangeRoles()) {
+                // Still in exchanged roles: the rows stay those of the PLC shown as PLC1.
+                for (int n = 1; n <= RowCount; ++n) TDB[n]->setText(shown[n]);
+                RefreshRouteButtons();
+                return;
+            }
             if (s.SetupMode == 1) control<StyledButton>(QStringLiteral("BCAN"))->setEnabled(true);
             for (int n = 9; n <= RowCount; ++n) RowSwitch[n]->setEnabled(true);
             for (StyledButton* b : modeButtons) b->setEnabled(true);
@@ -116,12 +183,6 @@ void TForm2::PLC12Click(QObject*) {
                 s.HistoryModeBeforeSwap = 0;
                 SW21->setIsChecked(true);
             }
-            unswitchRows9To16(false, false);
-            const RowTable<QString> shown = rowDevices();
-            for (int n = 1; n <= RowCount; ++n)
-                if (!shown[n].isEmpty()) s.SwappedRowDevices[n] = shown[n];
-            s.Plc2RowDeviceCopy = s.SwappedRowDevices;
-            reconnectInExchangedRoles();
             TDB0->setText(startDeviceOfPlc1());
             s.PlcSwapped = 0;
             if (s.SetupMode == 1) LoadPagesForMaker();
@@ -148,4 +209,5 @@ void TForm2::PLC12Click(QObject*) {
             TCP2->setEnabled(true);
         }
     }
+    RefreshRouteButtons();
 }

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "output/output_state.h"
 #include "ui/form.h"
 #include "ui/widgets.h"
 
@@ -118,6 +119,7 @@ void TForm2::Switch9Click(QObject* Sender) {
     const bool on = rowSwitch->isChecked();
     routeRow(*this, row, on, true);
     finishRowSwitch(*this, on, row);
+    RefreshRouteButtons();
 }
 
 void TForm2::Switch1Click(QObject*) {
@@ -130,4 +132,36 @@ void TForm2::Switch1Click(QObject*) {
     }
     SaveRowsToPage();
     finishRowSwitch(*this, on, kFirstSwitchedRow);
+    RefreshRouteButtons();
+}
+
+void TForm2::RouteButtonClick(QObject* Sender) {
+    for (int row = kFirstSwitchedRow; row <= RowCount; ++row) {
+        if (Sender != RouteButton[row]) continue;
+        OnOffSwitch* rowSwitch = RowSwitch[row];
+        if (!rowSwitch->isEnabled()) return;
+        rowSwitch->setIsChecked(!rowSwitch->isChecked());
+        Switch9Click(rowSwitch);
+        return;
+    }
+}
+
+void TForm2::RefreshRouteButtons() {
+    MonitorState& s = State();
+    const bool plc2Maker = s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1 || s.Plc2Omron == 1;
+    for (int row = kFirstSwitchedRow; row <= RowCount; ++row) {
+        StyledButton* b = RouteButton[row];
+        const bool second = morvek::output::RowOnSecondPlc(s, row);
+        b->setText(second ? QStringLiteral("2") : QStringLiteral("1"));
+        b->setTextColor(second ? C::ColorRed : C::ColorBlack);
+        b->setFill(s.RowOnPlc2[row] == 1 ? C::ColorCyan : C::ColorGrey);
+        b->setEnabled(RowSwitch[row]->isEnabled());
+        b->setVisible(plc2Maker || s.RowOnPlc2[row] == 1);
+    }
+}
+
+void TForm2::EnableRowRouting(bool on) {
+    Switch1->setEnabled(on);
+    for (int row = kFirstSwitchedRow; row <= RowCount; ++row) RowSwitch[row]->setEnabled(on);
+    RefreshRouteButtons();
 }

@@ -20,7 +20,8 @@
 #include <optional>
 
 #include "app/monitor_state.h"
-#include "comm/poll_engine.h"
+#include "comm/maker.h"
+#include "comm/poll_timings.h"
 
 class QListWidget;
 class QPlainTextEdit;
@@ -152,8 +153,11 @@ public:
     void TCP1Click(QObject* Sender);
     void TCP2Click(QObject* Sender);
     void EnableRowFields();
+    // The link's PLC is connected and polled (a maker chosen, not off-line).
+    bool linkPolled(int plc);
+    // Why the last connection of that PLC's maker buttons failed; none after a success.
+    std::optional<morvek::comm::ConnectFault> lastConnectFault(int plc) const { return lastConnectFault_[plc == 2 ? 2 : 1]; }
     // Steps the poll thread runs on the window thread.
-    RowTable<bool> ReadPlc2Switches();
     // The poll thread lost PLC1's connection of that generation.
     void ReportConnectionLost(int generation);
     // Shows a value handed over by the poll thread: the row's value field is set
@@ -219,6 +223,16 @@ public:
     void RefreshHistoryMemo();
     void Switch1Click(QObject* Sender);
     void Switch9Click(QObject* Sender);
+    // Route9..Route16: the visible face of Switch9..Switch16. A tap (or Space
+    // in the row's device field) routes the row to the other PLC.
+    void RouteButtonClick(QObject* Sender);
+    // Shows each row's PLC on its route button ("1", or "2" in red) and lets
+    // the buttons follow their switches; shown while PLC2 has a maker or a
+    // row is routed to it.
+    void RefreshRouteButtons();
+    // PLC2 got a maker (connected or off-line) or lost it: the routing
+    // switches (F12 and the route buttons) become usable or not.
+    void EnableRowRouting(bool on);
 
     // Picking a bit, ENT and CR (bit and word output, undo).
     void ButtonClick(QObject* Sender);
@@ -399,6 +413,7 @@ public:
     RowTable<StyledEdit*> TDB{};
     std::array<RowTable<StyledButton*>, RowCount + 1> BitButton{};  // [row][bit]
     RowTable<OnOffSwitch*> RowSwitch{};                              // Switch9..Switch16
+    RowTable<StyledButton*> RouteButton{};                           // Route9..Route16
     StyledButton* BXY = nullptr;
     StyledButton* FCH15 = nullptr;
     // Right column
@@ -477,6 +492,10 @@ private:
     void unswitchRows9To16(bool disableChecked, bool disableAll);
     void saveRowsIntoCurrentPage();
     void reconnectInExchangedRoles();
+    // The PLC switch's reconnection as one step: both PLCs take the exchanged
+    // roles, or both return to their own (PLC2 dropped if it cannot be
+    // reconnected there). True when the roles were exchanged.
+    bool exchangeRoles();
     // Focus-gain and focus-loss steps shared by the address and port fields.
     void connectionFieldEnter(StyledEdit* field, QString* textOnEnter, MonitorState::Flag& editing);
     void plc1FieldExit(StyledEdit* field, const QString& textOnEnter, MonitorState::Flag& editing);
@@ -488,10 +507,20 @@ private:
     [[noreturn]] static void missingControl(const QString& name);
     bool routeKeyPress(QObject* watched, class QKeyEvent* event);
     void pause(std::chrono::milliseconds duration);
-    enum class PlcMaker { Mitsubishi, Keyence, Omron };
-    // The maker buttons' one procedure.
-    void makerButtonClick(PlcMaker maker, QObject* Sender);
-    void plc2MakerButtonClick(PlcMaker maker);
+    // The maker buttons' one procedure, for PLC1's and PLC2's buttons alike;
+    // the role says what differs (src/comm/connect_plc.cpp).
+    struct MakerRole;
+    MakerRole makerRole(int plc);
+    MonitorState::Flag& makerFlag(int plc, morvek::comm::Maker maker);
+    void makerButtonClick(morvek::comm::Maker maker, QObject* Sender);
+    void transportSwitchClick(int plc);
+    void reportConnectFault(const MakerRole& role, morvek::comm::Maker maker, bool tcp,
+                            const morvek::comm::ConnectFault& fault);
+    void chooseOffline(const MakerRole& role, morvek::comm::Maker maker, bool showPages);
+    void disconnectMaker(const MakerRole& role, morvek::comm::Maker pressed);
+    void showRowsOfMaker(morvek::comm::Maker maker);
+    PageTable<QString>* pageSetOf(morvek::comm::Maker maker);
+    std::array<std::optional<morvek::comm::ConnectFault>, 3> lastConnectFault_{};
 
     std::unique_ptr<MonitorState> state_;
     std::unique_ptr<Dialogs> ownDialogs_;

@@ -300,6 +300,19 @@ void TForm2::buildControls() {
         registerControl(s, QStringLiteral("Switch%1").arg(n));
         RowSwitch[n] = s;
     }
+    // Rows 9..16: a narrow button left of the row shows which PLC serves it
+    // and routes it to the other one with a tap, while PLC2 has a maker.
+    for (int n = 9; n <= RowCount; ++n) {
+        auto* b = new StyledButton(this);
+        b->setGeometry(1, 98 + 32 * (n - 1), 18, 30);
+        b->setText(QStringLiteral("1"));
+        setFontSize(b, 12);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+        b->setVisible(false);
+        registerControl(b, QStringLiteral("Route%1").arg(n));
+        RouteButton[n] = b;
+    }
 
     for (const ControlDef& d : kRightColumn) make(d);
     for (const ControlDef& d : kBottomBand) make(d);

@@ -29,7 +29,6 @@ TEST_F(FormLifecycleTest, NoSettingsFileKeepsTheDesignTimeState) {
     }
     EXPECT_FALSE(f.TCP1->isChecked());
     for (auto* b : {f.BM, f.BK, f.BO}) EXPECT_EQ(b->fill(), MonitorState::ColorGrey);
-    EXPECT_EQ(s.PollRow, 1);
     EXPECT_FALSE(s.plc1HasMaker());
     EXPECT_EQ(s.Plc2Mitsubishi + s.Plc2Keyence + s.Plc2Omron, 0);
     EXPECT_EQ(s.StartDeviceMitsubishi, "") << "no line 5: start devices stay empty";

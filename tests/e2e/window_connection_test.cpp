@@ -110,8 +110,10 @@ TEST_F(WindowConnectionTest, FinsTcpConnectsOnlyOnAGrantedNodeAddressReply) {
         if (c.connects) {
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
             EXPECT_EQ(f.State().Plc1Omron, 1);
-            EXPECT_EQ(f.State().Plc1FinsClientNode, 0x15);
-            EXPECT_EQ(f.State().Plc1FinsServerNode, 0x0A);
+            const auto route = f.State().Link1.clients().route;
+            ASSERT_TRUE(route.has_value());
+            EXPECT_EQ(route->panelNode, 0x15);
+            EXPECT_EQ(route->plcNode, 0x0A);
             QTest::mouseClick(f.BO, Qt::LeftButton);  // disconnect for the next case
         } else {
             EXPECT_EQ(dialogs.messages, QStringList({kCannotConnect}));
@@ -242,6 +244,7 @@ TEST_F(WindowConnectionTest, APinkDeviceFieldTurnsWhiteWhenItsRowIsNoLongerPolle
 
     // Routed to PLC2, which has no maker: row 10 is not polled.
     f.RowSwitch[10]->setIsChecked(true);
+    f.Switch9Click(f.RowSwitch[10]);
     ASSERT_WAIT_EQ(f.TDB[10]->fill(), MonitorState::ColorWhite, 3000);
 
     // Paged away while polling stays stopped: the mark belonged to the old text.
@@ -265,16 +268,16 @@ TEST_F(WindowConnectionTest, TheTransportCopyChangesOnlyAfterTheDisconnect) {
     TForm2& f = createWindow();
     press(Maker::Keyence, true);
     ASSERT_EQ(f.State().Plc1Keyence, 1);
-    ASSERT_EQ(f.State().Tcp1On, 1);
+    ASSERT_TRUE(f.State().Link1.tcp());
     int flippedUnderAConnection = 0;
     QObject::connect(f.TCP1, &QAbstractButton::toggled, [&] {
         MonitorState& s = f.State();
-        if (s.plc1HasMaker() && s.Tcp1On != 1) ++flippedUnderAConnection;
+        if (s.plc1HasMaker() && !s.Link1.tcp()) ++flippedUnderAConnection;
     });
     QTest::mouseClick(f.TCP1, Qt::LeftButton);
     EXPECT_EQ(flippedUnderAConnection, 0);
     EXPECT_FALSE(f.State().plc1HasMaker());
-    EXPECT_EQ(f.State().Tcp1On, 0);
+    EXPECT_FALSE(f.State().Link1.tcp());
 }
 
 // Closing ends the poll thread at once, however long its socket call would

@@ -135,7 +135,7 @@ TEST_P(WindowLinkTest, ConnectPollPaintWriteAndReadBack) {
         }
     }
     sim.clearRequests();
-    s.PollRow = 5;
+    s.WriteRow = 5;
     s.WordWritePending = 1;
     s.Monitoring = 1;
     ASSERT_WAIT_TRUE(sim.requests().size() >= 3, 3000);
@@ -233,8 +233,9 @@ TEST_F(WindowPlcsimTest, UdpSilenceShowsPlc1InYellowAndPollingResumes) {
     sim.setSilent(false);
     ASSERT_WAIT_EQ(f.BOK->text(), QString("ENT"), 3000);
     ASSERT_WAIT_EQ(f.BOK->fill(), MonitorState::ColorCyan, 3000);
-    ASSERT_WAIT_TRUE(reads().size() >= 3, 3000);
-    EXPECT_EQ(reads()[0].head, 0u) << "restarts at row 1 (X0)";
+    // Every row is asked again and none keeps a fault mark.
+    ASSERT_WAIT_TRUE(reads().size() >= 16, 3000);
+    for (int n = 1; n <= RowCount; ++n) ASSERT_WAIT_EQ(f.TDB[n]->fill(), MonitorState::ColorWhite, 3000);
 }
 
 TEST_F(WindowPlcsimTest, ARowWithABadDeviceTurnsPinkAndTheOthersKeepPolling) {
@@ -275,7 +276,7 @@ TEST_F(WindowPlcsimTest, OmronWithoutOwnNodeTakesTheLastOctetOfTheAddressTowards
     f.NODE->clear();
     QTest::mouseClick(f.BO, Qt::LeftButton);
     EXPECT_EQ(f.NODE->text(), "1") << "this computer reaches 127.0.0.1 from 127.0.0.1";
-    EXPECT_EQ(f.State().FinsOwnNode, QByteArray(1, char(1)));
+    EXPECT_EQ(f.State().Link1.identity().ownNode, 1);
     EXPECT_EQ(f.State().Plc1Omron, 1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -293,7 +294,7 @@ TEST_F(WindowPlcsimTest, SwitchingTheTransportDisconnects) {
     f.TP->setText(QString::number(sim.ports().mcUdp));
     QTest::mouseClick(f.BK, Qt::LeftButton);
     EXPECT_EQ(f.State().Plc1Keyence, 1);
-    EXPECT_EQ(f.State().Tcp1On, 0);
+    EXPECT_FALSE(f.State().Link1.tcp());
     ASSERT_WAIT_TRUE(reads().size() >= 3, 3000);
     EXPECT_EQ(reads().back().protocol, morvek::plcsim::Protocol::McUdp);
 }

@@ -350,7 +350,6 @@ TEST_F(EntryWindowTest, AChangedDeviceNeverReceivesTheOldDevicesValue) {
     form->BOKClick(form->BOK);
     EXPECT_EQ(state().WordWritePending, 0) << "no write of 5 into D200";
     EXPECT_EQ(state().Monitoring, 1) << "ENT resumes polling";
-    EXPECT_EQ(state().PollRow, 3) << "the row is read first";
 
     // A bit picked on it gets no preview and no history line either.
     windowRunsEnt = false;

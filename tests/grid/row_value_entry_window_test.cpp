@@ -74,7 +74,7 @@ TEST_F(EntryWindowTest, EnterRecordsTheWordWithTheValueBeforeAndEntWritesIt) {
     EXPECT_TRUE(form->BOK->hasFocus());
     // ENT's write request: D10 := 255, low byte first.
     EXPECT_EQ(state().WordWritePending, 1);
-    EXPECT_EQ(state().PollRow, 3);
+    EXPECT_EQ(state().WriteRow, 3);
     EXPECT_EQ(state().Monitoring, 1);
     std::lock_guard guard(state().lock);
     EXPECT_EQ(state().WriteDeviceCode, "A8");
@@ -160,7 +160,6 @@ TEST_F(EntryWindowTest, ValueEntryOnARowWhoseNewDeviceIsUnreadRecordsNoUndoLine)
     EXPECT_EQ(form->TD[3]->fill(), C::ColorWhite);
     EXPECT_EQ(state().WordWritePending, 0);
     EXPECT_EQ(state().Monitoring, 1) << "polling resumes and reads D200";
-    EXPECT_EQ(state().PollRow, 3);
 }
 
 }  // namespace

@@ -109,10 +109,7 @@ TEST_F(PanelModesTest, CancelInOpenModeOnTopOfSetupKeepsThePanel) {
 
     // Leaving the setup mode with the address PLC1 was last connected to
     // chooses the maker again.
-    {
-        std::lock_guard guard(s.lock);
-        s.Plc1Host = f.TIP->text();
-    }
+    s.Link1.setHost(f.TIP->text());
     f.DSETClick(f.DSET);
     EXPECT_EQ(s.SetupMode, 0);
     EXPECT_FALSE(f.DSETP->isVisible());

@@ -127,7 +127,7 @@ TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndComposesTheWrite) {
         // The poll thread is to apply exactly this bit to the word it reads.
         EXPECT_EQ(state().WriteBitNumber, c.bit);
         EXPECT_EQ(state().WriteBitOn, c.bitOn ? 0 : 1);
-        EXPECT_EQ(state().PollRow, 3);
+        EXPECT_EQ(state().WriteRow, 3);
         EXPECT_EQ(state().WordWritePending, 1);
         EXPECT_EQ(state().Monitoring, 1);
         EXPECT_EQ(state().SelectedBit, "B3_" + QString::number(c.bit)) << "ENT does not end the pick";
@@ -170,7 +170,6 @@ TEST_F(BitOutputTest, AValueNoWordHoldsIsNeverWritten) {
         EXPECT_EQ(form->TD[3]->text(), value);
         // Polling resumes on the row, so the PLC's own value comes back.
         EXPECT_EQ(state().Monitoring, 1);
-        EXPECT_EQ(state().PollRow, 3);
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     EXPECT_EQ(state().WriteBitNumber, 0);
     std::lock_guard guard(state().lock);
     EXPECT_EQ(state().WriteHex3, "D204");
-    EXPECT_EQ(state().PollRow, 5);
+    EXPECT_EQ(state().WriteRow, 5);
 }
 
 TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {

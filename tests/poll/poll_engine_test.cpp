@@ -3,6 +3,9 @@
 // strange reply can bring.
 
 #include <algorithm>
+#include <array>
+#include <asio.hpp>
+#include <mutex>
 #include <atomic>
 #include <ctime>
 #include <new>
@@ -172,7 +175,7 @@ TEST_F(PollBehaviourTest, AComposedWriteIsWrittenReadBackAndTheCycleGoesOn) {
             state.WriteDeviceNumber = "5";
             state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "3412";
         }
-        state.PollRow = 5;
+        state.WriteRow = 5;
         state.WordWritePending = 1;
         sim.clearRequests();
         state.Monitoring = 1;
@@ -204,7 +207,7 @@ TEST_F(PollBehaviourTest, OmronWriteCarriesTheWordHighByteFirst) {
         state.FinsWriteDevice = "2";
         state.FinsWriteDataHex = "00FF";
     }
-    state.PollRow = 3;
+    state.WriteRow = 3;
     state.WordWritePending = 1;
     state.Monitoring = 1;
     ASSERT_TRUE(window.waitShown([](auto& v) { return !v.empty(); }));
@@ -259,7 +262,7 @@ TEST_P(PollEngineTest, ABitOutputIsAppliedToTheWordThePlcHoldsAtTheWrite) {
         }
         state.WriteBitNumber = step.bit;
         state.WriteBitOn = step.on ? 1 : 0;
-        state.PollRow = 7;
+        state.WriteRow = 7;
         sim.clearRequests();
         state.WordWritePending = 1;
         state.Monitoring = 1;
@@ -301,7 +304,7 @@ TEST_F(PollBehaviourTest, ABitOutputWhoseWordCannotBeReadIsDroppedAndTheRowRead)
     }
     state.WriteBitNumber = 1;
     state.WriteBitOn = 1;
-    state.PollRow = 3;
+    state.WriteRow = 3;
     sim.clearRequests();
     state.WordWritePending = 1;
     state.Monitoring = 1;
@@ -431,27 +434,105 @@ TEST_F(PollBehaviourTest, ClosedTcpConnectionReportsTheLossAndStopsPolling) {
     EXPECT_EQ(window.connectionLost(), 1);
 }
 
-TEST_F(PollBehaviourTest, UdpSilenceFlashesYellowThenRecoversAtRowOne) {
+TEST_F(PollBehaviourTest, UdpSilenceFlashesYellowAndClearsWhenThePlcAnswersAgain) {
     connect(Maker::Mitsubishi, false);
-    QStringList rows;
-    for (int n = 1; n <= 16; ++n) rows << QStringLiteral("D%1").arg(n);
-    setRows(rows);
+    setRows(dRows());
     startEngine();
     ASSERT_TRUE(waitFor([&] { return reads().size() >= 6; }));
     sim.setSilent(true);
     ASSERT_TRUE(waitFor([&] { return window.captions().contains("PLC1"); }));
     EXPECT_EQ(window.bokPaints().back(), MonitorState::ColorYellow);
     EXPECT_EQ(state.McUdpNoReply, 1);
-    sim.clearRequests();
     sim.setSilent(false);
-    ASSERT_TRUE(waitFor([&] { return reads().size() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return state.BokFill == MonitorState::ColorCyan; }));
     stopEngine();
-    const auto log = reads();
-    EXPECT_EQ(log[0].head, 1u) << "polling restarts at row 1";
-    EXPECT_EQ(log[1].head, 2u);
-    EXPECT_TRUE(window.captions().contains("ENT"));
-    EXPECT_EQ(state.BokFill, MonitorState::ColorCyan);
+    EXPECT_EQ(window.captions().back(), "ENT");
     EXPECT_EQ(state.McUdpNoReply, 0);
+    for (int n = 1; n <= RowCount; ++n) EXPECT_EQ(state.DeviceFieldFill[n], MonitorState::ColorWhite) << "row " << n;
+}
+
+// An MC peer over UDP that answers every one-word read with the word n*10+1
+// for device D<n>, but answers D5 only after the panel has stopped waiting.
+class LatePeer {
+public:
+    explicit LatePeer(Millis late) : late_(late), socket_(io_, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LatePeer() {
+        stop_ = true;
+        asio::error_code ec;
+        socket_.close(ec);
+        thread_.join();
+    }
+    std::uint16_t port() const { return socket_.local_endpoint().port(); }
+    std::vector<std::uint32_t> heads() const {
+        std::lock_guard guard(lock_);
+        return heads_;
+    }
+
+private:
+    void serve() {
+        std::array<std::uint8_t, 64> in{};
+        while (!stop_) {
+            asio::ip::udp::endpoint from;
+            asio::error_code ec;
+            const std::size_t n = socket_.receive_from(asio::buffer(in), from, 0, ec);
+            if (ec || n < 21) continue;
+            const std::uint32_t head = in[15] | (in[16] << 8) | (in[17] << 16);
+            {
+                std::lock_guard guard(lock_);
+                heads_.push_back(head);
+            }
+            if (head == 5) std::this_thread::sleep_for(late_);
+            const std::uint16_t word = static_cast<std::uint16_t>(head * 10 + 1);
+            const std::array<std::uint8_t, 13> reply{0xD0, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x04, 0x00,
+                                                     0x00, 0x00, static_cast<std::uint8_t>(word),
+                                                     static_cast<std::uint8_t>(word >> 8)};
+            socket_.send_to(asio::buffer(reply), from, 0, ec);
+        }
+    }
+
+    Millis late_;
+    asio::io_context io_;
+    asio::ip::udp::socket socket_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex lock_;
+    std::vector<std::uint32_t> heads_;
+    std::thread thread_;
+};
+
+// One late row over UDP: that row is faulty, the cycle goes on with the next
+// row, every row is asked once a cycle, and the late reply is never taken for
+// the next row's.
+TEST_F(PollBehaviourTest, ALateUdpRowIsFaultyAndTheRowsAfterItGoOn) {
+    LatePeer peer(testTimings().udpReceive + Millis(100));
+    state.Link1.setIdentity(identity(Maker::Mitsubishi, false, peer.port()));
+    state.Plc1Mitsubishi = 1;
+    state.Link1.reopenRequested = 1;
+    state.ScanTimeMs = 0;
+    state.Monitoring = 1;
+    setRows(dRows());
+    startEngine();
+    ASSERT_TRUE(waitFor([&] {
+        const auto heads = peer.heads();
+        return std::count(heads.begin(), heads.end(), 16u) >= 3;
+    }, Millis(10000)));
+    stopEngine();
+    const auto heads = peer.heads();
+    // Each cycle asks rows 1..16 in order; the late row 5 does not send the cycle back to row 1.
+    std::vector<std::uint32_t> cycle;
+    for (std::uint32_t n = 1; n <= 16; ++n) cycle.push_back(n);
+    ASSERT_GE(heads.size(), 32u);
+    EXPECT_EQ(std::vector<std::uint32_t>(heads.begin(), heads.begin() + 16), cycle);
+    EXPECT_EQ(std::vector<std::uint32_t>(heads.begin() + 16, heads.begin() + 32), cycle);
+    EXPECT_EQ(state.DeviceFieldFill[5], MonitorState::ColorPink);
+    EXPECT_TRUE(window.captions().contains("PLC1"));
+    for (int n = 1; n <= RowCount; ++n) {
+        if (n == 5) continue;
+        EXPECT_EQ(state.DeviceFieldFill[n], MonitorState::ColorWhite) << "row " << n;
+        std::lock_guard guard(state.lock);
+        EXPECT_EQ(state.RowValue[n], QString::number(n * 10 + 1)) << "row " << n << " shows its own word";
+    }
 }
 
 TEST_F(PollBehaviourTest, RowsRoutedToPlc2WithoutAMakerAreNotRequested) {
@@ -459,7 +540,7 @@ TEST_F(PollBehaviourTest, RowsRoutedToPlc2WithoutAMakerAreNotRequested) {
     QStringList rows;
     for (int n = 1; n <= 16; ++n) rows << QStringLiteral("D%1").arg(n);
     setRows(rows);
-    window.setPlc2Row(9, true);
+    state.RowOnPlc2[9] = 1;
     startEngine();
     ASSERT_TRUE(waitFor([&] { return reads().size() >= 40; }));
     stopEngine();
@@ -485,23 +566,23 @@ TEST_F(PollBehaviourTest, ClosedGateSendsNothingAndAStopEndsThePassesAtOnce) {
     EXPECT_EQ(sim.requests().size(), after);
 }
 
-// Sixteen rows that cannot be polled are paced like sixteen good ones, and the
-// window is asked to repaint only when a colour changes.
-TEST_F(PollBehaviourTest, SixteenFaultyRowsDoNotSpinOrFloodTheWindow) {
+// Rows that cannot be polled are paced like good ones, and the window is
+// asked to repaint only when a colour changes.
+TEST_F(PollBehaviourTest, FaultyRowsDoNotSpinOrFloodTheWindow) {
     connect(Maker::Mitsubishi, false);
-    QStringList bad;
-    for (int n = 1; n <= 16; ++n) bad << QStringLiteral("Q%1").arg(n);
-    setRows(bad);
+    QStringList rows{"D1"};
+    for (int n = 2; n <= 16; ++n) rows << QStringLiteral("Q%1").arg(n);
+    setRows(rows);
     state.ScanTimeMs = 10;
     startEngine();
     std::this_thread::sleep_for(Millis(500));
     stopEngine();
-    // At 10 ms a row, half a second holds about 50 passes; a spinning thread makes thousands.
-    EXPECT_LE(window.passes(), 80);
-    EXPECT_GE(window.passes(), 10);
-    EXPECT_EQ(window.devicePaints().size(), 16u) << "each device field turns pink once";
+    // A cycle of sixteen rows at 10 ms a row: about three reads of D1 in half a
+    // second. Fifteen faulty rows that spun would let D1 be read thousands of times.
+    EXPECT_LE(reads().size(), 8u);
+    EXPECT_GE(reads().size(), 2u);
+    EXPECT_EQ(window.devicePaints().size(), 16u) << "fifteen fields turn pink once, D1's white once";
     EXPECT_EQ(window.bokPaints().size(), 2u) << "ENT: cyan at the first pass, then pink once";
-    EXPECT_TRUE(reads().empty());
 }
 
 // A maker button replaces the connection while a pass still waits on the old
@@ -522,12 +603,11 @@ TEST_F(PollBehaviourTest, ASilentPassOfAReplacedConnectionReportsNothing) {
         ASSERT_TRUE(waitFor([&] { return sim.requestCount() > asked; }));  // a pass now waits in vain
         // The maker button: polling paused, the connection replaced.
         state.Monitoring = 0;
-        ++state.Plc1Generation;
-        (tcp ? state.ReconnectTcp1 : state.RenewUdpClient) = 1;
+        ++state.Link1.generation;
+        state.Link1.reopenRequested = 1;
         std::this_thread::sleep_for(testTimings().tcpRead * 2);  // the old pass has ended
         EXPECT_EQ(window.lossReports(), 0);
         EXPECT_FALSE(window.captions().contains("PLC1"));
-        EXPECT_EQ(state.UdpNoReply, 0);
         EXPECT_EQ(state.McUdpNoReply, 0);
         // The new connection polls on.
         sim.setSilent(false);
@@ -580,7 +660,7 @@ TEST_F(PollBehaviourTest, ARowRoutedToAPlcWithoutAMakerLosesItsFaultMark) {
     setRows(rows);
     startEngine();
     ASSERT_TRUE(waitFor([&] { return state.DeviceFieldFill[9] == MonitorState::ColorPink; }));
-    window.setPlc2Row(9, true);
+    state.RowOnPlc2[9] = 1;
     ASSERT_TRUE(waitFor([&] { return state.DeviceFieldFill[9] == MonitorState::ColorWhite; }));
     // Row 9 was the only faulty row, and it is not polled any more.
     ASSERT_TRUE(waitFor([&] { return state.BokFill == MonitorState::ColorCyan; }));
@@ -588,15 +668,14 @@ TEST_F(PollBehaviourTest, ARowRoutedToAPlcWithoutAMakerLosesItsFaultMark) {
     EXPECT_EQ(state.Plc1Lost, 0);
 }
 
-// The window stand-in raises where a pass asks the window thread for the PLC2
-// switches, as an allocation failure would.
+// The window stand-in raises where a pass hands a value over, as an
+// allocation failure would.
 class RaisingWindow : public RecordingWindow {
 public:
     using RecordingWindow::RecordingWindow;
-    RowTable<bool> readPlc2Switches() override {
-        const RowTable<bool> rows = RecordingWindow::readPlc2Switches();
+    void showRowValue(int row, int value, const QString& bits) override {
         if (raising) throw std::bad_alloc();
-        return rows;
+        RecordingWindow::showRowValue(row, value, bits);
     }
     std::atomic<bool> raising{false};
 };
@@ -605,16 +684,15 @@ TEST_F(PollBehaviourTest, APassThatRaisesEndsLikeAFaultyRowAndPollingGoesOn) {
     MonitorState local;
     RaisingWindow raising(local);
     connect(Maker::Mitsubishi, false);
-    // The same record as the fixture's, served through the raising window.
-    local.Plc1Port = state.Plc1Port.load();
+    // The same PLC as the fixture's, served through the raising window.
+    local.Link1.setIdentity(state.Link1.identity());
     {
         std::lock_guard guard(local.lock);
-        local.Plc1Host = "127.0.0.1";
         for (int n = 1; n <= RowCount; ++n) local.RowDevice[n] = QStringLiteral("D%1").arg(n);
         for (int n = 1; n <= RowCount; ++n) local.RowValue[n] = "0";
     }
     local.Plc1Mitsubishi = 1;
-    local.RenewUdpClient = 1;
+    local.Link1.reopenRequested = 1;
     local.ScanTimeMs = 10;
     local.Monitoring = 1;
     morvek::poll::PollEngine raisingEngine(local, raising, testTimings());
@@ -622,15 +700,25 @@ TEST_F(PollBehaviourTest, APassThatRaisesEndsLikeAFaultyRowAndPollingGoesOn) {
 
     ASSERT_TRUE(waitFor([&] { return reads().size() >= 3; }));
     raising.raising = true;
-    const int passesBefore = raising.passes();
+    // D2 changes at every read now, so each of its passes raises.
+    std::atomic<bool> ticking{true};
+    std::thread ticker([&] {
+        for (std::uint16_t v = 1; ticking; ++v) {
+            sim.setWord("D2", v);
+            std::this_thread::sleep_for(Millis(2));
+        }
+    });
+    const std::size_t readsBefore = reads().size();
     std::this_thread::sleep_for(Millis(500));
-    const int raisedPasses = raising.passes() - passesBefore;
+    const std::size_t readsWhileRaising = reads().size() - readsBefore;
+    ticking = false;
+    ticker.join();
     EXPECT_EQ(local.Plc1Lost, 1);
     EXPECT_EQ(local.BokFill, MonitorState::ColorPink);
-    EXPECT_EQ(local.DeviceFieldFill[1], MonitorState::ColorPink);
+    EXPECT_EQ(local.DeviceFieldFill[2], MonitorState::ColorPink);
     // At 10 ms a pass, half a second holds about 50; a spinning thread makes thousands.
-    EXPECT_LE(raisedPasses, 80);
-    EXPECT_GE(raisedPasses, 5) << "the thread lives on";
+    EXPECT_LE(readsWhileRaising, 80u);
+    EXPECT_GE(readsWhileRaising, 5u) << "the thread lives on";
 
     raising.raising = false;
     sim.setWord("D2", 4242);
@@ -680,7 +768,7 @@ TEST_F(PollBehaviourTest, AStopCutsShortAWaitOnASilentPlc) {
 // PLC gets no node numbers: the first exchange reports the loss.
 TEST_F(PollBehaviourTest, AReconnectionWithoutAGrantedNodeAddressIsALoss) {
     connect(Maker::Omron, true);
-    state.Plc1Port = sim.ports().mcTcp;  // an MC PLC answers there
+    state.Link1.setPort(sim.ports().mcTcp);  // an MC PLC answers there
     setRows({"1", "2"});
     startEngine();
     ASSERT_TRUE(waitFor([&] { return window.connectionLost() == 1; }));

@@ -33,16 +33,11 @@ class RecordingWindow : public morvek::poll::PollWindow {
 public:
     explicit RecordingWindow(MonitorState& state) : state_(state) {}
 
-    RowTable<bool> readPlc2Switches() override {
-        std::lock_guard guard(lock_);
-        ++passes_;
-        return plc2Rows_;
-    }
     // As the window: a loss of a connection that has been replaced is dropped.
     void reportConnectionLost(int generation) override {
         std::lock_guard guard(lock_);
         ++lossReports_;
-        if (generation != state_.Plc1Generation) return;
+        if (generation != state_.Link1.generation) return;
         ++connectionLost_;
         state_.Monitoring = 0;
         state_.Plc1Lost = 1;
@@ -72,9 +67,13 @@ public:
         state_.DeviceFieldFill[row] = colour;
     }
 
-    void setPlc2Row(int row, bool on) {
+    void writeFinished(const morvek::poll::WriteOutcome& outcome) override {
         std::lock_guard guard(lock_);
-        plc2Rows_[row] = on;
+        writes_.push_back(outcome);
+    }
+    std::vector<morvek::poll::WriteOutcome> writes() const {
+        std::lock_guard guard(lock_);
+        return writes_;
     }
     std::vector<ShownValue> shown() const {
         std::lock_guard guard(lock_);
@@ -101,10 +100,6 @@ public:
         std::lock_guard guard(lock_);
         return lossReports_;
     }
-    int passes() const {
-        std::lock_guard guard(lock_);
-        return passes_;
-    }
     // Waits until `done` holds for the recorded values.
     template <class Pred>
     bool waitShown(Pred done, Millis timeout = Millis(5000)) {
@@ -116,7 +111,6 @@ private:
     MonitorState& state_;
     mutable std::mutex lock_;
     std::condition_variable changed_;
-    RowTable<bool> plc2Rows_{};
     std::vector<ShownValue> shown_;
     std::vector<std::uint32_t> bokPaints_;
     std::vector<std::pair<int, std::uint32_t>> devicePaints_;
@@ -124,7 +118,7 @@ private:
     std::vector<int> marked_;
     int connectionLost_ = 0;
     int lossReports_ = 0;
-    int passes_ = 0;
+    std::vector<morvek::poll::WriteOutcome> writes_;
 };
 
 enum class Maker { Mitsubishi, Keyence, Omron };
@@ -149,6 +143,22 @@ inline morvek::poll::PollTimings testTimings() {
     return t;
 }
 
+// A link's identity as a successful maker button leaves it: the simulator on
+// loopback, FINS node 1 for the PLC and 20 for the panel.
+inline morvek::comm::LinkIdentity identity(Maker maker, bool tcp, std::uint16_t port,
+                                          const char* host = "127.0.0.1") {
+    morvek::comm::LinkIdentity id;
+    id.host = host;
+    id.port = port;
+    id.tcp = tcp;
+    id.maker = maker == Maker::Mitsubishi ? morvek::comm::Maker::Mitsubishi
+               : maker == Maker::Keyence  ? morvek::comm::Maker::Keyence
+                                          : morvek::comm::Maker::Omron;
+    id.plcNode = 1;
+    id.ownNode = 20;
+    return id;
+}
+
 class PollFixture : public ::testing::Test {
 protected:
     PollFixture() : window(state) {}
@@ -159,17 +169,11 @@ protected:
         sim.start();
         const auto ports = sim.ports();
         const bool omron = maker == Maker::Omron;
-        {
-            std::lock_guard guard(state.lock);
-            state.Plc1Host = "127.0.0.1";
-            state.FinsOwnNode = QByteArray(1, char(20));
-            state.Plc1FinsNode = QByteArray(1, char(1));
-        }
-        state.Plc1Port = omron ? (tcp ? ports.finsTcp : ports.finsUdp) : (tcp ? ports.mcTcp : ports.mcUdp);
+        state.Link1.setIdentity(identity(maker, tcp, omron ? (tcp ? ports.finsTcp : ports.finsUdp)
+                                                           : (tcp ? ports.mcTcp : ports.mcUdp)));
         (maker == Maker::Mitsubishi ? state.Plc1Mitsubishi : maker == Maker::Keyence ? state.Plc1Keyence
                                                                                     : state.Plc1Omron) = 1;
-        state.Tcp1On = tcp ? 1 : 0;
-        (tcp ? state.ReconnectTcp1 : state.RenewUdpClient) = 1;
+        state.Link1.reopenRequested = 1;
         state.ScanTimeMs = 0;
         state.Monitoring = 1;
     }

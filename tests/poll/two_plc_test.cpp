@@ -40,17 +40,11 @@ protected:
         sim2.start();
         const auto ports = sim2.ports();
         const bool omron = isOmron(maker);
-        {
-            std::lock_guard guard(state.lock);
-            state.Plc2Host = "127.0.0.1";
-            state.FinsOwnNode = QByteArray(1, char(20));
-            state.Plc2FinsNode = QByteArray(1, char(1));
-        }
-        state.Plc2Port = omron ? (tcp ? ports.finsTcp : ports.finsUdp) : (tcp ? ports.mcTcp : ports.mcUdp);
+        state.Link2.setIdentity(identity(maker, tcp, omron ? (tcp ? ports.finsTcp : ports.finsUdp)
+                                                           : (tcp ? ports.mcTcp : ports.mcUdp)));
         (maker == Maker::Mitsubishi ? state.Plc2Mitsubishi : maker == Maker::Keyence ? state.Plc2Keyence
                                                                                     : state.Plc2Omron) = 1;
-        state.Tcp2On = tcp ? 1 : 0;
-        (tcp ? state.ReconnectTcp2 : state.RenewUdpClient2) = 1;
+        state.Link2.reopenRequested = 1;
     }
     // Rows 1..8 on PLC1, rows 9..16 switched to PLC2; every word n*100+n.
     void setUp(const Pair& pair) {
@@ -61,7 +55,7 @@ protected:
             const Maker m = n <= 8 ? pair.plc1.maker : pair.plc2.maker;
             rows << deviceText(m, n);
             ASSERT_TRUE((n <= 8 ? sim : sim2).setWord(simWord(m, n), static_cast<std::uint16_t>(n * 100 + n)));
-            if (n >= 9) window.setPlc2Row(n, true);
+            if (n >= 9) state.RowOnPlc2[n] = 1;
         }
         setRows(rows);
     }
@@ -120,7 +114,7 @@ TEST_P(TwoPlcTest, ABitOutputOnAPlc2RowReachesPlc2Only) {
     }
     state.WriteBitNumber = 16;
     state.WriteBitOn = 1;
-    state.PollRow = 12;
+    state.WriteRow = 12;
     sim.clearRequests();
     state.WordWritePending = 1;
     state.Monitoring = 1;
@@ -134,9 +128,9 @@ TEST_P(TwoPlcTest, ABitOutputOnAPlc2RowReachesPlc2Only) {
 INSTANTIATE_TEST_SUITE_P(MakerAndTransportPairs, TwoPlcTest, ::testing::ValuesIn(kPairs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// PLC2 silent (UDP): PLC1's rows go on, PLC2 is asked at most once a cycle and
-// its rows turn faulty; once it answers again the fault marks go.
-TEST_F(TwoPlcFixture, ASilentPlc2CostsPlc1AtMostOneTimeOutACycleAndRecovers) {
+// PLC2 silent (UDP): PLC1's rows go on, PLC2's rows turn faulty and are
+// asked again; once it answers again the fault marks go.
+TEST_F(TwoPlcFixture, ASilentPlc2LeavesPlc1PollingAndRecovers) {
     setUp({{Maker::Mitsubishi, true, ""}, {Maker::Omron, false, ""}, ""});
     startEngine();
     ASSERT_TRUE(allShown());
@@ -148,16 +142,19 @@ TEST_F(TwoPlcFixture, ASilentPlc2CostsPlc1AtMostOneTimeOutACycleAndRecovers) {
     }));
     sim.clearRequests();
     sim2.clearRequests();
-    // Four further cycles of PLC1.
+    // PLC2 waits for its time-outs on its own: a cycle of it asks each of its
+    // rows, while PLC1 goes round many times.
     ASSERT_TRUE(waitFor([&] {
-        const auto heads = readHeads(sim);
-        return std::count(heads.begin(), heads.end(), 1u) >= 4;
+        const auto heads = readHeads(sim2);
+        for (std::uint32_t row = 9; row <= 16; ++row)
+            if (std::find(heads.begin(), heads.end(), row) == heads.end()) return false;
+        return true;
     }));
     const auto plc1Heads = readHeads(sim);
     const auto cycles = std::count(plc1Heads.begin(), plc1Heads.end(), 1u);
+    EXPECT_GE(cycles, 8) << "PLC1's cycles during one cycle of the silent PLC2";
     for (std::uint32_t row = 1; row <= 8; ++row)
         EXPECT_GE(std::count(plc1Heads.begin(), plc1Heads.end(), row), cycles - 1) << "PLC1 row " << row;
-    EXPECT_LE(static_cast<long>(readHeads(sim2).size()), cycles + 1) << "PLC2 asked more than once a cycle";
     EXPECT_EQ(window.connectionLost(), 0);
     EXPECT_EQ(state.Monitoring, 1);
 
@@ -170,8 +167,7 @@ TEST_F(TwoPlcFixture, ASilentPlc2CostsPlc1AtMostOneTimeOutACycleAndRecovers) {
 }
 
 // The other way round: PLC1 silent over UDP while PLC2 answers. PLC2's rows
-// go on (PLC1's restart at row 1 would never reach them), PLC1 is asked at
-// most once a cycle, and its rows recover when it answers again.
+// go on, and PLC1's recover when it answers again.
 TEST_F(TwoPlcFixture, ASilentPlc1OverUdpLeavesPlc2RowsPolling) {
     setUp({{Maker::Mitsubishi, false, ""}, {Maker::Omron, true, ""}, ""});
     startEngine();
@@ -192,7 +188,7 @@ TEST_F(TwoPlcFixture, ASilentPlc1OverUdpLeavesPlc2RowsPolling) {
     const auto cycles = std::count(plc2Heads.begin(), plc2Heads.end(), 16u);
     for (std::uint32_t row = 9; row <= 16; ++row)
         EXPECT_GE(std::count(plc2Heads.begin(), plc2Heads.end(), row), cycles - 1) << "PLC2 row " << row;
-    EXPECT_LE(static_cast<long>(readHeads(sim).size()), cycles + 1) << "PLC1 asked more than once a cycle";
+
 
     sim.setSilent(false);
     ASSERT_TRUE(waitFor([&] {
@@ -233,7 +229,7 @@ TEST_F(TwoPlcFixture, Plc2AloneIsPolled) {
     state.Monitoring = 1;
     QStringList rows;
     for (int n = 1; n <= 16; ++n) rows << QString::number(n);
-    for (int n = 9; n <= 16; ++n) window.setPlc2Row(n, true);
+    for (int n = 9; n <= 16; ++n) state.RowOnPlc2[n] = 1;
     ASSERT_TRUE(sim2.setWord("CIO10", 77));
     setRows(rows);
     startEngine();
