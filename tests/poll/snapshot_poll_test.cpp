@@ -223,11 +223,14 @@ public:
     SingleReadPeer() : socket_(io_, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
         thread_ = std::thread([this] { serve(); });
     }
+    // The serving thread is woken by a datagram of its own and ends before the socket is closed.
     ~SingleReadPeer() {
+        stop_ = true;
         asio::error_code ec;
-        socket_.shutdown(asio::socket_base::shutdown_both, ec);
-        socket_.close(ec);
+        asio::ip::udp::socket waker(io_, asio::ip::udp::v4());
+        waker.send_to(asio::buffer("x", 1), socket_.local_endpoint(), 0, ec);
         thread_.join();
+        socket_.close(ec);
     }
     std::uint16_t port() const { return socket_.local_endpoint().port(); }
     int ignored() const { return ignored_; }
@@ -239,7 +242,8 @@ private:
             asio::ip::udp::endpoint from;
             asio::error_code ec;
             const std::size_t n = socket_.receive_from(asio::buffer(buffer), from, 0, ec);
-            if (ec) return;
+            if (stop_) return;
+            if (ec) continue;
             if (n != 21 || buffer[11] != 0x01 || buffer[12] != 0x04) {
                 ++ignored_;
                 continue;
@@ -251,6 +255,7 @@ private:
     asio::io_context io_;
     asio::ip::udp::socket socket_;
     std::atomic<int> ignored_{0};
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
