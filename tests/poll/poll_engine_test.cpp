@@ -459,11 +459,14 @@ public:
     explicit LatePeer(Millis late) : late_(late), socket_(io_, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
         thread_ = std::thread([this] { serve(); });
     }
+    // The serving thread is woken by a datagram of its own and ends before the socket is closed.
     ~LatePeer() {
         stop_ = true;
         asio::error_code ec;
-        socket_.close(ec);
+        asio::ip::udp::socket waker(io_, asio::ip::udp::v4());
+        waker.send_to(asio::buffer("x", 1), socket_.local_endpoint(), 0, ec);
         thread_.join();
+        socket_.close(ec);
     }
     std::uint16_t port() const { return socket_.local_endpoint().port(); }
     std::vector<std::uint32_t> heads() const {
