@@ -177,6 +177,10 @@ struct MonitorState {
     // the one place the routing is kept; Switch9..Switch16 and Switch1 show
     // it, and each link's poller reads it.
     std::array<Flag, RowCount + 1> RowOnPlc2{};
+    // The routing as the operator last set it (F12, a route button, a row
+    // switch). Panel modes, history mode and the PLC switch send rows back to
+    // link 1 for a while; a device set still saves these as PLC2's rows.
+    std::array<Flag, RowCount + 1> RowRoutedByOperator{};
     int linkOfRow(int row) const { return row >= 9 && row <= RowCount && RowOnPlc2[row] == 1 ? 2 : 1; }
     RowTable<QString> Plc1RowDevice;
     RowTable<QString> Plc2RowDevice;

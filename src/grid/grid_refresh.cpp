@@ -48,7 +48,10 @@ void TForm2::TD1Change(QObject* Sender) {
         s.RowValue[row] = field->text();
     }
 
-    if (!s.plc1HasMaker()) {
+    const bool plc2Row = ok && s.linkOfRow(row) == 2;
+    const bool rowHasPlc =
+        plc2Row ? s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1 || s.Plc2Omron == 1 : s.plc1HasMaker();
+    if (!rowHasPlc) {
         // No value stands in the grid without a PLC to come from.
         field->setText(QStringLiteral("0"));
         return;

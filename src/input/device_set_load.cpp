@@ -115,6 +115,7 @@ void TForm2::applyDeviceSet(const morvek::deviceset::LoadedSet& set) {
             if (s.Plc2RowDevice[row].isEmpty() || s.RowOnPlc2[row] == 1 || !RowSwitch[row]->isEnabled()) continue;
             RowSwitch[row]->setIsChecked(true);
             Switch9Click(RowSwitch[row]);
+            OperatorRouted();
         }
 
     if (s.plc1HasMaker()) {

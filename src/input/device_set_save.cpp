@@ -35,7 +35,9 @@ morvek::deviceset::DeviceSet currentDeviceSet(TForm2& f) {
     // opening the set routes the same rows again; a row on PLC1 keeps none.
     if (s.PlcSwapped == 0)
         for (int row = 9; row <= RowCount; ++row)
-            set.plc2Rows[row - 8] = s.RowOnPlc2[row] == 1 ? f.TDB[row]->text() : QString();
+            set.plc2Rows[row - 8] = s.RowOnPlc2[row] == 1         ? f.TDB[row]->text()
+                                    : s.RowRoutedByOperator[row] == 1 ? s.Plc2RowDevice[row]
+                                                                      : QString();
     return set;
 }
 

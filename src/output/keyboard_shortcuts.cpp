@@ -143,7 +143,10 @@ void TForm2::FormKeyDown(QObject*, quint16& Key, QChar& KeyChar, Qt::KeyboardMod
         break;
     case 12:
         if (!shift) {
-            if (toggleIfEnabled(Switch1)) Switch1Click(Switch1);
+            if (toggleIfEnabled(Switch1)) {
+                Switch1Click(Switch1);
+                OperatorRouted();
+            }
         } else {
             FCH15Click(FCH15);
         }

@@ -5,8 +5,15 @@
 #include "ui/widgets.h"
 
 void TForm2::wireOutputHandlers() {
-    onClick(Switch1, [this](QObject* s) { Switch1Click(s); });
-    for (int n = 9; n <= RowCount; ++n) onClick(RowSwitch[n], [this](QObject* s) { Switch9Click(s); });
+    onClick(Switch1, [this](QObject* s) {
+        Switch1Click(s);
+        OperatorRouted();
+    });
+    for (int n = 9; n <= RowCount; ++n)
+        onClick(RowSwitch[n], [this](QObject* s) {
+            Switch9Click(s);
+            OperatorRouted();
+        });
     for (int n = 9; n <= RowCount; ++n) onClick(RouteButton[n], [this](QObject* s) { RouteButtonClick(s); });
     for (int r = 1; r <= RowCount; ++r)
         for (int k = 1; k <= RowCount; ++k) onClick(BitButton[r][k], [this](QObject* s) { ButtonClick(s); });

@@ -142,8 +142,14 @@ void TForm2::RouteButtonClick(QObject* Sender) {
         if (!rowSwitch->isEnabled()) return;
         rowSwitch->setIsChecked(!rowSwitch->isChecked());
         Switch9Click(rowSwitch);
+        OperatorRouted();
         return;
     }
+}
+
+void TForm2::OperatorRouted() {
+    MonitorState& s = State();
+    for (int row = kFirstSwitchedRow; row <= RowCount; ++row) s.RowRoutedByOperator[row] = s.RowOnPlc2[row].load();
 }
 
 void TForm2::RefreshRouteButtons() {

@@ -233,6 +233,9 @@ public:
     // PLC2 got a maker (connected or off-line) or lost it: the routing
     // switches (F12 and the route buttons) become usable or not.
     void EnableRowRouting(bool on);
+    // The operator routed rows (F12, a route button or a switch): remembered
+    // for the device sets, which keep PLC2's rows.
+    void OperatorRouted();
 
     // Picking a bit, ENT and CR (bit and word output, undo).
     void ButtonClick(QObject* Sender);

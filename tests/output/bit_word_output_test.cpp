@@ -228,9 +228,11 @@ TEST_F(BitOutputTest, ABitOfARowOnAPlcWithoutConnectionChangesNothing) {
     connectRows(Maker::Mitsubishi);
     state().RowOnPlc2[9] = 1;  // routed to the second PLC, which has no maker
     setValue(9, "4");
+    // No value stands in a row whose PLC has no maker.
+    const QString shown = form->TD[9]->text();
     click(9, 1);
     enter();
-    EXPECT_EQ(form->TD[9]->text(), "4");
+    EXPECT_EQ(form->TD[9]->text(), shown);
     EXPECT_TRUE(form->FNames.isEmpty());
     EXPECT_EQ(state().WordWritePending, 0);
     EXPECT_TRUE(dialogs.messages.isEmpty());

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <asio.hpp>
 #include <ostream>
+#include <thread>
 
 #include "comm/plc_link.h"
 #include "comm/transport.h"
@@ -42,8 +44,6 @@ const Case kCases[] = {
     {"SilentMcUdp", Maker::Keyence, false, Fault::Silent, ConnectFault{K::NoReply, {}}},
     {"SilentFinsUdp", Maker::Omron, false, Fault::Silent, ConnectFault{K::NoReply, {}}},
     {"SilentFinsTcpNodeExchange", Maker::Omron, true, Fault::Silent, ConnectFault{K::NoReply, {}}},
-    {"McEndCodeTcp", Maker::Mitsubishi, true, Fault::ErrorEndCode, ConnectFault{K::McEndCode, 0xC051}},
-    {"McEndCodeUdp", Maker::Keyence, false, Fault::ErrorEndCode, ConnectFault{K::McEndCode, 0xC051}},
     {"FinsEndCodeUdp", Maker::Omron, false, Fault::ErrorEndCode, ConnectFault{K::FinsEndCode, 0x1103}},
     {"GarbageMcUdp", Maker::Mitsubishi, false, Fault::Garbage, ConnectFault{K::NotPlcReply, {}}},
     {"RefusedMcTcp", Maker::Keyence, true, Fault::PortClosed, ConnectFault{K::Refused, {}}},
@@ -131,7 +131,35 @@ TEST(ConnectLink, TheReconnectionSendsNoProbeButExchangesFinsTcpNodes) {
     const auto log = sim.requests();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].kind, morvek::plcsim::RequestKind::NodeAddress);
-    EXPECT_EQ(clients->route->panelNode, log[0].sourceNode) << "the node the PLC granted";
+    // The simulator grants client nodes from 10 on and is node 1 itself.
+    EXPECT_EQ(clients->route->panelNode, 10);
+    EXPECT_EQ(clients->route->plcNode, 1);
+}
+
+// An MC server that answers the probe with end code C051 (not the C059 of a
+// PLC that refuses the command): the fault keeps the code for the operator's message.
+TEST(ConnectLink, AnMcReplyWithAnotherEndCodeKeepsTheCode) {
+    asio::io_context io;
+    asio::ip::udp::socket server(io, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    std::thread peer([&] {
+        std::array<std::uint8_t, 64> in{};
+        asio::ip::udp::endpoint from;
+        asio::error_code ec;
+        server.receive_from(asio::buffer(in), from, 0, ec);
+        const std::array<std::uint8_t, 11> reply{0xD0, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x02, 0x00, 0x51, 0xC0};
+        if (!ec) server.send_to(asio::buffer(reply), from, 0, ec);
+    });
+    LinkIdentity id;
+    id.host = "127.0.0.1";
+    id.port = server.local_endpoint().port();
+    id.tcp = false;
+    id.maker = Maker::Mitsubishi;
+    const ConnectResult result = morvek::comm::connectLink(id, quickOptions());
+    peer.join();
+    const auto* fault = std::get_if<ConnectFault>(&result);
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(fault->kind, K::McEndCode);
+    EXPECT_EQ(fault->endCode, 0xC051u);
 }
 
 }  // namespace

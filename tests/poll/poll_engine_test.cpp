@@ -456,19 +456,23 @@ TEST_F(PollBehaviourTest, UdpSilenceFlashesYellowAndClearsWhenThePlcAnswersAgain
 // a request for many words at once it ignores, as a PLC without it may.
 class LatePeer {
 public:
-    explicit LatePeer(Millis late) : late_(late), socket_(io_, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+    explicit LatePeer(Millis late)
+        : late_(late), socket_(io_, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
+          port_(socket_.local_endpoint().port()) {
         thread_ = std::thread([this] { serve(); });
     }
-    // The serving thread is woken by a datagram of its own and ends before the socket is closed.
     ~LatePeer() {
+        // A datagram of its own wakes the receive; the socket is closed only
+        // once the serving thread has ended.
         stop_ = true;
         asio::error_code ec;
         asio::ip::udp::socket waker(io_, asio::ip::udp::v4());
-        waker.send_to(asio::buffer("x", 1), socket_.local_endpoint(), 0, ec);
+        const std::array<std::uint8_t, 1> nudge{0};
+        waker.send_to(asio::buffer(nudge), asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), port_), 0, ec);
         thread_.join();
         socket_.close(ec);
     }
-    std::uint16_t port() const { return socket_.local_endpoint().port(); }
+    std::uint16_t port() const { return port_; }
     std::vector<std::uint32_t> heads() const {
         std::lock_guard guard(lock_);
         return heads_;
@@ -481,6 +485,7 @@ private:
             asio::ip::udp::endpoint from;
             asio::error_code ec;
             const std::size_t n = socket_.receive_from(asio::buffer(in), from, 0, ec);
+            if (stop_) return;
             // Nothing but a one-word read (0401) is answered, or even looked at.
             if (ec || n != 21 || in[11] != 0x01 || in[12] != 0x04) continue;
             const std::uint32_t head = in[15] | (in[16] << 8) | (in[17] << 16);
@@ -500,6 +505,7 @@ private:
     Millis late_;
     asio::io_context io_;
     asio::ip::udp::socket socket_;
+    const std::uint16_t port_;
     std::atomic<bool> stop_{false};
     mutable std::mutex lock_;
     std::vector<std::uint32_t> heads_;
