@@ -1,12 +1,16 @@
-// Exchanges per second of one MC read at a time on loopback (21-byte request, 13-byte reply):
-//   Plcsim/*       the panel's clients and frame builders against the simulator;
-//   OwnClient/*    the panel's clients against a bare socket peer (what the clients cost);
-//   BareSockets/*  a bare socket ping-pong of the same sizes (what the machine allows).
-// Run: build-*/bin/exchange_bench (Release build for figures worth comparing).
+// One MC read at a time on loopback (21-byte request, 13-byte reply), as pairs measured interleaved
+// (bench/interleave.h): the counter "ratio" is the median of per-block ratios of the measured way to
+// its reference (1.0: as fast; above: faster), "spread" the width of the middle half of them.
+//   OwnClient/<udp|tcp>  the panel's clients against a bare socket peer, beside bare sockets doing the
+//                        same (what the clients cost);
+//   Plcsim/<udp|tcp>     bare sockets asking the simulator, beside bare sockets asking a bare echo peer
+//                        (what the simulator costs).
+// Run: build/bin/exchange_bench (Release or RelWithDebInfo build for figures worth comparing).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,7 +19,9 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
+#include "interleave.h"
 #include "comm/mc_frame.h"
 #include "comm/transport.h"
 #include "plcsim/simulator.h"
@@ -59,7 +65,8 @@ const Bytes& cannedReply() {
   return reply;
 }
 
-// A bare peer answering every 21-byte request with the 13-byte reply, over UDP and TCP.
+// A bare peer answering every 21-byte request with the 13-byte reply, over UDP and TCP (any number
+// of connections), all on one thread that waits in poll(): the shape of the simulator, without it.
 class BarePeer {
  public:
   BarePeer() {
@@ -68,41 +75,15 @@ class BarePeer {
     bind(udp_, reinterpret_cast<sockaddr*>(&any), sizeof any);
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     bind(listener_, reinterpret_cast<sockaddr*>(&any), sizeof any);
-    listen(listener_, 4);
-    udpThread_ = std::thread([this] {
-      std::uint8_t buffer[64];
-      for (;;) {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t n = recvfrom(udp_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-        if (n <= 0 || stopping_) return;
-        sendto(udp_, cannedReply().data(), kReplySize, 0, reinterpret_cast<sockaddr*>(&from), length);
-      }
-    });
-    tcpThread_ = std::thread([this] {
-      for (;;) {
-        const int connection = accept(listener_, nullptr, nullptr);
-        if (connection < 0 || stopping_) {
-          if (connection >= 0) close(connection);
-          return;
-        }
-        const int one = 1;
-        setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        std::uint8_t buffer[kRequestSize];
-        while (readFull(connection, buffer, kRequestSize)) {
-          if (send(connection, cannedReply().data(), kReplySize, MSG_NOSIGNAL) <= 0) break;
-        }
-        close(connection);
-      }
-    });
+    listen(listener_, 8);
+    thread_ = std::thread([this] { serve(); });
   }
 
   ~BarePeer() {
     stopping_ = true;
     shutdown(udp_, SHUT_RDWR);
     shutdown(listener_, SHUT_RDWR);
-    udpThread_.join();
-    tcpThread_.join();
+    thread_.join();
     close(udp_);
     close(listener_);
   }
@@ -111,11 +92,43 @@ class BarePeer {
   std::uint16_t tcpPort() const { return boundPort(listener_); }
 
  private:
+  void serve() {
+    std::vector<pollfd> fds = {{udp_, POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::uint8_t buffer[64];
+    while (!stopping_) {
+      if (poll(fds.data(), fds.size(), 200) <= 0) continue;
+      if (fds[0].revents != 0) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = recvfrom(udp_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n > 0) sendto(udp_, cannedReply().data(), kReplySize, 0, reinterpret_cast<sockaddr*>(&from), length);
+      }
+      if (fds[1].revents != 0) {
+        const int connection = accept(listener_, nullptr, nullptr);
+        if (connection >= 0) {
+          const int one = 1;
+          setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+          fds.push_back({connection, POLLIN, 0});
+        }
+      }
+      for (std::size_t k = 2; k < fds.size(); ++k) {
+        if (fds[k].revents == 0) continue;
+        // Each request comes whole in one segment on loopback; a short read ends the connection.
+        if (!readFull(fds[k].fd, buffer, kRequestSize) ||
+            send(fds[k].fd, cannedReply().data(), kReplySize, MSG_NOSIGNAL) <= 0) {
+          close(fds[k].fd);
+          fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(k));
+          --k;
+        }
+      }
+    }
+    for (std::size_t k = 2; k < fds.size(); ++k) close(fds[k].fd);
+  }
+
   int udp_ = -1;
   int listener_ = -1;
   std::atomic<bool> stopping_{false};
-  std::thread udpThread_;
-  std::thread tcpThread_;
+  std::thread thread_;
 };
 
 Simulator& simulator() {
@@ -133,69 +146,124 @@ BarePeer& barePeer() {
   return *peer;
 }
 
-void ownUdp(benchmark::State& state, std::uint16_t port) {
-  const Bytes request = buildMcReadRequest(McMaker::Mitsubishi, "D100").value();
-  UdpClient client(50, kTimeout);
-  for (auto _ : state) {
-    client.send("127.0.0.1", port, request);
-    const Received reply = client.receive();
-    if (reply.bytes.size() != kReplySize) state.SkipWithError("no reply");
+// Bare socket clients: one request, its whole reply, nothing else.
+class BareUdpClient {
+ public:
+  explicit BareUdpClient(std::uint16_t port) : peer_(loopback(port)), fd_(socket(AF_INET, SOCK_DGRAM, 0)) {}
+  ~BareUdpClient() { close(fd_); }
+  bool exchange(const Bytes& request) {
+    sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&peer_), sizeof peer_);
+    return recv(fd_, reply_, sizeof reply_, 0) == static_cast<ssize_t>(kReplySize);
   }
-  state.SetItemsProcessed(state.iterations());
+
+ private:
+  sockaddr_in peer_;
+  int fd_;
+  std::uint8_t reply_[64];
+};
+
+class BareTcpClient {
+ public:
+  explicit BareTcpClient(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    const sockaddr_in peer = loopback(port);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0;
+    const int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  ~BareTcpClient() { close(fd_); }
+  bool connected() const { return connected_; }
+  bool exchange(const Bytes& request) {
+    send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
+    return readFull(fd_, reply_, kReplySize);
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  std::uint8_t reply_[kReplySize];
+};
+
+const Bytes& readRequest() {
+  static const Bytes request = buildMcReadRequest(McMaker::Mitsubishi, "D100").value();
+  return request;
 }
 
-void ownTcp(benchmark::State& state, std::uint16_t port) {
-  const Bytes request = buildMcReadRequest(McMaker::Mitsubishi, "D100").value();
-  TcpClient client;
-  if (client.connect("127.0.0.1", port, kTimeout) != IoStatus::Ok) state.SkipWithError("no connection");
-  for (auto _ : state) {
-    client.write(request);
-    const Received reply = readAnnounced(client, mcAnnouncedLength, kTimeout);
-    if (reply.bytes.size() != kReplySize) state.SkipWithError("no reply");
-  }
-  state.SetItemsProcessed(state.iterations());
+constexpr int kBlocks = 200;
+constexpr int kPerBlock = 50;
+
+void BM_OwnClient_Udp(benchmark::State& state) {
+  UdpClient own(50, kTimeout);
+  BareUdpClient bare(barePeer().udpPort());
+  const std::uint16_t port = barePeer().udpPort();
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state,
+      [&] {
+        own.send("127.0.0.1", port, readRequest());
+        ok &= own.receive().bytes.size() == kReplySize;
+      },
+      [&] { ok &= bare.exchange(readRequest()); }, kBlocks, kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
 }
 
-void BM_Plcsim_Udp(benchmark::State& state) { ownUdp(state, simulator().ports().mcUdp); }
-void BM_Plcsim_Tcp(benchmark::State& state) { ownTcp(state, simulator().ports().mcTcp); }
-void BM_OwnClient_Udp(benchmark::State& state) { ownUdp(state, barePeer().udpPort()); }
-void BM_OwnClient_Tcp(benchmark::State& state) { ownTcp(state, barePeer().tcpPort()); }
-
-void BM_BareSockets_Udp(benchmark::State& state) {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  const sockaddr_in peer = loopback(barePeer().udpPort());
-  std::uint8_t request[kRequestSize] = {0x50};
-  std::uint8_t reply[64];
-  for (auto _ : state) {
-    sendto(fd, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    if (recv(fd, reply, sizeof reply, 0) != static_cast<ssize_t>(kReplySize)) state.SkipWithError("no reply");
+void BM_OwnClient_Tcp(benchmark::State& state) {
+  TcpClient own;
+  BareTcpClient bare(barePeer().tcpPort());
+  if (own.connect("127.0.0.1", barePeer().tcpPort(), kTimeout) != IoStatus::Ok || !bare.connected()) {
+    state.SkipWithError("no connection");
+    return;
   }
-  close(fd);
-  state.SetItemsProcessed(state.iterations());
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state,
+      [&] {
+        own.write(readRequest());
+        ok &= readAnnounced(own, mcAnnouncedLength, kTimeout).bytes.size() == kReplySize;
+      },
+      [&] { ok &= bare.exchange(readRequest()); }, kBlocks, kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
 }
 
-void BM_BareSockets_Tcp(benchmark::State& state) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in peer = loopback(barePeer().tcpPort());
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) state.SkipWithError("no connection");
-  const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  std::uint8_t request[kRequestSize] = {0x50};
-  std::uint8_t reply[kReplySize];
-  for (auto _ : state) {
-    send(fd, request, sizeof request, MSG_NOSIGNAL);
-    if (!readFull(fd, reply, sizeof reply)) state.SkipWithError("no reply");
-  }
-  close(fd);
-  state.SetItemsProcessed(state.iterations());
+void BM_Plcsim_Udp(benchmark::State& state) {
+  BareUdpClient sim(simulator().ports().mcUdp);
+  BareUdpClient echo(barePeer().udpPort());
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state, [&] { ok &= sim.exchange(readRequest()); }, [&] { ok &= echo.exchange(readRequest()); }, kBlocks,
+      kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
 }
 
-BENCHMARK(BM_BareSockets_Udp)->UseRealTime();
-BENCHMARK(BM_OwnClient_Udp)->UseRealTime();
-BENCHMARK(BM_Plcsim_Udp)->UseRealTime();
-BENCHMARK(BM_BareSockets_Tcp)->UseRealTime();
-BENCHMARK(BM_OwnClient_Tcp)->UseRealTime();
-BENCHMARK(BM_Plcsim_Tcp)->UseRealTime();
+void BM_Plcsim_Tcp(benchmark::State& state) {
+  BareTcpClient sim(simulator().ports().mcTcp);
+  BareTcpClient echo(barePeer().tcpPort());
+  if (!sim.connected() || !echo.connected()) {
+    state.SkipWithError("no connection");
+    return;
+  }
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state, [&] { ok &= sim.exchange(readRequest()); }, [&] { ok &= echo.exchange(readRequest()); }, kBlocks,
+      kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
+}
+
+// The method's own floor: two bare clients on two connections, which should come out at 1.0.
+void BM_BareVsBare_Tcp(benchmark::State& state) {
+  BareTcpClient a(barePeer().tcpPort());
+  BareTcpClient b(barePeer().tcpPort());
+  bool ok = true;
+  morvek::bench::interleavedRatio(
+      state, [&] { ok &= a.exchange(readRequest()); }, [&] { ok &= b.exchange(readRequest()); }, kBlocks,
+      kPerBlock);
+  if (!ok) state.SkipWithError("a reply was missing");
+}
+
+BENCHMARK(BM_BareVsBare_Tcp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnClient_Udp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnClient_Tcp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plcsim_Udp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plcsim_Tcp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

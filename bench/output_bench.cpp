@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <thread>
 
 #include "comm/mc_frame.h"
@@ -89,6 +91,7 @@ void BM_EntToPlc(benchmark::State& st) {
     }
     if (bitOutput) form.ButtonClick(form.BitButton[kRow][1]);
     std::uint16_t expected = 0;
+    std::vector<double> times;
     for (auto _ : st) {
         expected = expected == 0 ? 1 : 0;
         if (bitOutput && st.range(2) == 0) {
@@ -108,9 +111,16 @@ void BM_EntToPlc(benchmark::State& st) {
             st.SkipWithError("the PLC never held the word");
             break;
         }
-        st.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        st.SetIterationTime(times.back());
         // The read-back recolours the pick before the next ENT.
         w.settle();
+    }
+    // On a shared machine a few presses meet a busy processor: the median says what a press costs.
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        st.counters["median_us"] = 1e6 * times[times.size() / 2];
+        st.counters["p90_us"] = 1e6 * times[times.size() * 9 / 10];
     }
 }
 BENCHMARK(BM_EntToPlc)

@@ -1,19 +1,28 @@
 // The poll thread's cost, measured against the simulator on loopback:
-//  - one cycle of sixteen rows over UDP at scan times 0 and 5 ms, beside
-//    sixteen bare exchanges of the same request plus sixteen pauses (the floor);
+//  - rows refreshed per second over UDP at scan times 0 and 5 ms, sixteen rows
+//    a cycle in one exchange (a PLC with multi-read) or one row a pass (without),
+//    beside sixteen bare one-word exchanges plus sixteen pauses;
+//  - a snapshot cycle beside one bare exchange of its request, interleaved;
 //  - the window thread's time to paint one handed-over value (sixteen bits);
-//  - the process's processor use while the gate is closed and while polling.
+//  - the process's processor use while paused, polling and with nothing connected.
 //
 // Run: build/bin/poll_bench (it picks the offscreen platform itself unless one is named).
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <thread>
 
+#include "interleave.h"
 #include "comm/mc_frame.h"
+#include "comm/snapshot_read.h"
 #include "comm/poll_engine.h"
 #include "comm/transport.h"
 #include "plcsim/simulator.h"
@@ -67,19 +76,36 @@ double processCpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+morvek::plcsim::SimulatorOptions simOptions(bool multiRead) {
+    morvek::plcsim::SimulatorOptions options;
+    options.noMultiRead = !multiRead;
+    return options;
+}
+
+// Rows refreshed per second: sixteen rows read in one exchange a cycle (a PLC
+// with multi-read) or one row a pass (a PLC without), each cycle or row
+// followed by the scan time.
 void BM_PollCycle_Udp(benchmark::State& st) {
-    morvek::plcsim::Simulator sim;
+    const bool multiRead = st.range(1) == 1;
+    morvek::plcsim::Simulator sim(simOptions(multiRead));
     sim.start();
     MonitorState s;
     NullWindow window(s);
     setUpMitsubishiUdp(s, sim.ports().mcUdp, static_cast<int>(st.range(0)));
     morvek::poll::PollEngine engine(s, window);
-    for (int i = 0; i < 16; ++i) engine.runPass();  // opens the client, warms up
+    for (int i = 0; i < 20; ++i) engine.runPass();  // opens the client, learns whether the PLC has multi-read
+    const int passesPerCycle = multiRead ? 1 : RowCount;
+    const std::size_t before = sim.requestCount();
     for (auto _ : st)
-        for (int row = 0; row < 16; ++row) engine.runPass();
+        for (int pass = 0; pass < passesPerCycle; ++pass) engine.runPass();
+    if (sim.requestCount() - before != std::size_t(passesPerCycle) * st.iterations()) st.SkipWithError("not one request a pass");
     st.counters["rows/s"] = benchmark::Counter(16.0 * double(st.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PollCycle_Udp)->Arg(0)->Arg(5)->ArgName("scan_ms")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollCycle_Udp)
+    ->ArgsProduct({{0, 5}, {1, 0}})
+    ->ArgNames({"scan_ms", "multi_read"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BareCycle_Udp(benchmark::State& st) {
     morvek::plcsim::Simulator sim;
@@ -99,6 +125,69 @@ void BM_BareCycle_Udp(benchmark::State& st) {
 }
 BENCHMARK(BM_BareCycle_Udp)->Arg(0)->Arg(5)->ArgName("scan_ms")->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A snapshot cycle at scan time 0 (the whole pass: gate, request, reply
+// check, sixteen rows compared) beside one bare-socket exchange of the same
+// request with the same simulator, interleaved (bench/interleave.h); "ratio"
+// above 0.9 means a cycle costs little more than the exchange itself.
+void BM_SnapshotCycleVsBareExchange(benchmark::State& st) {
+    const bool tcp = st.range(0) == 1;
+    morvek::plcsim::Simulator sim;
+    sim.start();
+    MonitorState s;
+    NullWindow window(s);
+    setUpMitsubishiUdp(s, tcp ? sim.ports().mcTcp : sim.ports().mcUdp, 0);
+    if (tcp) {
+        morvek::comm::LinkIdentity id = s.Link1.identity();
+        id.tcp = true;
+        s.Link1.setIdentity(id);
+    }
+    morvek::poll::PollEngine engine(s, window);
+    for (int i = 0; i < 20; ++i) engine.runPass();
+
+    std::vector<morvek::comm::RowDevice> rows;
+    {
+        std::lock_guard guard(s.lock);
+        for (int n = 1; n <= RowCount; ++n) rows.push_back({n, s.RowDevice[n].toStdString()});
+    }
+    const auto snapshot = morvek::comm::SnapshotRead::forMc(morvek::comm::McMaker::Mitsubishi, rows);
+    const int fd = socket(AF_INET, tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(tcp ? sim.ports().mcTcp : sim.ports().mcUdp);
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) st.SkipWithError("no connection");
+    const int one = 1;
+    if (tcp) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const std::size_t replySize = snapshot->replySize();
+    std::uint8_t reply[512];
+    bool ok = true;
+    const std::size_t before = sim.requestCount();
+    morvek::bench::interleavedRatio(
+        st, [&] { engine.runPass(); },
+        [&] {
+            send(fd, snapshot->request().data(), snapshot->request().size(), MSG_NOSIGNAL);
+            std::size_t got = 0;
+            while (got < replySize) {
+                const ssize_t n = recv(fd, reply + got, sizeof reply - got, 0);
+                if (n <= 0) {
+                    ok = false;
+                    return;
+                }
+                got += std::size_t(n);
+            }
+        },
+        200, 20);
+    close(fd);
+    if (!ok || sim.requestCount() - before != 2U * 200 * 20) st.SkipWithError("an exchange went wrong");
+}
+BENCHMARK(BM_SnapshotCycleVsBareExchange)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("tcp")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Processor use of the whole process over one second, as a share of one core.
 void BM_ProcessCpu(benchmark::State& st) {
     const bool polling = st.range(0) == 1;
@@ -108,20 +197,25 @@ void BM_ProcessCpu(benchmark::State& st) {
     NullWindow window(s);
     setUpMitsubishiUdp(s, sim.ports().mcUdp, 5);
     if (!polling) s.Monitoring = 0;
+    if (st.range(0) == 2) {
+        s.Plc1Mitsubishi = 0;  // nothing connected
+        s.Monitoring = 0;
+    }
     morvek::poll::PollEngine engine(s, window);
     std::thread thread([&] { engine.run(); });
     std::this_thread::sleep_for(Millis(200));
     for (auto _ : st) {
         const double cpu0 = processCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(Millis(1000));
+        std::this_thread::sleep_for(Millis(3000));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         st.counters["cpu_%_of_core"] = 100.0 * (processCpuSeconds() - cpu0) / wall;
     }
     engine.requestStop();
     thread.join();
 }
-BENCHMARK(BM_ProcessCpu)->Arg(0)->Arg(1)->ArgName("polling")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// polling: 0 paused, 1 polling, 2 nothing connected.
+BENCHMARK(BM_ProcessCpu)->Arg(0)->Arg(1)->Arg(2)->ArgName("polling")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The window thread's work for one hand-over: the value field's text, the
 // sixteen conditional recolourings and the labels.

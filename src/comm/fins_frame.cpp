@@ -115,6 +115,59 @@ std::optional<Bytes> buildFinsWriteRequest(FinsTransport transport, FinsRoute ro
   return asTransport(transport, buildFinsWriteFrame(route, *sid, *address, std::span(&word, 1)));
 }
 
+std::optional<Bytes> buildFinsMultiReadFrame(FinsRoute route, std::uint8_t sid,
+                                             std::span<const std::uint16_t> addresses) {
+  if (addresses.empty() || addresses.size() > fins::kMaxMultiReadItems) return std::nullopt;
+  Bytes out;
+  out.reserve(fins::kHeaderSize + 2 + 4 * addresses.size());
+  appendHeader(out, kIcfCommand, route.plcNode, route.panelNode, sid);
+  appendBe16(out, fins::kCommandMultiRead);
+  for (const std::uint16_t address : addresses) {
+    out.push_back(fins::kAreaCioWord);
+    appendBe16(out, address);
+    out.push_back(0x00);
+  }
+  return out;
+}
+
+std::optional<Bytes> buildFinsMultiReadRequest(FinsTransport transport, FinsRoute route, std::uint8_t sid,
+                                               std::span<const std::uint16_t> addresses) {
+  auto frame = buildFinsMultiReadFrame(route, sid, addresses);
+  if (!frame) return std::nullopt;
+  return asTransport(transport, std::move(*frame));
+}
+
+FinsWordsReply checkFinsMultiReadReply(ByteView reply, FinsTransport transport, std::uint8_t expectedSid,
+                                       std::size_t items) {
+  FinsWordsReply result;
+  const ReplyCheck header = checkFinsReply(reply, transport, expectedSid, fins::kCommandMultiRead, false);
+  result.fault = header.fault;
+  result.endCode = header.endCode;
+  if (header.fault != ReplyFault::None) return result;
+  // The frame as checkFinsReply saw it: over TCP cut to the announced length.
+  const ByteView frame = transport == FinsTransport::Tcp
+                             ? reply.subspan(fins::kTcpHeaderSize, *finsTcpAnnouncedLength(reply) - fins::kTcpHeaderSize)
+                             : reply;
+  constexpr std::size_t kDataOffset = 14;
+  const std::size_t expected = kDataOffset + 3 * items;
+  if (frame.size() != expected) {
+    result.fault = frame.size() < expected ? ReplyFault::Incomplete : ReplyFault::OtherRequest;
+    return result;
+  }
+  result.words.reserve(items);
+  for (std::size_t i = 0; i < items; ++i) {
+    const std::size_t at = kDataOffset + 3 * i;
+    if (readByte(frame, at) != fins::kAreaCioWord) {
+      result.fault = ReplyFault::OtherRequest;
+      result.words.clear();
+      return result;
+    }
+    result.words.push_back(*readBe16(frame, at + 1));
+  }
+  result.fault = ReplyFault::None;
+  return result;
+}
+
 Bytes buildFinsNodeAddressRequest(std::uint32_t clientNode) {
   Bytes out;
   out.reserve(fins::kNodeRequestSize);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "comm/frame_bytes.h"
 
@@ -23,6 +24,8 @@ inline constexpr std::uint8_t kAreaCioWord = 0xB0;
 inline constexpr std::uint16_t kCommandRead = 0x0101;
 inline constexpr std::uint16_t kCommandWrite = 0x0102;
 inline constexpr std::uint16_t kCommandEcho = 0x0801;
+inline constexpr std::uint16_t kCommandMultiRead = 0x0104;
+inline constexpr std::size_t kMaxMultiReadItems = 167;
 inline constexpr std::uint32_t kTcpCommandNodeRequest = 0;  // node address data send, client to server
 inline constexpr std::uint32_t kTcpCommandNodeReply = 1;    // node address data send, server to client
 inline constexpr std::uint32_t kTcpCommandFrame = 2;        // FINS frame send
@@ -98,6 +101,33 @@ std::optional<Bytes> buildFinsReadRequest(FinsTransport transport, FinsRoute rou
                                           std::string_view wordText);
 std::optional<Bytes> buildFinsWriteRequest(FinsTransport transport, FinsRoute route, int row,
                                            std::string_view wordText, std::string_view dataHex);
+
+// Multiple memory area read: any CIO words, one frame for all of them.
+// Offset Size Field
+//   0    10   header as the read frame (ICF 80 .. SID)
+//  10     2   command              01 04 (multiple memory area read)
+//  12    4n   each item: memory area B0, word address (high byte first), bit 00
+// 12 + 4n bytes; no value for no item or more than kMaxMultiReadItems.
+std::optional<Bytes> buildFinsMultiReadFrame(FinsRoute route, std::uint8_t sid,
+                                             std::span<const std::uint16_t> addresses);
+// The same, wrapped in the FINS/TCP header over TCP.
+std::optional<Bytes> buildFinsMultiReadRequest(FinsTransport transport, FinsRoute route, std::uint8_t sid,
+                                               std::span<const std::uint16_t> addresses);
+
+// Reply to a multiple memory area read (FINS/TCP adds its 16-byte header in front):
+// Offset Size Field
+//   0    10   response header (ICF C0, addresses swapped, same SID)
+//  10     2   command              01 04
+//  12     2   end code
+//  14    3n   each item: memory area B0, the word high byte first
+struct FinsWordsReply {
+  ReplyFault fault = ReplyFault::Incomplete;
+  std::uint16_t endCode = 0;
+  std::vector<std::uint16_t> words;  // exactly `items` words, only when fault is None
+};
+// Strict: as checkFinsReply for the SID and command 0104, then exactly `items` items each of area B0.
+FinsWordsReply checkFinsMultiReadReply(ByteView reply, FinsTransport transport, std::uint8_t expectedSid,
+                                       std::size_t items);
 
 // Offset Size Field
 //   0     4   magic                46 49 4E 53

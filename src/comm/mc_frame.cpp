@@ -134,6 +134,50 @@ std::optional<Bytes> buildMcWriteRequest(std::string_view deviceNumberHex, std::
   return out;
 }
 
+std::optional<Bytes> buildMcRandomReadRequest(std::span<const McDevice> devices) {
+  if (devices.empty() || devices.size() > mc::kMaxRandomReadPoints) return std::nullopt;
+  Bytes out;
+  out.reserve(17 + 4 * devices.size());
+  appendRequestHead(out, static_cast<std::uint16_t>(8 + 4 * devices.size()), mc::kCommandRandomRead,
+                    mc::kSubcommandWords);
+  out.push_back(static_cast<std::uint8_t>(devices.size()));
+  out.push_back(0x00);  // no double-word points
+  for (const McDevice& device : devices) {
+    if (device.number > mc::kMaxDeviceNumber) return std::nullopt;
+    out.push_back(static_cast<std::uint8_t>(device.number & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((device.number >> 8) & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((device.number >> 16) & 0xFF));
+    out.push_back(device.code);
+  }
+  return out;
+}
+
+McWordsReply checkMcWordsReply(ByteView reply, std::size_t points) {
+  McWordsReply result;
+  const auto subheader = readLe16(reply, 0);
+  const auto announced = mcAnnouncedLength(reply);
+  const auto endCode = mcEndCode(reply);
+  if (subheader && *subheader != kReplySubheader) {
+    result.fault = ReplyFault::NotAReply;
+    return result;
+  }
+  if (!announced || !endCode || reply.size() < *announced || *announced < mc::kHeaderSize + 2) return result;
+  result.endCode = *endCode;
+  if (*endCode != 0) {
+    result.fault = ReplyFault::ErrorEndCode;
+    return result;
+  }
+  const std::size_t expected = mc::kHeaderSize + 2 + 2 * points;
+  if (*announced != expected) {
+    result.fault = *announced < expected ? ReplyFault::Incomplete : ReplyFault::OtherRequest;
+    return result;
+  }
+  result.words.reserve(points);
+  for (std::size_t i = 0; i < points; ++i) result.words.push_back(*readLe16(reply, mc::kHeaderSize + 2 + 2 * i));
+  result.fault = ReplyFault::None;
+  return result;
+}
+
 const Bytes& probeMcRequest() {
   static const Bytes probe = {0x50, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x06, 0x00,
                               0x00, 0x00, 0x06, 0x19, 0x00, 0x00, 0x00, 0x01, 0x00};

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comm/frame_bytes.h"
 
@@ -27,6 +28,8 @@ inline constexpr std::uint8_t kCodeB = 0xA0;
 inline constexpr std::uint8_t kCodeW = 0xB4;
 inline constexpr std::uint16_t kCommandBatchRead = 0x0401;
 inline constexpr std::uint16_t kCommandBatchWrite = 0x1401;
+inline constexpr std::uint16_t kCommandRandomRead = 0x0403;
+inline constexpr std::uint8_t kMaxRandomReadPoints = 192;  // word and double-word points together
 inline constexpr std::uint16_t kSubcommandWords = 0x0000;
 inline constexpr std::uint32_t kMaxDeviceNumber = 0xFFFFFF;  // three bytes
 inline constexpr std::size_t kReadRequestSize = 21;
@@ -94,6 +97,37 @@ Bytes buildMcWriteRequest(McDevice device, std::span<const std::uint16_t> words)
 // 0x1234). No value when any text is not of that form.
 std::optional<Bytes> buildMcWriteRequest(std::string_view deviceNumberHex, std::string_view deviceCodeText,
                                          std::string_view dataText);
+
+// Random read in word units: any mix of word devices (bit devices read as the sixteen bits from the
+// device number on), one request for all of them.
+// Offset Size Field
+//   0     2   subheader                       50 00
+//   2     5   route                           00 FF FF 03 00
+//   7     2   request data length             8 + 4 per point: bytes from offset 9 to the end
+//   9     2   monitoring timer                00 00
+//  11     2   command                         03 04 (0403 random read)
+//  13     2   subcommand                      00 00 (word units)
+//  15     1   word access points              n
+//  16     1   double-word access points       00
+//  17    4n   each point: device number (3 bytes, low byte first), device code
+// 17 + 4n bytes; no value for no point or more than kMaxRandomReadPoints.
+std::optional<Bytes> buildMcRandomReadRequest(std::span<const McDevice> devices);
+
+// Reply to a read of several words (random read, or a batch read of several points):
+// Offset Size Field
+//   0     2   subheader                       D0 00
+//   2     5   route echo
+//   7     2   response data length            2 + 2 per word
+//   9     2   end code                        00 00
+//  11    2n   the words in the order asked, each low byte first
+struct McWordsReply {
+  ReplyFault fault = ReplyFault::Incomplete;
+  std::uint16_t endCode = 0;
+  std::vector<std::uint16_t> words;  // exactly `points` words, only when fault is None
+};
+// Strict: subheader D0 00, complete to its announced length, end code 0000, and exactly `points`
+// words announced. Surplus bytes after the announced length (TCP) are not looked at.
+McWordsReply checkMcWordsReply(ByteView reply, std::size_t points);
 
 // The connection probe `ProbeMc`, 18 bytes:
 // 50 00 00 FF FF 03 00 06 00 | 00 00 | 06 19 | 00 00 | 00 01 00

@@ -4,11 +4,13 @@
 #include <exception>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "comm/fins_frame.h"
 #include "comm/frame_bytes.h"
 #include "comm/mc_frame.h"
 #include "comm/plc_link.h"
+#include "comm/snapshot_read.h"
 #include "comm/transport.h"
 #include "comm/write_request.h"
 #include "grid/state_makers.h"
@@ -129,6 +131,10 @@ private:
     std::optional<RowSnapshot> takeSnapshot();
     std::optional<int> nextRow();
     Outcome serveRow(RowSnapshot& snap);
+    // Every row of the link in one exchange, while the PLC has not refused it on this connection.
+    bool snapshotsOn() const;
+    bool writeWaiting() const;
+    Outcome serveSnapshot();
     Outcome serveWrite(RowSnapshot& snap, DecodedWrite plan);
     Outcome applyFault(PassFault fault, int row);
     ExchangeResult exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst);
@@ -173,6 +179,12 @@ private:
     int readBackRow_ = 0;        // a row just written, read back before the cycle goes on
     int currentRow_ = 0;         // the row of the pass under way, 0 before one is taken
     int lastTcpRow_ = 0;         // the row of the link's last TCP exchange
+    // Whether the PLC reads every row in one request, as far as this connection has shown:
+    // Untried until the first snapshot is answered; NoAnswer while a first one went unanswered and
+    // the rows are read one by one to tell a silent PLC from one that ignores the request.
+    enum class MultiRead : std::uint8_t { Untried, Works, NoAnswer, Refused };
+    MultiRead multiRead_ = MultiRead::Untried;
+    std::uint8_t snapshotSid_ = 0;  // FINS service ID of the last snapshot
 };
 
 // ---------------------------------------------------------------------------
@@ -346,10 +358,20 @@ void LinkPoller::runPass() {
         known_ = {};
         for (int row = 1; row <= RowCount; ++row)
             if (s_.linkOfRow(row) == plc_) shared_.rowFaulty[row] = 0;
+        // A new connection may be to another PLC: it is asked for snapshots afresh.
+        multiRead_ = MultiRead::Untried;
     }
     reopenIfAsked();
     if (!gateOpen()) {
         idle(seen);
+        return;
+    }
+    if (snapshotsOn() && !writeWaiting()) {
+        // The snapshot reads the row just written back with all the others.
+        readBackRow_ = 0;
+        if (s_.Plc1Lost == 0) requestBokColour(MonitorState::ColorCyan);
+        if (serveSnapshot() == Outcome::NextPass) return;
+        sleepFor(Millis(std::max(0, s_.ScanTimeMs.load())));
         return;
     }
     std::optional<RowSnapshot> snap = takeSnapshot();
@@ -385,6 +407,11 @@ LinkPoller::Outcome LinkPoller::serveRow(RowSnapshot& snap) {
     if (s_.Monitoring == 0 || stopRequested()) return Outcome::NextPass;
 
     ExchangeResult result = exchange(*request, snap, snap.firstOfCycle);
+    if (multiRead_ == MultiRead::NoAnswer) {
+        // A PLC that answers one-word reads but not the snapshot does not have it; one that answers
+        // nothing was silent, and is asked for a snapshot again once it answers.
+        multiRead_ = result.fault ? MultiRead::Untried : MultiRead::Refused;
+    }
     if (result.fault) return applyFault(*result.fault, row);
     // A reply on a connection a maker button has replaced says nothing about the new one.
     if (link_.generation != passGeneration_) return Outcome::NextPass;
@@ -398,6 +425,113 @@ LinkPoller::Outcome LinkPoller::serveRow(RowSnapshot& snap) {
         return applyFault(PassFault::BadReply, row);
     markRowSound(row);
     handOver(row, snap.target.device, *check.word);
+    return Outcome::Pause;
+}
+
+bool LinkPoller::snapshotsOn() const {
+    return multiRead_ == MultiRead::Untried || multiRead_ == MultiRead::Works;
+}
+
+bool LinkPoller::writeWaiting() const {
+    const int row = s_.WriteRow;
+    return s_.WordWritePending == 1 && row >= 1 && row <= RowCount && s_.linkOfRow(row) == plc_;
+}
+
+// One exchange reads every row of the link; each row's word is handed over as
+// a row read would. Rows that cannot be polled are marked as a row read marks
+// them. The first snapshot of a connection that the PLC refuses (an end code,
+// no answer) sends the link to row-by-row reads, and the operator sees only the rows.
+LinkPoller::Outcome LinkPoller::serveSnapshot() {
+    const Maker maker = makerOfLink(s_, plc_);
+    const int other = plc_ == 1 ? 2 : 1;
+    std::vector<comm::RowDevice> rows;
+    std::array<QString, RowCount + 1> devices;
+    for (int row = 1; row <= RowCount; ++row) {
+        if (s_.linkOfRow(row) != plc_) {
+            // A row routed to a link without a maker is polled by nobody: it carries no fault mark.
+            if (shared_.rowFaulty[row] != 0 && makerOfLink(s_, other) == Maker::None) markRowSound(row);
+            continue;
+        }
+        {
+            std::lock_guard guard(s_.lock);
+            devices[row] = s_.RowDevice[row];
+        }
+        // Only PLC1's rows have their digits checked, as the panel always did.
+        if (deviceTextRejected(devices[row], maker, plc_ == 1)) {
+            applyFault(PassFault::DeviceRejected, row);
+            continue;
+        }
+        rows.push_back(comm::RowDevice{row, devices[row].toStdString()});
+    }
+    if (rows.empty()) return Outcome::Pause;
+
+    RowSnapshot snap;
+    const comm::LinkIdentity id = link_.identity();
+    const comm::LinkClients clients = link_.clients();
+    snap.host = id.host;
+    snap.port = id.port;
+    snap.target.row = rows.front().row;
+    snap.target.maker = maker;
+    snap.target.tcp = id.tcp;
+    snap.target.device = devices[rows.front().row];
+    currentRow_ = snap.target.row;
+    if (!(id.tcp ? clients.tcp != nullptr : clients.udp != nullptr))
+        return applyFault(id.tcp ? PassFault::TcpLost : PassFault::UdpSendFailed, snap.target.row);
+
+    std::optional<comm::SnapshotRead> plan;
+    if (comm::isMcMaker(maker)) {
+        plan = comm::SnapshotRead::forMc(maker == Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi,
+                                         rows);
+    } else if (clients.route) {
+        // Service IDs 16..255: never a row's (0..15), and a late reply to the last snapshot is not this one's.
+        snapshotSid_ = snapshotSid_ >= 0xFF || snapshotSid_ < 0x10 ? 0x10 : snapshotSid_ + 1;
+        plan = comm::SnapshotRead::forFins(id.tcp ? comm::FinsTransport::Tcp : comm::FinsTransport::Udp,
+                                           comm::FinsRoute{clients.route->plcNode, clients.route->panelNode},
+                                           snapshotSid_, rows);
+    }
+    // Rows no frame can carry are faulty, never wrapped into another device.
+    for (const comm::RowDevice& row : rows)
+        if (!plan || std::find(plan->rows().begin(), plan->rows().end(), row.row) == plan->rows().end())
+            applyFault(PassFault::NoFrame, row.row);
+    if (!plan) return Outcome::Pause;
+    if (s_.Monitoring == 0 || stopRequested()) return Outcome::NextPass;
+
+    // No settle pause: every cycle is one exchange, and the input is emptied before each request.
+    ExchangeResult result = exchange(plan->request(), snap, false);
+    if (result.fault && multiRead_ == MultiRead::Untried && !stopRequested() &&
+        link_.generation == passGeneration_ && result.fault != PassFault::UdpSendFailed) {
+        // No answer to the first snapshot: the rows one by one tell whether the PLC is silent.
+        multiRead_ = MultiRead::NoAnswer;
+        return Outcome::NextPass;
+    }
+    if (result.fault) {
+        const Outcome outcome = applyFault(*result.fault, plan->rows().front());
+        // No row was read: each is marked, as a read of each row would have marked it. A lost PLC1 connection
+        // is reported instead, and closing or a new connection marks nothing.
+        const bool reported = *result.fault == PassFault::TcpLost && reportsTcpLoss_;
+        if (!reported && !stopRequested() && link_.generation == passGeneration_)
+            for (const int row : plan->rows()) markRowFaulty(row);
+        return outcome;
+    }
+    if (link_.generation != passGeneration_) return Outcome::NextPass;
+
+    const comm::SnapshotWords words = plan->read(result.reply);
+    if (words.fault != comm::ReplyFault::None) {
+        if (multiRead_ == MultiRead::Untried) {
+            // Refused (an end code, or an answer that is none to this request): row by row from now on.
+            multiRead_ = MultiRead::Refused;
+            return Outcome::NextPass;
+        }
+        for (const int row : plan->rows()) applyFault(PassFault::BadReply, row);
+        return Outcome::Pause;
+    }
+    multiRead_ = MultiRead::Works;
+    if (plc_ == 1 && comm::isMcMaker(maker)) s_.McUdpNoReply = 0;
+    for (std::size_t i = 0; i < plan->rows().size(); ++i) {
+        const int row = plan->rows()[i];
+        markRowSound(row);
+        handOver(row, devices[row], words.words[i]);
+    }
     return Outcome::Pause;
 }
 

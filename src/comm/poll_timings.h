@@ -20,6 +20,8 @@ struct PollTimings {
     Millis idle{1000};
 };
 
-inline constexpr std::size_t kUdpBufferSize = 50;
+// UDP replies are received into a buffer that holds the longest reply the
+// panel asks for: a snapshot of sixteen rows (FINS: 14 + 3 bytes a row).
+inline constexpr std::size_t kUdpBufferSize = 256;
 
 }  // namespace morvek::poll

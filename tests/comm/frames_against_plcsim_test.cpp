@@ -5,6 +5,7 @@
 
 #include "comm/fins_frame.h"
 #include "comm/mc_frame.h"
+#include "comm/snapshot_read.h"
 #include "comm/test_hex.h"
 #include "comm/transport.h"
 #include "plcsim/simulator.h"
@@ -161,6 +162,73 @@ TEST_F(FramesAgainstPlcsim, FinsTcpNodeExchangeThenWriteAndReadBack) {
   ASSERT_EQ(second.connect(kHost, sim->ports().finsTcp, kTimeout), IoStatus::Ok);
   ASSERT_EQ(second.write(buildFinsNodeAddressRequest()), IoStatus::Ok);
   EXPECT_EQ(parseFinsNodeAddressReply(second.readExact(24, kTimeout).bytes), (FinsTcpNodes{31, 7}));
+}
+
+
+// One snapshot of every row, read as the simulator holds it, over both transports of both protocols;
+// a simulator without multi-read refuses it with an end code the panel can tell.
+TEST_F(FramesAgainstPlcsim, SnapshotReadsEveryRowAsThePlcHoldsIt) {
+  for (const bool refusing : {false, true}) {
+    plcsim::SimulatorOptions options;
+    options.noMultiRead = refusing;
+    plcsim::Simulator plc(options);
+    plc.start();
+    UdpClient wideUdp(512, kTimeout);
+    const auto udpExchange = [&](std::uint16_t port, const Bytes& request) {
+      EXPECT_EQ(wideUdp.send(kHost, port, request), IoStatus::Ok);
+      return wideUdp.receive().bytes;
+    };
+    std::uint16_t value = 7;
+    for (const McMaker maker : {McMaker::Mitsubishi, McMaker::Keyence}) {
+      std::vector<RowDevice> rows;
+      std::vector<std::uint16_t> expected;
+      for (const McCase& c : kMcCases) {
+        if (c.maker != maker) continue;
+        value = static_cast<std::uint16_t>(value * 31 + 1);
+        plc.setWord(c.simDevice, value);
+        rows.push_back(RowDevice{static_cast<int>(rows.size()) + 1, c.device});
+        expected.push_back(value);
+      }
+      const auto snapshot = SnapshotRead::forMc(maker, rows);
+      ASSERT_TRUE(snapshot);
+      TcpClient tcp;
+      ASSERT_EQ(tcp.connect(kHost, plc.ports().mcTcp, kTimeout), IoStatus::Ok);
+      ASSERT_EQ(tcp.write(snapshot->request()), IoStatus::Ok);
+      const SnapshotWords overTcp = snapshot->read(readAnnounced(tcp, mcAnnouncedLength, kTimeout).bytes);
+      const SnapshotWords overUdp = snapshot->read(udpExchange(plc.ports().mcUdp, snapshot->request()));
+      for (const SnapshotWords& got : {overTcp, overUdp}) {
+        EXPECT_EQ(got.fault, refusing ? ReplyFault::ErrorEndCode : ReplyFault::None);
+        EXPECT_EQ(got.words, refusing ? std::vector<std::uint16_t>{} : expected);
+        EXPECT_EQ(got.endCode, refusing ? 0xC059 : 0);
+      }
+    }
+
+    const std::vector<RowDevice> finsRows = {{1, "0"}, {4, "100"}, {9, "65535"}, {16, "100"}};
+    plc.setWord("CIO0", 1);
+    plc.setWord("CIO100", 0x1234);
+    plc.setWord("CIO65535", 0xFFFF);
+    const std::vector<std::uint16_t> finsExpected = {1, 0x1234, 0xFFFF, 0x1234};
+    const FinsRoute udpRoute{finsNodeFromHost(kHost).value(), 20};
+    const auto udpSnapshot = SnapshotRead::forFins(FinsTransport::Udp, udpRoute, 0x21, finsRows);
+    ASSERT_TRUE(udpSnapshot);
+    const SnapshotWords overUdp = udpSnapshot->read(udpExchange(plc.ports().finsUdp, udpSnapshot->request()));
+
+    TcpClient tcp;
+    ASSERT_EQ(tcp.connect(kHost, plc.ports().finsTcp, kTimeout), IoStatus::Ok);
+    ASSERT_EQ(tcp.write(buildFinsNodeAddressRequest()), IoStatus::Ok);
+    const auto nodes = parseFinsNodeAddressReply(tcp.readExact(fins::kNodeReplySize, kTimeout).bytes);
+    ASSERT_TRUE(nodes);
+    const auto tcpSnapshot =
+        SnapshotRead::forFins(FinsTransport::Tcp, FinsRoute{nodes->serverNode, nodes->clientNode}, 0x22, finsRows);
+    ASSERT_TRUE(tcpSnapshot);
+    ASSERT_EQ(tcp.write(tcpSnapshot->request()), IoStatus::Ok);
+    const SnapshotWords overTcp = tcpSnapshot->read(readAnnounced(tcp, finsTcpAnnouncedLength, kTimeout).bytes);
+    for (const SnapshotWords& got : {overUdp, overTcp}) {
+      EXPECT_EQ(got.fault, refusing ? ReplyFault::ErrorEndCode : ReplyFault::None);
+      EXPECT_EQ(got.words, refusing ? std::vector<std::uint16_t>{} : finsExpected);
+      EXPECT_EQ(got.endCode, refusing ? 0x0401 : 0);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "plcsim/simulator.h"
+#include "support/plcsim_reads.h"
 #include "support/qt_wait.h"
 #include "support/form_fixture.h"
 #include "ui/widgets.h"
@@ -53,9 +54,8 @@ protected:
     }
 
     bool wasRead(std::uint8_t area, std::uint32_t head) const {
-        for (const RequestRecord& r : sim.requests())
-            if ((r.kind == RequestKind::McRead || r.kind == RequestKind::FinsRead) && r.area == area && r.head == head)
-                return true;
+        for (const RequestRecord& r : morvek::test::wordReads(sim.requests()))
+            if (r.area == area && r.head == head) return true;
         return false;
     }
     std::vector<RequestRecord> writes() const {

@@ -2,6 +2,7 @@
 // every reply twice over TCP, and UDP servers that answer from a port other
 // than the one asked. No row may ever show a word that is not its own device's.
 
+#include <algorithm>
 #include <asio.hpp>
 #include <map>
 #include <thread>
@@ -28,7 +29,14 @@ std::uint16_t wordOf(std::uint32_t deviceNumber) { return static_cast<std::uint1
 // one-word read's reply carrying wordOf(device number).
 Bytes mcAnswer(const Bytes& request) {
     if (request == morvek::comm::probeMcRequest()) return morvek::comm::probeMcExpectedReply();
-    if (request.size() != 21) return {};
+    if (request.size() != 21) {
+        // Any other command (a random read of the whole screen, say) is refused
+        // with C059, as by a PLC that does not know it.
+        Bytes refused{0xD0, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x0B, 0x00, 0x59, 0xC0,
+                      0x00, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+        if (request.size() >= 15) std::copy(request.begin() + 11, request.begin() + 15, refused.begin() + 16);
+        return refused;
+    }
     const std::uint32_t number = request[15] | (request[16] << 8) | (request[17] << 16);
     const std::uint16_t word = wordOf(number);
     Bytes reply{0xD0, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x04, 0x00, 0x00, 0x00};
@@ -107,6 +115,10 @@ public:
                 const Bytes request(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
                 const Bytes answer = mcAnswer(request);
                 if (request == morvek::comm::probeMcRequest()) {
+                    own_.send_to(asio::buffer(answer), sender, 0, ec);
+                    continue;
+                }
+                if (answer.size() != 13) {  // a refusal carries no word to spoof
                     own_.send_to(asio::buffer(answer), sender, 0, ec);
                     continue;
                 }

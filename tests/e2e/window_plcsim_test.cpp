@@ -1,10 +1,12 @@
 // The real window against the simulator on loopback: connecting with a maker
 // button, polling sixteen rows, painting bits, writing, and losing the PLC.
 
+#include <algorithm>
 #include <ostream>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
+#include "support/plcsim_reads.h"
 #include "support/qt_wait.h"
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
@@ -55,12 +57,8 @@ protected:
         const auto p = sim.ports();
         return link.maker == Maker::Omron ? (link.tcp ? p.finsTcp : p.finsUdp) : (link.tcp ? p.mcTcp : p.mcUdp);
     }
-    std::vector<RequestRecord> reads() const {
-        std::vector<RequestRecord> out;
-        for (const auto& r : sim.requests())
-            if (r.kind == RequestKind::McRead || r.kind == RequestKind::FinsRead) out.push_back(r);
-        return out;
-    }
+    // Each word read, a whole-screen read counted once for each of its words.
+    std::vector<RequestRecord> reads() const { return morvek::test::wordReads(sim.requests()); }
     std::uint32_t fill(const QString& name) { return styleOf(form->FindComponent(name))->fill(); }
 
     morvek::plcsim::Simulator sim;
@@ -85,7 +83,7 @@ TEST_P(WindowLinkTest, ConnectPollPaintWriteAndReadBack) {
     auto seen = reads();
     // The first request of a cycle may be any row; find row 1.
     std::size_t start = 0;
-    while (start < seen.size() && !(omron ? seen[start].sid == 0 : seen[start].head == 0)) ++start;
+    while (start < seen.size() && seen[start].head != 0) ++start;
     ASSERT_LT(start + 16, seen.size() + 1);
     for (int n = 1; n <= 16 && start + n - 1 < seen.size(); ++n) {
         const auto& r = seen[start + n - 1];
@@ -142,8 +140,10 @@ TEST_P(WindowLinkTest, ConnectPollPaintWriteAndReadBack) {
     const auto log = sim.requests();
     EXPECT_TRUE(log[0].kind == RequestKind::McWrite || log[0].kind == RequestKind::FinsWrite);
     EXPECT_EQ(log[0].data, std::vector<std::uint16_t>{0x00C0});
-    EXPECT_EQ(log[1].head, log[0].head) << "the row is read back";
-    EXPECT_EQ(log[2].head, omron ? 5u : 0x50u) << "then the cycle goes on from row 6";
+    // The next read takes the written word back (with the other rows when the PLC reads many at once).
+    const auto readBack = morvek::test::wordReads({log[1]});
+    EXPECT_TRUE(std::any_of(readBack.begin(), readBack.end(), [&](const RequestRecord& r) { return r.head == log[0].head; }))
+        << "the row is read back";
     ASSERT_WAIT_EQ(f.TD[5]->text(), QString("192"), 3000);
     ASSERT_WAIT_EQ(f.BitButton[5][7]->fill(), MonitorState::ColorCyan, 1000);
 }

@@ -388,6 +388,32 @@ TEST(PlcsimProcess, ReplyFaultSwitchesChangeWhatComesBack) {
   }
 }
 
+// The end code a random read of D0 and D1 gets, or no value when nothing usable came.
+std::optional<std::uint16_t> randomReadEndCode(std::uint16_t port) {
+  UdpClient udp(64, Millis(300));
+  const McDevice devices[] = {{mc::kCodeD, 0}, {mc::kCodeD, 1}};
+  udp.send("127.0.0.1", port, buildMcRandomReadRequest(devices).value());
+  const Received reply = udp.receive();
+  if (reply.bytes.empty()) return std::nullopt;
+  return checkMcWordsReply(reply.bytes, 2).endCode;
+}
+
+TEST(PlcsimProcess, AnswersMultiReadUnlessToldNotTo) {
+  for (const bool refuse : {false, true}) {
+    std::vector<std::string> arguments = {"--mc-udp=0"};
+    if (refuse) arguments.push_back("--no-multi-read");
+    PlcsimProcess plcsim(arguments);
+    ASSERT_TRUE(plcsim.started());
+    const auto line = plcsim.readLine(Millis(5000));
+    ASSERT_TRUE(line);
+    const auto ports = parseReadyLine(*line);
+    ASSERT_TRUE(ports) << *line;
+    EXPECT_EQ(randomReadEndCode(ports->mcUdp), refuse ? 0xC059 : 0x0000) << (refuse ? "refusing" : "answering");
+    EXPECT_EQ(readMcUdp(ports->mcUdp, "D0"), 0);  // the one-word read is answered either way
+    EXPECT_EQ(plcsim.stop(SIGINT, Millis(3000)), 0);
+  }
+}
+
 TEST(PlcsimProcess, RefusesBadCommandLinesAndMemoryFiles) {
   const std::string badMemory = ::testing::TempDir() + "plcsim_bad_memory_test.txt";
   std::ofstream(badMemory) << "D100=1\nD100 1\n";

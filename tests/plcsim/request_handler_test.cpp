@@ -199,6 +199,76 @@ TEST_F(RequestHandlerTest, RefusedNodeExchangeIsAnErrorNotification) {
   EXPECT_FALSE(session.clientNode);
 }
 
+TEST_F(RequestHandlerTest, McRandomReadAnyMixOfDevicesAndItsErrors) {
+  memory.set("D100", 0x3039);
+  memory.set("X1A0", 0x0005);
+  memory.set("W1F", 0xFFFF);
+  memory.set("D200", 0x1111);
+  memory.set("D201", 0x2222);
+  const std::string threePoints =
+      "50 00 00 FF FF 03 00 14 00 00 00 03 04 00 00 03 00 64 00 00 A8 A0 01 00 9C 1F 00 00 B4";
+  const Exchange cases[] = {
+      {"D100, X1A0, W1F", threePoints.c_str(), "D0 00 00 FF FF 03 00 08 00 00 00 39 30 05 00 FF FF"},
+      {"a word and a double word",
+       "50 00 00 FF FF 03 00 10 00 00 00 03 04 00 00 01 01 64 00 00 A8 C8 00 00 A8",
+       "D0 00 00 FF FF 03 00 08 00 00 00 39 30 11 11 22 22"},
+      {"no points", "50 00 00 FF FF 03 00 08 00 00 00 03 04 00 00 00 00",
+       "D0 00 00 FF FF 03 00 0B 00 51 C0 00 FF FF 03 00 03 04 00 00"},
+      {"193 points", "50 00 00 FF FF 03 00 08 00 00 00 03 04 00 00 C1 00",
+       "D0 00 00 FF FF 03 00 0B 00 51 C0 00 FF FF 03 00 03 04 00 00"},
+      {"a point missing", "50 00 00 FF FF 03 00 0C 00 00 00 03 04 00 00 02 00 64 00 00 A8",
+       "D0 00 00 FF FF 03 00 0B 00 61 C0 00 FF FF 03 00 03 04 00 00"},
+      {"device M", "50 00 00 FF FF 03 00 0C 00 00 00 03 04 00 00 01 00 64 00 00 90",
+       "D0 00 00 FF FF 03 00 0B 00 56 C0 00 FF FF 03 00 03 04 00 00"},
+      {"X word past the field", "50 00 00 FF FF 03 00 0C 00 00 00 03 04 00 00 01 00 F8 FF FF 9C",
+       "D0 00 00 FF FF 03 00 0B 00 56 C0 00 FF FF 03 00 03 04 00 00"},
+      {"bit units", "50 00 00 FF FF 03 00 0C 00 00 00 03 04 01 00 01 00 64 00 00 A8",
+       "D0 00 00 FF FF 03 00 0B 00 59 C0 00 FF FF 03 00 03 04 01 00"},
+  };
+  for (const Exchange& c : cases) {
+    EXPECT_EQ(reply(Protocol::McUdp, c.request), c.reply) << c.name;
+  }
+  const Handled read = handle(Protocol::McTcp, threePoints.c_str());
+  ASSERT_TRUE(read.record);
+  EXPECT_EQ(read.record->kind, RequestKind::McRandomRead);
+  EXPECT_EQ(read.record->items, (std::vector<ReadItem>{{0xA8, 100}, {0x9C, 0x1A0}, {0xB4, 0x1F}}));
+
+  context.multiRead = false;
+  EXPECT_EQ(reply(Protocol::McTcp, threePoints.c_str()), "D0 00 00 FF FF 03 00 0B 00 59 C0 00 FF FF 03 00 03 04 00 00");
+}
+
+TEST_F(RequestHandlerTest, FinsMultipleReadOfCioWordsAndItsErrors) {
+  memory.set("CIO100", 0x3039);
+  memory.set("CIO0", 1);
+  memory.set("CIO65535", 0xFFFF);
+  const std::string threeItems = "80 00 02 00 0A 00 00 14 00 10 01 04 B0 00 64 00 B0 00 00 00 B0 FF FF 00";
+  std::string tooMany = "80 00 02 00 0A 00 00 14 00 10 01 04";
+  for (int i = 0; i < 168; ++i) tooMany += " B0 00 01 00";
+  const Exchange cases[] = {
+      {"CIO100, CIO0, CIO65535", threeItems.c_str(),
+       "C0 00 02 00 14 00 00 0A 00 10 01 04 00 00 B0 30 39 B0 00 01 B0 FF FF"},
+      {"no items", "80 00 02 00 0A 00 00 14 00 10 01 04", "C0 00 02 00 14 00 00 0A 00 10 01 04 10 02"},
+      {"an item cut short", "80 00 02 00 0A 00 00 14 00 10 01 04 B0 00 64", "C0 00 02 00 14 00 00 0A 00 10 01 04 10 02"},
+      {"168 items", tooMany.c_str(), "C0 00 02 00 14 00 00 0A 00 10 01 04 10 01"},
+      {"DM area", "80 00 02 00 0A 00 00 14 00 10 01 04 B0 00 64 00 82 00 64 00",
+       "C0 00 02 00 14 00 00 0A 00 10 01 04 11 01"},
+      {"bit address", "80 00 02 00 0A 00 00 14 00 10 01 04 B0 00 64 01", "C0 00 02 00 14 00 00 0A 00 10 01 04 11 03"},
+  };
+  for (const Exchange& c : cases) {
+    EXPECT_EQ(reply(Protocol::FinsUdp, c.request), c.reply) << c.name;
+  }
+  EXPECT_EQ(reply(Protocol::FinsTcp, ("46 49 4E 53 00 00 00 20 00 00 00 02 00 00 00 00 " + threeItems).c_str()),
+            "46 49 4E 53 00 00 00 1F 00 00 00 02 00 00 00 00 "
+            "C0 00 02 00 14 00 00 0A 00 10 01 04 00 00 B0 30 39 B0 00 01 B0 FF FF");
+  const Handled read = handle(Protocol::FinsUdp, threeItems.c_str());
+  ASSERT_TRUE(read.record);
+  EXPECT_EQ(read.record->kind, RequestKind::FinsMultiRead);
+  EXPECT_EQ(read.record->items, (std::vector<ReadItem>{{0xB0, 100}, {0xB0, 0}, {0xB0, 65535}}));
+
+  context.multiRead = false;
+  EXPECT_EQ(reply(Protocol::FinsUdp, threeItems.c_str()), "C0 00 02 00 14 00 00 0A 00 10 01 04 04 01");
+}
+
 TEST(FinsNodePool, SkipsZeroBroadcastAndTheServersNode) {
   FinsNodePool pool(5, 253);
   EXPECT_EQ(pool.assign(), 253);

@@ -452,7 +452,8 @@ TEST_F(PollBehaviourTest, UdpSilenceFlashesYellowAndClearsWhenThePlcAnswersAgain
 }
 
 // An MC peer over UDP that answers every one-word read with the word n*10+1
-// for device D<n>, but answers D5 only after the panel has stopped waiting.
+// for device D<n>, but answers D5 only after the panel has stopped waiting;
+// a request for many words at once it ignores, as a PLC without it may.
 class LatePeer {
 public:
     explicit LatePeer(Millis late)
@@ -485,7 +486,8 @@ private:
             asio::error_code ec;
             const std::size_t n = socket_.receive_from(asio::buffer(in), from, 0, ec);
             if (stop_) return;
-            if (ec || n < 21) continue;
+            // Nothing but a one-word read (0401) is answered, or even looked at.
+            if (ec || n != 21 || in[11] != 0x01 || in[12] != 0x04) continue;
             const std::uint32_t head = in[15] | (in[16] << 8) | (in[17] << 16);
             {
                 std::lock_guard guard(lock_);

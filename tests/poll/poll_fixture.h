@@ -159,6 +159,12 @@ inline morvek::comm::LinkIdentity identity(Maker maker, bool tcp, std::uint16_t 
     return id;
 }
 
+inline morvek::plcsim::SimulatorOptions rowByRowPlc() {
+    morvek::plcsim::SimulatorOptions options;
+    options.noMultiRead = true;
+    return options;
+}
+
 class PollFixture : public ::testing::Test {
 protected:
     PollFixture() : window(state) {}
@@ -212,7 +218,9 @@ protected:
 
     MonitorState state;
     RecordingWindow window;
-    morvek::plcsim::Simulator sim;
+    // A PLC without multi-read: these tests follow the row-by-row pass, one
+    // request a row; snapshot_poll_test follows the snapshot pass.
+    morvek::plcsim::Simulator sim{rowByRowPlc()};
     std::unique_ptr<morvek::poll::PollEngine> engine;
     std::thread thread;
 };

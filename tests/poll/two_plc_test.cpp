@@ -79,7 +79,7 @@ protected:
         });
     }
 
-    morvek::plcsim::Simulator sim2;
+    morvek::plcsim::Simulator sim2{rowByRowPlc()};
 };
 
 class TwoPlcTest : public TwoPlcFixture, public ::testing::WithParamInterface<Pair> {};

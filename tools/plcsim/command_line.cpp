@@ -30,6 +30,7 @@ std::string helpText() {
          "                       X1A0=5, CIO100=7 (X, Y, B, W numbers hex, D and CIO decimal;\n"
          "                       values decimal or 0x hex; '#' starts a comment line)\n"
          "  --demo               change D0, D1, W0, X0, Y0, B0, CIO0 and CIO1 every 500 ms\n"
+         "  --no-multi-read      refuse MC random read (0403) and FINS multiple memory area read (0104)\n"
          "  --silent-after N     answer the first N requests, then none\n"
          "  --close-after N      close each TCP connection after it has had N requests\n"
          "  --delay-ms N         wait N ms before each reply\n"
@@ -81,6 +82,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       line.replyFault = option == "--junk-replies"    ? ReplyFaultMode::GarbageReply
                         : option == "--short-replies" ? ReplyFaultMode::ShortReply
                                                       : ReplyFaultMode::SplitReply;
+      continue;
+    }
+    if (option == "--no-multi-read") {
+      line.simulator.noMultiRead = true;
       continue;
     }
     std::string value;

@@ -1,6 +1,7 @@
 #include "plcsim/request_handler.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace morvek::plcsim {
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::uint16_t kMcMaxPoints = 960;
 constexpr std::uint16_t kFinsMaxItems = 999;
+constexpr std::size_t kMcMaxRandomPoints = 192;
+constexpr std::size_t kFinsMaxMultiItems = 167;
 constexpr std::size_t kFinsMaxEchoData = 1998;
 constexpr std::uint8_t kFinsMagic[] = {'F', 'I', 'N', 'S'};
 constexpr std::uint32_t kFinsTcpErrorNotification = 3;
@@ -57,6 +60,53 @@ Bytes mcErrorReply(ByteView request, std::uint16_t endCode) {
   return out;
 }
 
+// Random read in words, request bytes from offset 15 on:
+// Offset Size Field
+//  15     1   word access points          w
+//  16     1   double-word access points   d
+//  17    4w   word points: device number (3 bytes, low byte first), device code
+//   .    4d   double-word points, the same
+// Reply data: each word point's word, then each double-word point's two words (low word first),
+// every word low byte first.
+Handled handleMcRandomRead(ByteView frame, std::size_t announced, RequestRecord record, HandlerContext& context) {
+  const auto fail = [&](std::uint16_t endCode) {
+    record.endCode = endCode;
+    return Handled{mcErrorReply(frame, endCode), record};
+  };
+  record.kind = RequestKind::McRandomRead;
+  if (!context.multiRead) return fail(endcode::kMcBadCommand);
+  if (frame.size() < announced || frame.size() < 17) return fail(endcode::kMcBadLength);
+  const std::size_t wordPoints = frame[15];
+  const std::size_t doublePoints = frame[16];
+  record.points = static_cast<std::uint16_t>(wordPoints + doublePoints);
+  if (record.points == 0 || record.points > kMcMaxRandomPoints) return fail(endcode::kMcBadPoints);
+  if (frame.size() != 17 + 4 * std::size_t{record.points}) return fail(endcode::kMcBadLength);
+
+  std::vector<DeviceAddress> heads;
+  for (std::size_t i = 0; i < record.points; ++i) {
+    const std::size_t at = 17 + 4 * i;
+    const std::uint32_t number =
+        std::uint32_t{frame[at]} | (std::uint32_t{frame[at + 1]} << 8) | (std::uint32_t{frame[at + 2]} << 16);
+    record.items.push_back(ReadItem{frame[at + 3], number});
+    const auto area = areaOfMcCode(frame[at + 3]);
+    if (!area) return fail(endcode::kMcBadDevice);
+    const std::uint64_t words = i < wordPoints ? 1 : 2;
+    const std::uint64_t span = isBitArea(*area) ? 16 * words : words;
+    if (number + span - 1 > kMaxMcDeviceNumber) return fail(endcode::kMcBadDevice);
+    heads.push_back(DeviceAddress{*area, number});
+  }
+  if (context.errorEndCode) return fail(endcode::kMcBadPoints);
+
+  std::vector<std::uint16_t> words;
+  for (std::size_t i = 0; i < heads.size(); ++i) {
+    std::uint16_t pair[2] = {0, 0};
+    const std::size_t count = i < wordPoints ? 1 : 2;
+    context.memory.readWords(heads[i], std::span(pair, count));
+    words.insert(words.end(), pair, pair + count);
+  }
+  return Handled{mcSuccessReply(frame, words), record};
+}
+
 Handled handleMc(Protocol protocol, ByteView request, HandlerContext& context) {
   if (request.size() < 9 || request[0] != 0x50 || request[1] != 0x00) return {};
   const std::size_t announced = 9 + std::size_t{*readLe16(request, 7)};
@@ -73,6 +123,7 @@ Handled handleMc(Protocol protocol, ByteView request, HandlerContext& context) {
     return Handled{mcErrorReply(frame, endCode), record};
   };
 
+  if (record.command == 0x0403 && record.subcommand == 0x0000) return handleMcRandomRead(frame, announced, record, context);
   const bool isRead = record.command == 0x0401;
   const bool isWrite = record.command == 0x1401;
   if (context.forcedEndCode) {
@@ -160,6 +211,28 @@ Handled handleFinsFrame(Protocol protocol, ByteView frame, HandlerContext& conte
     if (testData.size() > kFinsMaxEchoData) return fail(endcode::kFinsTooLong);
     if (context.errorEndCode) return fail(endcode::kFinsAddressRange);
     return answer(0x0000, testData);
+  }
+  if (record.command == 0x0104) {
+    // Multiple memory area read: from offset 12, items of area (1), word address (2), bit (1); the
+    // reply carries each item's area and word.
+    record.kind = RequestKind::FinsMultiRead;
+    if (!context.multiRead) return fail(endcode::kFinsUndefinedCommand);
+    const std::size_t itemBytes = frame.size() - 12;
+    if (itemBytes == 0 || itemBytes % 4 != 0) return fail(endcode::kFinsTooShort);
+    if (itemBytes / 4 > kFinsMaxMultiItems) return fail(endcode::kFinsTooLong);
+    record.points = static_cast<std::uint16_t>(itemBytes / 4);
+    for (std::size_t at = 12; at < frame.size(); at += 4) {
+      record.items.push_back(ReadItem{frame[at], *readBe16(frame, at + 1)});
+      if (frame[at] != 0xB0) return fail(endcode::kFinsNoSuchArea);
+      if (frame[at + 3] != 0) return fail(endcode::kFinsAddressRange);
+    }
+    if (context.errorEndCode) return fail(endcode::kFinsAddressRange);
+    Bytes data;
+    for (const ReadItem& item : record.items) {
+      data.push_back(item.area);
+      appendBe16(data, context.memory.read(DeviceAddress{Area::Cio, item.head}));
+    }
+    return answer(0x0000, data);
   }
   const bool isRead = record.command == 0x0101;
   const bool isWrite = record.command == 0x0102;
@@ -295,11 +368,15 @@ Handled handleRequest(Protocol protocol, ByteView request, HandlerContext& conte
 StreamFramer::StreamFramer(Kind kind, std::size_t maxMessage) : kind_(kind), maxMessage_(maxMessage) {}
 
 void StreamFramer::append(ByteView bytes) {
-  if (start_ > 0) {
+  // Consumed bytes are dropped only once they are half the buffer: a stream fed a few bytes at a
+  // time then costs each byte a constant, not the whole buffer once per append.
+  if (start_ > 0 && start_ * 2 >= buffer_.size()) {
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
     start_ = 0;
   }
-  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  const std::size_t end = buffer_.size();
+  buffer_.resize(end + bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer_.data() + end, bytes.data(), bytes.size());
 }
 
 bool StreamFramer::startsMessageAt(std::size_t pos) const {
@@ -326,8 +403,12 @@ std::optional<Bytes> StreamFramer::next() {
   const std::size_t minimum = kind_ == Kind::Mc ? 9 : 16;
   for (;;) {
     while (start_ < buffer_.size() && !startsMessageAt(start_)) {
-      ++start_;
-      ++dropped_;
+      // Junk: skip straight to the next byte that could begin a marker.
+      const std::uint8_t first = kind_ == Kind::Mc ? 0x50 : kFinsMagic[0];
+      const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + 1);
+      const std::size_t next = static_cast<std::size_t>(std::find(from, buffer_.end(), first) - buffer_.begin());
+      dropped_ += next - start_;
+      start_ = next;
     }
     const auto length = messageLength();
     if (!length) return std::nullopt;

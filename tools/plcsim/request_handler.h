@@ -5,11 +5,13 @@
 //
 // What it answers:
 //   MC 3E binary: batch read 0401 and batch write 1401 in words (subcommand 0000), 1..960 points of
-//     X, Y, B, W, D. Any other command or subcommand: end code C059 with the error information.
+//     X, Y, B, W, D; random read 0403 in words (subcommand 0000), 1..192 word and double-word points
+//     together, any mix of those devices. Any other command or subcommand: end code C059 with the
+//     error information.
 //     Wrong request data length C061, bad point count C051, unknown device code or a range past
 //     device FFFFFF C056.
-//   FINS: memory area read 0101 and write 0102 on area B0 (CIO words), 1..999 items; echo test
-//     0801. End codes: command too long 1001, too short 1002, item count and data disagree 1003,
+//   FINS: memory area read 0101 and write 0102 on area B0 (CIO words), 1..999 items; multiple
+//     memory area read 0104 of 1..167 CIO words; echo test 0801. End codes: command too long 1001, too short 1002, item count and data disagree 1003,
 //     unknown area 1101, bit address not 0 or range past word FFFF 1103, item count 0 or above 999
 //     1104, unknown command 0401. A frame with the response flag, or shorter than its command
 //     code, gets no answer; nor does one that asks for no response (ICF bit 0).
@@ -17,6 +19,7 @@
 //     FINS frame send (command 2) carries the frames above; any other command gets command 3 with
 //     error code 3 (not supported).
 //   An MC request shorter than its command code, or with a wrong subheader, gets no answer.
+//   Without multi-read (a PLC that lacks it), 0403 is refused with C059 and 0104 with 0401.
 
 #include <atomic>
 #include <cstdint>
@@ -35,7 +38,25 @@ using comm::Bytes;
 enum class Protocol : std::uint8_t { McTcp, McUdp, FinsUdp, FinsTcp };
 const char* toString(Protocol protocol);
 
-enum class RequestKind : std::uint8_t { McRead, McWrite, McOther, FinsRead, FinsWrite, FinsEcho, FinsOther, NodeAddress };
+enum class RequestKind : std::uint8_t {
+  McRead,
+  McWrite,
+  McRandomRead,
+  McOther,
+  FinsRead,
+  FinsWrite,
+  FinsMultiRead,
+  FinsEcho,
+  FinsOther,
+  NodeAddress
+};
+
+// One word asked for by a random or multiple memory area read.
+struct ReadItem {
+  std::uint8_t area = 0;   // MC device code or FINS memory area code
+  std::uint32_t head = 0;  // MC device number or FINS word address
+  bool operator==(const ReadItem&) const = default;
+};
 
 // What the simulator saw of one request.
 struct RequestRecord {
@@ -47,6 +68,7 @@ struct RequestRecord {
   std::uint32_t head = 0;        // MC head device number or FINS word address
   std::uint16_t points = 0;      // MC device points or FINS items
   std::vector<std::uint16_t> data;  // words written
+  std::vector<ReadItem> items;      // McRandomRead (word points, then double-word points), FinsMultiRead
   std::optional<std::uint8_t> sid;  // FINS service ID
   std::uint8_t destinationNode = 0;  // FINS DA1 (NodeAddress: the server node)
   std::uint8_t sourceNode = 0;       // FINS SA1 (NodeAddress: the client node given)
@@ -98,6 +120,8 @@ struct HandlerContext {
   // FINS/TCP: the node address exchange is refused with this error code (an error notification,
   // command 3), as a PLC does whose connections or client nodes are all taken.
   std::optional<std::uint32_t> refusedNodeError = std::nullopt;
+  // False: the MC random read and the FINS multiple memory area read are refused as unknown commands.
+  bool multiRead = true;
 };
 
 struct Handled {
@@ -111,7 +135,8 @@ Handled handleRequest(Protocol protocol, ByteView request, HandlerContext& conte
 // Cuts a TCP byte stream into messages: MC requests (subheader 50 00, 9 + data length bytes) or
 // FINS/TCP messages ("FINS", 8 + length bytes). Bytes that cannot start a message are dropped until
 // one can, and a message announcing more than maxMessage bytes counts as junk, so a stream with junk
-// in it recovers and never holds more than maxMessage bytes.
+// in it recovers and never keeps more than maxMessage bytes of a message (consumed bytes are freed
+// once they are half the buffer).
 class StreamFramer {
  public:
   enum class Kind : std::uint8_t { Mc, FinsTcp };

@@ -326,6 +326,7 @@ Decision Simulator::Impl::handle(Protocol protocol, ByteView request, FinsTcpSes
     context.forcedEndCode = faults_.endCode;
     context.refusedNodeError = faults_.refusedNodeError;
   }
+  context.multiRead = !options_.noMultiRead;
   Handled handled = handleRequest(protocol, request, context);
   if (!handled.record) return {};
 

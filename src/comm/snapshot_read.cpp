@@ -1,0 +1,60 @@
+#include "comm/snapshot_read.h"
+
+namespace morvek::comm {
+
+std::optional<SnapshotRead> SnapshotRead::forMc(McMaker maker, std::span<const RowDevice> rows) {
+  SnapshotRead snapshot;
+  std::vector<McDevice> devices;
+  for (const RowDevice& row : rows) {
+    const auto device = parseMcDevice(maker, row.device);
+    if (!device || devices.size() == mc::kMaxRandomReadPoints) continue;
+    devices.push_back(*device);
+    snapshot.rows_.push_back(row.row);
+  }
+  auto request = buildMcRandomReadRequest(devices);
+  if (!request) return std::nullopt;
+  snapshot.request_ = std::move(*request);
+  return snapshot;
+}
+
+std::optional<SnapshotRead> SnapshotRead::forFins(FinsTransport transport, FinsRoute route, std::uint8_t sid,
+                                                  std::span<const RowDevice> rows) {
+  SnapshotRead snapshot;
+  snapshot.fins_ = true;
+  snapshot.transport_ = transport;
+  snapshot.sid_ = sid;
+  std::vector<std::uint16_t> addresses;
+  for (const RowDevice& row : rows) {
+    const auto address = finsWordAddress(row.device);
+    if (!address || addresses.size() == fins::kMaxMultiReadItems) continue;
+    addresses.push_back(*address);
+    snapshot.rows_.push_back(row.row);
+  }
+  auto request = buildFinsMultiReadRequest(transport, route, sid, addresses);
+  if (!request) return std::nullopt;
+  snapshot.request_ = std::move(*request);
+  return snapshot;
+}
+
+std::size_t SnapshotRead::replySize() const {
+  if (!fins_) return mc::kHeaderSize + 2 + 2 * rows_.size();
+  return finsFrameOffset(transport_) + 14 + 3 * rows_.size();
+}
+
+SnapshotWords SnapshotRead::read(ByteView reply) const {
+  SnapshotWords result;
+  if (fins_) {
+    FinsWordsReply words = checkFinsMultiReadReply(reply, transport_, sid_, rows_.size());
+    result.fault = words.fault;
+    result.endCode = words.endCode;
+    result.words = std::move(words.words);
+  } else {
+    McWordsReply words = checkMcWordsReply(reply, rows_.size());
+    result.fault = words.fault;
+    result.endCode = words.endCode;
+    result.words = std::move(words.words);
+  }
+  return result;
+}
+
+}  // namespace morvek::comm

@@ -1,0 +1,59 @@
+#pragma once
+// A snapshot read: every row a link serves read in one exchange, so the rows of one screen come
+// from one moment of the PLC. MC random read (0403) or FINS multiple memory area read (0104); the
+// reply gives each row its word. Pure: values and bytes in, bytes and values out. Any thread.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "comm/fins_frame.h"
+#include "comm/frame_bytes.h"
+#include "comm/mc_frame.h"
+
+namespace morvek::comm {
+
+// A row and the device text it shows.
+struct RowDevice {
+  int row = 0;
+  std::string device;
+};
+
+// What a snapshot reply gave: a word for every row read (in the order of rows()), or the fault.
+struct SnapshotWords {
+  ReplyFault fault = ReplyFault::Incomplete;
+  std::uint16_t endCode = 0;
+  std::vector<std::uint16_t> words;
+};
+
+class SnapshotRead {
+ public:
+  // The rows whose device text names a device of the maker, in the order given; a row whose text
+  // does not is left out (the caller marks it). No value when no row is left.
+  static std::optional<SnapshotRead> forMc(McMaker maker, std::span<const RowDevice> rows);
+  // Omron rows hold decimal CIO word addresses. The SID tells this snapshot's reply from a late one.
+  static std::optional<SnapshotRead> forFins(FinsTransport transport, FinsRoute route, std::uint8_t sid,
+                                             std::span<const RowDevice> rows);
+
+  const Bytes& request() const { return request_; }
+  // The rows read, in the order of the words of the reply.
+  const std::vector<int>& rows() const { return rows_; }
+  // The longest reply a complete answer can be (for a receive buffer).
+  std::size_t replySize() const;
+
+  // Strict: the reply must answer this very request with a success end code and one word a row.
+  SnapshotWords read(ByteView reply) const;
+
+ private:
+  SnapshotRead() = default;
+
+  bool fins_ = false;
+  FinsTransport transport_ = FinsTransport::Udp;
+  std::uint8_t sid_ = 0;
+  Bytes request_;
+  std::vector<int> rows_;
+};
+
+}  // namespace morvek::comm
