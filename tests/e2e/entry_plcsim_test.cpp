@@ -99,6 +99,8 @@ TEST_F(EntryPlcsimTest, BitSuffixPicksTheBitAndEntSetsItOnceTheNewDeviceIsRead) 
     ASSERT_TRUE(sim.setWord("W10", 0x0001));
     ASSERT_WAIT_EQ(wasRead(kCodeX, 0x40), true, 3000);
 
+    // A slow PLC keeps W10 unread until after the first ENT.
+    sim.setDelay(Millis(250));
     typeOver(f.TDB[5], "w10.a");
     QTest::keyClick(f.TDB[5], Qt::Key_Return);
     EXPECT_EQ(f.TDB[5]->text(), "W10");
@@ -112,6 +114,7 @@ TEST_F(EntryPlcsimTest, BitSuffixPicksTheBitAndEntSetsItOnceTheNewDeviceIsRead) 
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(sim.word("W10"), 0x0001);
 
+    sim.setDelay(Millis(0));
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     WAIT_EQ(sim.word("W10").value_or(0), std::uint16_t(0x0401), 3000);
     ASSERT_EQ(writes().size(), 1u);

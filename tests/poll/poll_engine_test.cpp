@@ -266,19 +266,24 @@ TEST_P(PollEngineTest, ABitOutputIsAppliedToTheWordThePlcHoldsAtTheWrite) {
         sim.clearRequests();
         state.WordWritePending = 1;
         state.Monitoring = 1;
+        // A read the thread had already begun when polling paused may land
+        // first on a loaded machine; the write is found wherever it is.
+        const auto isWrite = [](const RequestRecord& r) {
+            return r.kind == RequestKind::McWrite || r.kind == RequestKind::FinsWrite;
+        };
         ASSERT_TRUE(waitFor([&] {
             const auto log = sim.requests();
-            return std::any_of(log.begin(), log.end(), [](const RequestRecord& r) {
-                return r.kind == RequestKind::McWrite || r.kind == RequestKind::FinsWrite;
-            });
+            const auto at = std::find_if(log.begin(), log.end(), isWrite);
+            return at != log.end() && log.end() - at >= 2;
         }));
-        ASSERT_TRUE(waitFor([&] { return sim.requests().size() >= 3; }));
         EXPECT_EQ(sim.word(simWord), step.after);
         const auto log = sim.requests();
-        const std::size_t write = step.bit == 0 ? 0 : 1;
+        const std::size_t write = std::find_if(log.begin(), log.end(), isWrite) - log.begin();
         if (step.bit != 0) {
-            EXPECT_TRUE(log[0].kind == RequestKind::McRead || log[0].kind == RequestKind::FinsRead);
-            EXPECT_EQ(log[0].head, 7u) << "the word is read just before the write";
+            ASSERT_GE(write, 1u);
+            const RequestRecord& before = log[write - 1];
+            EXPECT_TRUE(before.kind == RequestKind::McRead || before.kind == RequestKind::FinsRead);
+            EXPECT_EQ(before.head, 7u) << "the word is read just before the write";
         }
         EXPECT_EQ(log[write].data, std::vector<std::uint16_t>{step.after});
         EXPECT_EQ(log[write + 1].head, 7u) << "and read back after it";
