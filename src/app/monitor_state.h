@@ -162,7 +162,15 @@ struct MonitorState {
     Flag ArrowOnDeviceField{0}, ArrowOnValueField{0};
     Flag OutputArmed{0};
     std::array<Flag, RowCount + 1> RowPicked{};
+    // An output shown before the PLC confirmed it: set by ENT and CR, ended
+    // on the window thread by the first read of the row made after the link
+    // took that write from the write slot (so a read already under way when
+    // ENT was pressed never ends it).
     std::array<Flag, RowCount + 1> RowValuePending{};
+    // Writes each row's link has taken from the write slot (window: read;
+    // links: counted), and the count the row's pending output waits for.
+    std::array<std::atomic<std::uint32_t>, RowCount + 1> RowWritesTaken{};
+    std::array<std::uint32_t, RowCount + 1> RowAwaitedWrite{};  // window thread
     std::array<Flag, RowCount + 1> RowWordInHistory{};
     QString HistoryLine;
     // Set by CR, emptied by ENT: "B<row>_<bit>" to switch off, "B<row>_<old value>" to restore.

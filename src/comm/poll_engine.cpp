@@ -305,10 +305,12 @@ std::optional<int> LinkPoller::nextRow() {
 std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
     RowSnapshot snap;
     // A panel that only monitors sends no write, whatever asked for one.
-    if (s_.MonitorOnly == 1) s_.WordWritePending = 0;
     const int pending = s_.WriteRow;
-    const bool writeHere = s_.WordWritePending == 1 && pending >= 1 && pending <= RowCount &&
-                           s_.linkOfRow(pending) == plc_ && s_.WordWritePending.exchange(0) == 1;
+    const bool pendingHere = pending >= 1 && pending <= RowCount && s_.linkOfRow(pending) == plc_;
+    if (s_.MonitorOnly == 1 && s_.WordWritePending.exchange(0) == 1 && pendingHere) ++s_.RowWritesTaken[pending];
+    const bool writeHere = s_.WordWritePending == 1 && pendingHere && s_.WordWritePending.exchange(0) == 1;
+    // Reads of the row from here on show what the PLC holds after this write.
+    if (writeHere) ++s_.RowWritesTaken[pending];
     const bool readBack = !writeHere && readBackRow_ != 0 && s_.linkOfRow(readBackRow_) == plc_;
     int row = 0;
     if (writeHere) row = pending;
@@ -671,6 +673,7 @@ LinkPoller::Outcome LinkPoller::applyFault(PassFault fault, int row) {
 
 void LinkPoller::handOver(int row, const QString& device, int value) {
     const QString text = QString::number(value);
+    bool unchanged = false;
     {
         std::lock_guard guard(s_.lock);
         // The row's value is now that of the device it shows, unless the
@@ -681,24 +684,22 @@ void LinkPoller::handOver(int row, const QString& device, int value) {
             s_.RowReadAtMs[row] = MonotonicMs();
         }
         known_[row] = KnownWord{true, device, static_cast<std::uint16_t>(value)};
-        if (value == s_.RowLastValue[row] && s_.RowValue[row] == text) {
-            // The PLC holds what the row shows: an output's read-back that
-            // confirms it ends the wait as much as one that changes it.
-            s_.RowValuePending[row] = 0;
-            return;
-        }
-        s_.RowValue[row] = text;
+        unchanged = value == s_.RowLastValue[row] && s_.RowValue[row] == text;
+        if (!unchanged) s_.RowValue[row] = text;
     }
-    s_.RowValuePending[row] = 0;
-    s_.RowLastValue[row] = value;
-    shared_.window.markValueField(row);
+    // An output waiting for its read-back hears of every read of its row,
+    // a read that confirms the value shown as much as one that changes it.
+    const bool outputWaits = s_.RowValuePending[row] == 1;
+    if (unchanged && !outputWaits) return;
+    if (!unchanged) {
+        s_.RowLastValue[row] = value;
+        shared_.window.markValueField(row);
+    }
     const QString bits = QString::fromStdString(comm::IntToBinText(static_cast<std::uint32_t>(value), 16));
-    {
-        std::lock_guard guard(s_.lock);
-        s_.LastPolledRow = row;
-        s_.RowBitsText = bits;
-    }
     shared_.window.showRowValue(row, value, bits);
+    // Ends the wait on the window thread, after the value is painted, and
+    // only if this read was made after the link took the awaited write.
+    if (outputWaits) shared_.window.endRowWait(row, s_.RowWritesTaken[row].load());
 }
 
 // ---------------------------------------------------------------------------

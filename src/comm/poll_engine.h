@@ -62,6 +62,10 @@ public:
     virtual void paintDeviceField(int row, std::uint32_t colour) = 0;
     // Queued: a write went out (or could not), with what the PLC answered.
     virtual void writeFinished(const WriteOutcome&) {}
+    // Asynchronous, after the row's showRowValue: the row was read when its
+    // link had taken `writesTaken` writes for it; an output waiting for a
+    // later write keeps waiting.
+    virtual void endRowWait(int /*row*/, std::uint32_t /*writesTaken*/) {}
 };
 
 class LinkPoller;

@@ -78,6 +78,10 @@ void FormPollWindow::writeFinished(const morvek::poll::WriteOutcome& outcome) {
     post([form = form_, outcome] { form->recordWrite(outcome); });
 }
 
+void FormPollWindow::endRowWait(int row, std::uint32_t writesTaken) {
+    post([form = form_, row, writesTaken] { form->EndRowWait(row, writesTaken); });
+}
+
 // ---------------------------------------------------------------------------
 // The thread
 // ---------------------------------------------------------------------------
@@ -134,6 +138,12 @@ void TForm2::ShowRowValue(int row, int value, const QString& bitsText, morvek::t
     }
     TD[row]->setText(QString());
     TD[row]->setText(QString::number(value));
+}
+
+void TForm2::EndRowWait(int row, std::uint32_t writesTaken) {
+    if (row < 1 || row > RowCount) return;
+    MonitorState& s = State();
+    if (writesTaken >= s.RowAwaitedWrite[row]) s.RowValuePending[row] = 0;
 }
 
 void TForm2::stopPollThread() {

@@ -29,6 +29,7 @@ public:
     void markValueField(int row) override;
     void paintDeviceField(int row, std::uint32_t colour) override;
     void writeFinished(const morvek::poll::WriteOutcome& outcome) override;
+    void endRowWait(int row, std::uint32_t writesTaken) override;
 
 private:
     // Runs the step on the window thread and waits for it, unless the thread is

@@ -186,6 +186,9 @@ public:
     void ShowRowValue(int row, int value, const QString& bitsText);
     // The same, with the time the poll thread read the value (kept in the row's trend).
     void ShowRowValue(int row, int value, const QString& bitsText, morvek::trend::TimePoint readAt);
+    // A read of the row made once its link had taken `writesTaken` writes for
+    // it ends the row's output wait if that includes the awaited write.
+    void EndRowWait(int row, std::uint32_t writesTaken);
 
     // ---------------------------------------------------------------------
     // Subsystem 3: device addresses, row device entry, row page store (src/grid)

@@ -113,8 +113,6 @@ TEST_P(WritesPairTest, AnOmronChannelOfOneDigitIsWrittenBesideAnMcPlc) {
     ASSERT_WAIT_EQ(f.State().RowValuePending[c.row].load(), 0, 3000);
 
     // CR takes it back on the same PLC.
-    GTEST_SKIP() << "open fault: CR's bit undo on an Omron PLC over FINS/UDP beside an MC PLC now and then ends "
-                    "with ENT pink and the bit still on";
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     ASSERT_WAIT_EQ(fins.word(cio).value_or(0), std::uint16_t(0x10), 3000);
     EXPECT_TRUE(f.FNames.isEmpty());
@@ -162,6 +160,36 @@ TEST_F(WritesUndoTest, CrBeforeTheReadBackUndoesAnOutputAlreadySent) {
     EXPECT_EQ(f.FNames, QStringList({"P1;D100:0"}));
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     ASSERT_WAIT_EQ(mc.word("D100").value_or(0), std::uint16_t(0x0100), 3000);
+    EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+// A read already on its way when ENT is pressed brings the old word back to
+// the row, but it was made before the write: the output still waits, and CR
+// undoes it rather than letting go of a pick whose write is about to go out.
+TEST_F(WritesUndoTest, AReadUnderWayAtEntDoesNotEndTheOutputsWait) {
+    TForm2& f = createWindow();
+    connectMitsubishi(f);
+    f.TDB[3]->setText("D100");
+    ASSERT_TRUE(mc.setWord("D100", 0x0100));
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    mc.setDelay(Millis(250));
+    mc.clearRequests();
+    ASSERT_WAIT_TRUE(!mc.requests().empty(), 3000);
+
+    QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_EQ(f.TD[3]->text(), QStringLiteral("257"));
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    ASSERT_EQ(writesTo(mc), 0u) << "the old word came from the read under way, not a read-back";
+    EXPECT_EQ(f.State().RowValuePending[3], 1);
+    EXPECT_EQ(f.BitButton[3][1]->fill(), C::ColorPink);
+
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    ASSERT_WAIT_TRUE(writesTo(mc) >= 2, 3000);
+    waitUntilSettled(f, 3);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    EXPECT_EQ(mc.word("D100").value_or(0xDEAD), 0x0100) << "the bit is off again in the PLC";
     EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
