@@ -85,6 +85,9 @@ void TForm2::ExplainUnwritableRow(int row) {
 
 namespace {
 
+const QString kPreviousOutputOnItsWay =
+    QStringLiteral("前の出力を PLC へ送信中です。送信が終わってからもう一度出力してください。");
+
 void showRowValue(TForm2& form, int row, int value) {
     form.TD[row]->setText(QString::number(value));
     SetRowValue(form.State(), row, QString::number(value));
@@ -301,6 +304,23 @@ void TForm2::BOKClick(QObject*) {
     if (s.OutputArmed == 0 && s.SelectedBit.isEmpty()) {
         if (!firstEmpty && !lastEmpty) s.Monitoring = 1;
         return;
+    }
+
+    // One write waits in the slot at a time: another output now would
+    // replace one the link has not sent yet, leaving its history line with
+    // nothing behind it. Only CR's undo of that same row may replace it (the
+    // PLC then keeps the word it had, as both together would leave it).
+    if (s.WordWritePending == 1 && s.OfflineMode == 0) {
+        const auto undoTag = ParseRowTag(!s.UndoBit.isEmpty() ? s.UndoBit : s.UndoWord);
+        if (!undoTag || undoTag->row != s.WriteRow) {
+            s.UndoBit.clear();
+            s.UndoWord.clear();
+            undoHistoryLine_.clear();
+            // Polling goes on, or the waiting write would never go out.
+            s.Monitoring = 1;
+            dialogs().showMessage(kPreviousOutputOnItsWay);
+            return;
+        }
     }
 
     std::optional<WriteIntent> intent;

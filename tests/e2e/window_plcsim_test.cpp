@@ -296,8 +296,9 @@ TEST_F(WindowPlcsimTest, SwitchingTheTransportDisconnects) {
     QTest::mouseClick(f.BK, Qt::LeftButton);
     EXPECT_EQ(f.State().Plc1Keyence, 1);
     EXPECT_FALSE(f.State().Link1.tcp());
-    ASSERT_WAIT_TRUE(reads().size() >= 3, 3000);
-    EXPECT_EQ(reads().back().protocol, morvek::plcsim::Protocol::McUdp);
+    // The reads over TCP before the switch are in the log too: the newest is over UDP.
+    ASSERT_WAIT_TRUE(!reads().empty() && reads().back().protocol == morvek::plcsim::Protocol::McUdp, 3000);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
 TEST_F(WindowPlcsimTest, ThePollThreadIsCreatedOnceAcrossReconnections) {

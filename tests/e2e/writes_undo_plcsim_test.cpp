@@ -194,6 +194,38 @@ TEST_F(WritesUndoTest, AReadUnderWayAtEntDoesNotEndTheOutputsWait) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
+// A second output while the first still waits for its PLC would replace it
+// unsent: it is refused with a message, and made by ENT once the first is out.
+TEST_F(WritesUndoTest, AnOutputWhileTheLastIsStillQueuedIsRefusedNotLost) {
+    TForm2& f = createWindow();
+    connectMitsubishi(f);
+    f.TDB[3]->setText("D100");
+    f.TDB[4]->setText("D101");
+    ASSERT_TRUE(mc.setWord("D100", 0x0100));
+    ASSERT_TRUE(mc.setWord("D101", 0x0000));
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    mc.setDelay(Millis(300));
+    mc.clearRequests();
+    ASSERT_WAIT_TRUE(!mc.requests().empty(), 3000);
+
+    QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    QTest::mouseClick(f.BitButton[4][1], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.at(0).startsWith(QStringLiteral("前の出力を PLC へ送信中です。")));
+    EXPECT_EQ(f.FNames, QStringList({"P1;D100:0"}));
+    waitUntilSettled(f, 3);
+    ASSERT_WAIT_EQ(mc.word("D100").value_or(0), std::uint16_t(0x0101), 3000);
+    EXPECT_EQ(mc.word("D101").value_or(0xDEAD), 0x0000);
+
+    mc.setDelay(Millis(0));
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(mc.word("D101").value_or(0), std::uint16_t(0x0001), 3000);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D101:0", "P1;D100:0"}));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
 // ---- Word entry by keys ----------------------------------------------------------
 
 TEST_F(WritesUndoTest, AValuePastOneWordIsRefusedAndAZeroIsWrittenUndoably) {

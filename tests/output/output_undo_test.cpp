@@ -195,6 +195,7 @@ TEST_F(OutputUndoTest, OutputsOnAFullDiskKeepTheHistoryFileAndSaySoOnce) {
     for (int row : {3, 4}) {
         QTest::mouseClick(bit(row, 1), Qt::LeftButton);
         QTest::mouseClick(form->BOK, Qt::LeftButton);
+        takeWrite();
         ASSERT_WAIT_EQ(saves, row - 2, 2000);
     }
     EXPECT_TRUE(form->FNames.contains("P1;D104:0"));
@@ -207,6 +208,7 @@ TEST_F(OutputUndoTest, TheHistoryFileAtShutdownHoldsTheLinesInForceNewestFirst) 
     form->TD[3]->setText("0");
     QTest::mouseClick(bit(3, 1), Qt::LeftButton);
     QTest::mouseClick(form->BOK, Qt::LeftButton);
+    takeWrite();
     handOver(3, 1);  // read back: the picked bit is on
     ASSERT_STREQ(colourName(bit(3, 1)->fill()), "Yellow");
     QTest::mouseClick(bit(4, 3), Qt::LeftButton);

@@ -64,6 +64,13 @@ protected:
         form->TD[row]->setText(QString::number(value));
     }
 
+    // The row's link takes the write waiting in the slot (there is no poll
+    // thread here): the slot is free for the next output.
+    void takeWrite() {
+        const int row = state().WriteRow;
+        if (state().WordWritePending.exchange(0) == 1 && row >= 1 && row <= RowCount) ++state().RowWritesTaken[row];
+    }
+
     StyledButton* bit(int row, int bitNumber) { return form->BitButton[row][bitNumber]; }
     std::uint32_t fillOf(const QString& name) { return styleOf(form->FindComponent(name))->fill(); }
     std::uint32_t strokeOf(const QString& name) { return styleOf(form->FindComponent(name))->stroke(); }
