@@ -332,7 +332,9 @@ void TForm2::BOKClick(QObject*) {
     if (!s.UndoBit.isEmpty() || !s.UndoWord.isEmpty()) {
         const UndoOutcome undo = undoOutput(*this, undoHistoryLine_, intent);
         if (undo == UndoOutcome::Waiting) {
+            // The undo is kept for the next ENT once the row's new device is read.
             RefreshHistoryMemo();
+            ExplainUnwritableRow(s.SelectedRow);
             return;
         }
         s.UndoBit.clear();

@@ -75,6 +75,29 @@ TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     EXPECT_EQ(state().WriteRow, 5);
 }
 
+// The row shows a device whose value is still the old device's: the undo
+// waits for ENT after the read, and says so instead of doing nothing.
+TEST_F(OutputUndoTest, AnUndoOnARowNotYetReadSaysSoAndIsMadeByTheNextEnt) {
+    setDevice(5, "D100");
+    form->TD[5]->setText("777");
+    setHistory({"P1;D100-1234"});
+    state().RowValueUnread[5] = 1;
+    cr();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("デバイスの値を読み込み中です。")));
+    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_EQ(form->FNames, QStringList({"P1;D100-1234"}));
+
+    state().RowValueUnread[5] = 0;
+    handOver(5, 777);
+    QTest::mouseClick(form->BOK, Qt::LeftButton);
+    EXPECT_EQ(form->TD[5]->text(), "1234");
+    EXPECT_TRUE(form->FNames.isEmpty());
+    EXPECT_EQ(state().WordWritePending, 1);
+    EXPECT_EQ(state().WriteRow, 5);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
 TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {
     form->TD[3]->setText("33");
     paint("B3_1", C::ColorBlue);
@@ -202,6 +225,8 @@ TEST_F(OutputUndoTest, OutputsOnAFullDiskKeepTheHistoryFileAndSaySoOnce) {
     ASSERT_EQ(dialogs.messages.size(), 1) << "the second failed save is not told again";
     EXPECT_TRUE(dialogs.messages[0].contains(historyPath()));
     EXPECT_EQ(readFile("FMorvekPLC2.txt"), before);
+    // The window saves again as it closes: it must close while `saves` lives.
+    destroyForm();
 }
 
 TEST_F(OutputUndoTest, TheHistoryFileAtShutdownHoldsTheLinesInForceNewestFirst) {
