@@ -251,7 +251,6 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     // The row's output waits for a read made after its link takes this write.
     s.RowAwaitedWrite[row] = s.RowWritesTaken[row] + 1;
     s.WordWritePending = 1;
-    form.recordTrendWrite(row, s.RowLastValue[row], value);
 }
 
 }  // namespace

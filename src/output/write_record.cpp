@@ -29,6 +29,13 @@ void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
     using Result = morvek::poll::WriteOutcome::Result;
     // A bit output whose word could not be read was not sent: nothing was written.
     if (outcome.result == Result::NotSent) return;
+    // The row's trend marks a write the PLC took, with the word as it was
+    // just before and as written, while the row still shows that device.
+    if (outcome.result == Result::Ok && outcome.row >= 1 && outcome.row <= RowCount &&
+        trendSourceOf(outcome.row).device == outcome.device) {
+        const int old = outcome.oldWord ? int(*outcome.oldWord) : State().RowLastValue[outcome.row].load();
+        recordTrendWrite(outcome.row, old, outcome.newWord);
+    }
     const WriteKind kind = outcome.undo ? WriteKind::Undo
                            : outcome.kind == morvek::poll::WriteOutcome::Kind::Bit ? WriteKind::Bit
                                                                                    : WriteKind::Word;

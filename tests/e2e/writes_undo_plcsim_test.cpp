@@ -12,6 +12,7 @@
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
 #include "support/qt_wait.h"
+#include "trend/trend_recorder.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -224,6 +225,35 @@ TEST_F(WritesUndoTest, AnOutputWhileTheLastIsStillQueuedIsRefusedNotLost) {
     ASSERT_WAIT_EQ(mc.word("D101").value_or(0), std::uint16_t(0x0001), 3000);
     EXPECT_EQ(f.FNames, QStringList({"P1;D101:0", "P1;D100:0"}));
     EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// The row's trend marks the writes the PLC took, with the word it held just
+// before and the word written; a write the PLC refused leaves no mark.
+TEST_F(WritesUndoTest, TheTrendMarksOnlyWritesThePlcTook) {
+    TForm2& f = createWindow();
+    connectMitsubishi(f);
+    f.TDB[3]->setText("D100");
+    ASSERT_TRUE(mc.setWord("D100", 0x0100));
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    const auto marks = [&] {
+        return f.trendRecorder().extract(3, morvek::trend::TimePoint{}).writes;
+    };
+
+    QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(mc.word("D100").value_or(0), std::uint16_t(0x0101), 3000);
+    ASSERT_WAIT_EQ(marks().size(), 1u, 3000);
+    EXPECT_EQ(marks()[0].oldValue, 0x0100);
+    EXPECT_EQ(marks()[0].newValue, 0x0101);
+    waitUntilSettled(f, 3);
+
+    mc.setReplyFault(morvek::plcsim::ReplyFaultMode::ErrorEndCode);
+    mc.clearRequests();
+    QTest::mouseClick(f.BitButton[3][2], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_TRUE(mc.requests().size() >= 2 && f.State().WordWritePending == 0, 3000);
+    EXPECT_EQ(mc.word("D100").value_or(0), 0x0101);
+    EXPECT_EQ(marks().size(), 1u);
 }
 
 // ---- Word entry by keys ----------------------------------------------------------
