@@ -1,6 +1,7 @@
 #include "comm/poll_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -125,6 +126,19 @@ public:
 
 private:
     enum class Outcome { Pause, NextPass };
+    // The last snapshot's request and the rows' verdicts, kept while the rows' devices, the maker and
+    // the route stay as they were: a cycle then builds nothing.
+    struct SnapshotPlan {
+        Maker maker = Maker::None;
+        bool tcp = false;
+        std::optional<std::pair<std::uint8_t, std::uint8_t>> route;  // FINS: PLC node, panel node
+        RowTable<bool> onLink{};    // the rows this link serves
+        RowTable<QString> devices;  // their texts
+        std::vector<int> rejected;  // texts the maker cannot poll
+        std::vector<int> unframed;  // devices no frame can carry
+        int firstRow = 0;           // the first row not rejected, 0 when none
+        std::optional<comm::SnapshotRead> read;
+    };
 
     bool gateOpen() const;
     void reopenIfAsked();
@@ -135,6 +149,13 @@ private:
     bool snapshotsOn() const;
     bool writeWaiting() const;
     Outcome serveSnapshot();
+    // The plan for the link's rows as they are now: the kept one, or a new one.
+    const SnapshotPlan& planSnapshot(Maker maker, bool tcp, const comm::LinkClients& clients,
+                                     const RowTable<bool>& onLink, const RowTable<QString>& devices);
+    // Hands over a snapshot's words: rows whose value stands are settled under one lock, a changed
+    // one is handed over as a row read hands it over.
+    void handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
+                       const std::vector<std::uint16_t>& words);
     Outcome serveWrite(RowSnapshot& snap, DecodedWrite plan);
     Outcome applyFault(PassFault fault, int row);
     ExchangeResult exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst);
@@ -185,6 +206,7 @@ private:
     enum class MultiRead : std::uint8_t { Untried, Works, NoAnswer, Refused };
     MultiRead multiRead_ = MultiRead::Untried;
     std::uint8_t snapshotSid_ = 0;  // FINS service ID of the last snapshot
+    std::optional<SnapshotPlan> snapshotPlan_;
 };
 
 // ---------------------------------------------------------------------------
@@ -444,56 +466,49 @@ bool LinkPoller::writeWaiting() const {
 LinkPoller::Outcome LinkPoller::serveSnapshot() {
     const Maker maker = makerOfLink(s_, plc_);
     const int other = plc_ == 1 ? 2 : 1;
-    std::vector<comm::RowDevice> rows;
-    std::array<QString, RowCount + 1> devices;
+    RowTable<bool> onLink{};
+    RowTable<QString> devices;
+    bool anyRow = false;
     for (int row = 1; row <= RowCount; ++row) {
-        if (s_.linkOfRow(row) != plc_) {
-            // A row routed to a link without a maker is polled by nobody: it carries no fault mark.
-            if (shared_.rowFaulty[row] != 0 && makerOfLink(s_, other) == Maker::None) markRowSound(row);
+        if (s_.linkOfRow(row) == plc_) {
+            onLink[row] = anyRow = true;
             continue;
         }
-        {
-            std::lock_guard guard(s_.lock);
-            devices[row] = s_.RowDevice[row];
-        }
-        // Only PLC1's rows have their digits checked, as the panel always did.
-        if (deviceTextRejected(devices[row], maker, plc_ == 1)) {
-            applyFault(PassFault::DeviceRejected, row);
-            continue;
-        }
-        rows.push_back(comm::RowDevice{row, devices[row].toStdString()});
+        // A row routed to a link without a maker is polled by nobody: it carries no fault mark.
+        if (shared_.rowFaulty[row] != 0 && makerOfLink(s_, other) == Maker::None) markRowSound(row);
     }
-    if (rows.empty()) return Outcome::Pause;
-
-    RowSnapshot snap;
+    if (!anyRow) return Outcome::Pause;
+    {
+        std::lock_guard guard(s_.lock);
+        for (int row = 1; row <= RowCount; ++row)
+            if (onLink[row]) devices[row] = s_.RowDevice[row];
+    }
     const comm::LinkIdentity id = link_.identity();
     const comm::LinkClients clients = link_.clients();
+    const SnapshotPlan& planned = planSnapshot(maker, id.tcp, clients, onLink, devices);
+    for (const int row : planned.rejected) applyFault(PassFault::DeviceRejected, row);
+    if (planned.firstRow == 0) return Outcome::Pause;
+
+    RowSnapshot snap;
     snap.host = id.host;
     snap.port = id.port;
-    snap.target.row = rows.front().row;
+    snap.target.row = planned.firstRow;
     snap.target.maker = maker;
     snap.target.tcp = id.tcp;
-    snap.target.device = devices[rows.front().row];
+    snap.target.device = devices[planned.firstRow];
     currentRow_ = snap.target.row;
     if (!(id.tcp ? clients.tcp != nullptr : clients.udp != nullptr))
         return applyFault(id.tcp ? PassFault::TcpLost : PassFault::UdpSendFailed, snap.target.row);
 
-    std::optional<comm::SnapshotRead> plan;
-    if (comm::isMcMaker(maker)) {
-        plan = comm::SnapshotRead::forMc(maker == Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi,
-                                         rows);
-    } else if (clients.route) {
+    // Rows no frame can carry are faulty, never wrapped into another device.
+    for (const int row : planned.unframed) applyFault(PassFault::NoFrame, row);
+    if (!snapshotPlan_->read) return Outcome::Pause;
+    comm::SnapshotRead* plan = &*snapshotPlan_->read;
+    if (maker == Maker::Omron) {
         // Service IDs 16..255: never a row's (0..15), and a late reply to the last snapshot is not this one's.
         snapshotSid_ = snapshotSid_ >= 0xFF || snapshotSid_ < 0x10 ? 0x10 : snapshotSid_ + 1;
-        plan = comm::SnapshotRead::forFins(id.tcp ? comm::FinsTransport::Tcp : comm::FinsTransport::Udp,
-                                           comm::FinsRoute{clients.route->plcNode, clients.route->panelNode},
-                                           snapshotSid_, rows);
+        plan->setSid(snapshotSid_);
     }
-    // Rows no frame can carry are faulty, never wrapped into another device.
-    for (const comm::RowDevice& row : rows)
-        if (!plan || std::find(plan->rows().begin(), plan->rows().end(), row.row) == plan->rows().end())
-            applyFault(PassFault::NoFrame, row.row);
-    if (!plan) return Outcome::Pause;
     if (s_.Monitoring == 0 || stopRequested()) return Outcome::NextPass;
 
     // No settle pause: every cycle is one exchange, and the input is emptied before each request.
@@ -527,12 +542,87 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     }
     multiRead_ = MultiRead::Works;
     if (plc_ == 1 && comm::isMcMaker(maker)) s_.McUdpNoReply = 0;
-    for (std::size_t i = 0; i < plan->rows().size(); ++i) {
-        const int row = plan->rows()[i];
-        markRowSound(row);
-        handOver(row, devices[row], words.words[i]);
-    }
+    for (const int row : plan->rows()) markRowSound(row);
+    handOverWords(plan->rows(), devices, words.words);
     return Outcome::Pause;
+}
+
+const LinkPoller::SnapshotPlan& LinkPoller::planSnapshot(Maker maker, bool tcp, const comm::LinkClients& clients,
+                                                         const RowTable<bool>& onLink,
+                                                         const RowTable<QString>& devices) {
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> route;
+    if (clients.route) route = std::pair{clients.route->plcNode, clients.route->panelNode};
+    if (snapshotPlan_ && snapshotPlan_->maker == maker && snapshotPlan_->tcp == tcp && snapshotPlan_->route == route) {
+        bool same = snapshotPlan_->onLink == onLink;
+        for (int row = 1; row <= RowCount && same; ++row) same = snapshotPlan_->devices[row] == devices[row];
+        if (same) return *snapshotPlan_;
+    }
+    SnapshotPlan plan;
+    plan.maker = maker;
+    plan.tcp = tcp;
+    plan.route = route;
+    plan.onLink = onLink;
+    plan.devices = devices;
+    std::vector<comm::RowDevice> rows;
+    for (int row = 1; row <= RowCount; ++row) {
+        if (!onLink[row]) continue;
+        // Only PLC1's rows have their digits checked, as the panel always did.
+        if (deviceTextRejected(devices[row], maker, plc_ == 1)) {
+            plan.rejected.push_back(row);
+            continue;
+        }
+        rows.push_back(comm::RowDevice{row, devices[row].toStdString()});
+    }
+    if (!rows.empty()) {
+        plan.firstRow = rows.front().row;
+        if (comm::isMcMaker(maker)) {
+            plan.read = comm::SnapshotRead::forMc(
+                maker == Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi, rows);
+        } else if (clients.route) {
+            plan.read = comm::SnapshotRead::forFins(tcp ? comm::FinsTransport::Tcp : comm::FinsTransport::Udp,
+                                                    comm::FinsRoute{clients.route->plcNode, clients.route->panelNode},
+                                                    0x10, rows);
+        }
+        for (const comm::RowDevice& row : rows)
+            if (!plan.read || std::find(plan.read->rows().begin(), plan.read->rows().end(), row.row) == plan.read->rows().end())
+                plan.unframed.push_back(row.row);
+    }
+    snapshotPlan_ = std::move(plan);
+    return *snapshotPlan_;
+}
+
+void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
+                               const std::vector<std::uint16_t>& words) {
+    const std::int64_t now = MonotonicMs();
+    std::array<bool, RowCount + 1> changed{};
+    {
+        std::lock_guard guard(s_.lock);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int row = rows[i];
+            const int value = words[i];
+            // The row's value is now that of the device it shows, unless the
+            // operator changed the device while this pass was reading.
+            if (s_.RowDevice[row] == devices[row]) {
+                s_.RowValueUnread[row] = 0;
+                s_.RowReadAtMs[row] = now;
+            }
+            KnownWord& known = known_[row];
+            known.valid = true;
+            if (known.device != devices[row]) known.device = devices[row];
+            known.word = static_cast<std::uint16_t>(value);
+            char text[8];
+            const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+            if (value == s_.RowLastValue[row] && s_.RowValue[row] == QLatin1String(text, end - text)) {
+                // The PLC holds what the row shows: an output's read-back that
+                // confirms it ends the wait as much as one that changes it.
+                s_.RowValuePending[row] = 0;
+                continue;
+            }
+            changed[row] = true;
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (changed[rows[i]]) handOver(rows[i], devices[rows[i]], words[i]);
 }
 
 // A write, then the row is read back at the next pass. A bit output reads the
