@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -497,6 +498,9 @@ struct UdpClient::Impl : Channel<udp::socket> {
   Millis receiveTimeout;
   std::optional<udp::endpoint> peer;  // where the socket is connected to: the PLC's address and port
   std::string peerHost;               // the host text that named it, so a repeat is not parsed again
+#ifdef _WIN32
+  Bytes wholeDatagram;  // receive() takes a datagram whole here first
+#endif
 
   Impl(std::size_t size, Millis timeout) : bufferSize(size), receiveTimeout(timeout) {}
 
@@ -569,11 +573,25 @@ Received UdpClient::receive() {
   }
   const auto deadline = Clock::now() + impl_->receiveTimeout;
   Bytes buffer(impl_->bufferSize);
+#ifdef _WIN32
+  // Windows reports a datagram longer than the buffer as an error and may give none of its bytes:
+  // it is received whole into room for the longest datagram, then cut.
+  impl_->wholeDatagram.resize(65536);
+  const std::span<std::uint8_t> into(impl_->wholeDatagram);
+#else
+  const std::span<std::uint8_t> into(buffer);  // the system cuts a longer datagram to the buffer
+#endif
   for (bool first = true;; first = false) {
     udp::endpoint sender;
     std::size_t got = 0;
     const Micros wait = first ? Micros(impl_->receiveTimeout) : remainingUntil(deadline);
-    const std::error_code result = impl_->receive(buffer.data(), buffer.size(), got, wait, &sender);
+    std::error_code result = impl_->receive(into.data(), into.size(), got, wait, &sender);
+#ifdef _WIN32
+    if (!result) {
+      got = std::min(got, buffer.size());
+      std::copy_n(into.begin(), got, buffer.begin());
+    }
+#endif
     if (impl_->aborted()) {
       received.status = IoStatus::Aborted;
       return received;
