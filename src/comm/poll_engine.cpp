@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -76,6 +77,7 @@ struct RowSnapshot {
     std::uint16_t port = 0;
     bool firstOfCycle = false;
     bool hasClient = false;  // the link holds a client of its transport
+    comm::LinkClients clients;  // the link's clients as the pass found them
     std::optional<WriteFields> write;
     std::optional<int> lastValue;
 };
@@ -163,6 +165,7 @@ private:
     void handOver(int row, const QString& device, int value);
     void markRowFaulty(int row);
     void markRowSound(int row);
+    void markRowsSound(std::span<const int> rows);
     void requestBokColour(std::uint32_t colour);
     void requestDeviceFieldColour(int row, std::uint32_t colour);
     void holdClient(const std::shared_ptr<comm::TcpClient>& client);
@@ -207,6 +210,8 @@ private:
     MultiRead multiRead_ = MultiRead::Untried;
     std::uint8_t snapshotSid_ = 0;  // FINS service ID of the last snapshot
     std::optional<SnapshotPlan> snapshotPlan_;
+    QString hostOfText_;     // the host whose text the UDP client was last given
+    std::string hostText_;
 };
 
 // ---------------------------------------------------------------------------
@@ -353,6 +358,7 @@ std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
     snap.target.tcp = id.tcp;
     snap.hasClient = id.tcp ? clients.tcp != nullptr : clients.udp != nullptr;
     if (clients.route) snap.target.route = comm::FinsRoute{clients.route->plcNode, clients.route->panelNode};
+    snap.clients = clients;
     std::lock_guard guard(s_.lock);
     snap.target.device = s_.RowDevice[row];
     if (s_.RowValue[row] == QString::number(s_.RowLastValue[row].load())) snap.lastValue = s_.RowLastValue[row].load();
@@ -496,6 +502,7 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     snap.target.maker = maker;
     snap.target.tcp = id.tcp;
     snap.target.device = devices[planned.firstRow];
+    snap.clients = clients;
     currentRow_ = snap.target.row;
     if (!(id.tcp ? clients.tcp != nullptr : clients.udp != nullptr))
         return applyFault(id.tcp ? PassFault::TcpLost : PassFault::UdpSendFailed, snap.target.row);
@@ -542,7 +549,7 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     }
     multiRead_ = MultiRead::Works;
     if (plc_ == 1 && comm::isMcMaker(maker)) s_.McUdpNoReply = 0;
-    for (const int row : plan->rows()) markRowSound(row);
+    markRowsSound(plan->rows());
     handOverWords(plan->rows(), devices, words.words);
     return Outcome::Pause;
 }
@@ -603,8 +610,8 @@ void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QStr
             // The row's value is now that of the device it shows, unless the
             // operator changed the device while this pass was reading.
             if (s_.RowDevice[row] == devices[row]) {
-                s_.RowValueUnread[row] = 0;
-                s_.RowReadAtMs[row] = now;
+                if (s_.RowValueUnread[row] != 0) s_.RowValueUnread[row] = 0;
+                s_.RowReadAtMs[row].store(now, std::memory_order_release);
             }
             KnownWord& known = known_[row];
             known.valid = true;
@@ -615,7 +622,7 @@ void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QStr
             if (value == s_.RowLastValue[row] && s_.RowValue[row] == QLatin1String(text, end - text)) {
                 // The PLC holds what the row shows: an output's read-back that
                 // confirms it ends the wait as much as one that changes it.
-                s_.RowValuePending[row] = 0;
+                if (s_.RowValuePending[row] != 0) s_.RowValuePending[row] = 0;
                 continue;
             }
             changed[row] = true;
@@ -693,7 +700,7 @@ LinkPoller::Outcome LinkPoller::serveWrite(RowSnapshot& snap, DecodedWrite plan)
 
 // One request and its reply on the link's client, TCP or UDP alike.
 ExchangeResult LinkPoller::exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst) {
-    const comm::LinkClients clients = link_.clients();
+    const comm::LinkClients& clients = snap.clients;
     const bool mc = comm::isMcMaker(snap.target.maker);
     if (snap.target.tcp) {
         holdClient(clients.tcp);
@@ -722,7 +729,11 @@ ExchangeResult LinkPoller::exchange(const Bytes& request, const RowSnapshot& sna
     if (!clients.udp) return {{}, PassFault::UdpSendFailed};
     // The send drops what came before it, so a late reply to an earlier
     // request never passes for this one's.
-    if (clients.udp->send(snap.host.toStdString(), snap.port, request) != comm::IoStatus::Ok)
+    if (snap.host != hostOfText_) {
+        hostOfText_ = snap.host;
+        hostText_ = snap.host.toStdString();
+    }
+    if (clients.udp->send(hostText_, snap.port, request) != comm::IoStatus::Ok)
         return {{}, PassFault::UdpSendFailed};
     comm::Received received = clients.udp->receive();
     if (received.bytes.empty()) return {{}, PassFault::UdpNoReply};
@@ -810,12 +821,17 @@ void LinkPoller::markRowFaulty(int row) {
     requestBokColour(MonitorState::ColorPink);
 }
 
-void LinkPoller::markRowSound(int row) {
-    shared_.rowFaulty[row] = 0;
-    requestDeviceFieldColour(row, MonitorState::ColorWhite);
+void LinkPoller::markRowSound(int row) { markRowsSound(std::span(&row, 1)); }
+
+void LinkPoller::markRowsSound(std::span<const int> rows) {
+    for (const int row : rows) {
+        if (shared_.rowFaulty[row] != 0) shared_.rowFaulty[row] = 0;
+        requestDeviceFieldColour(row, MonitorState::ColorWhite);
+    }
     // This link answers again: its name leaves ENT.
     int named = plc_;
-    if (shared_.captionLink.compare_exchange_strong(named, 0)) shared_.window.setBokCaption(QStringLiteral("ENT"));
+    if (shared_.captionLink.load() == plc_ && shared_.captionLink.compare_exchange_strong(named, 0))
+        shared_.window.setBokCaption(QStringLiteral("ENT"));
     if (s_.Plc1Lost == 0) return;
     for (int n = 1; n <= RowCount; ++n)
         if (shared_.rowFaulty[n] != 0) return;
