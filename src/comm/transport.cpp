@@ -11,8 +11,10 @@
 #include <asio.hpp>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #endif
@@ -98,11 +100,13 @@ bool runWithTimeout(asio::io_context& io, Clock::duration timeout, const bool& d
 }
 
 // One socket and its calls with time-outs: the part where the systems differ.
-//  - POSIX: the socket stays in blocking mode and a call waits inside the system, with SO_RCVTIMEO
-//    or SO_SNDTIMEO set to its time-out (set again only when the time-out changes). An exchange so
-//    costs the system calls that bare sockets cost: no reactor, no timer, no readiness round trip.
-//    abort() shuts the socket down, which ends a call in progress at once.
-//  - Windows: the socket is non-blocking; a call that would block waits for readiness in the
+//  - POSIX: the client owns the descriptor itself, outside any reactor (a socket registered with
+//    one costs every arriving datagram or segment a wake-up of the reactor's queue as well). The
+//    socket stays in blocking mode and a call waits inside the system, with SO_RCVTIMEO or
+//    SO_SNDTIMEO set to its time-out (set again only when the time-out changes). An exchange so
+//    costs the system calls that bare sockets cost: no reactor, no timer object, no readiness round
+//    trip. abort() shuts the socket down, which ends a call in progress at once.
+//  - Windows: an Asio socket, non-blocking; a call that would block waits for readiness in the
 //    client's io_context, which abort() stops.
 // Every error comes back as an error code; `timed_out` when the time-out passed.
 template <typename Socket>
@@ -110,35 +114,117 @@ struct Channel {
   using Endpoint = typename Socket::endpoint_type;
   static constexpr bool kDatagram = std::is_same_v<Socket, udp::socket>;
 
-  asio::io_context io;
-  Socket socket{io};
+  asio::io_context io;  // the TCP connect's wait; on Windows every wait
   AbortSwitch aborted;
-  // Guards the descriptor's life (open, close) against abort() from another thread.
+  // Guards the socket's life (open, close) against abort() from another thread.
   std::mutex lifeMutex;
-#ifndef _WIN32
+#ifdef _WIN32
+  Socket socket{io};
+#else
+  int fd = -1;
   Micros receiveTimeoutSet{0};  // as set on the socket; 0: none set yet
   Micros sendTimeoutSet{0};
 #endif
 
-  // The socket has just been opened or connected: sets the mode its calls need, and shuts it at
-  // once when an abort came meanwhile. Under lifeMutex.
-  void prepareOpened() {
-    std::error_code ignored;
+  bool isOpen() const {
 #ifdef _WIN32
-    socket.non_blocking(true, ignored);
+    return socket.is_open();
 #else
-    socket.native_non_blocking(false, ignored);
+    return fd >= 0;
+#endif
+  }
+
+#ifndef _WIN32
+  // Takes an open descriptor: blocking mode, no time-outs set yet, and shut at once when an abort
+  // came meanwhile. Under lifeMutex.
+  void adopt(int descriptor) {
+    fd = descriptor;
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     receiveTimeoutSet = sendTimeoutSet = Micros(0);
-    if (aborted()) ::shutdown(socket.native_handle(), SHUT_RDWR);
+    if (aborted()) ::shutdown(fd, SHUT_RDWR);
+  }
+#endif
+
+  // A connected TCP socket becomes the channel's.
+  std::error_code adoptConnected(tcp::socket& connected) {
+    std::error_code ec;
+    std::lock_guard guard(lifeMutex);
+#ifdef _WIN32
+    socket = std::move(connected);
+    socket.non_blocking(true, ec);
+#else
+    const int descriptor = connected.release(ec);
+    if (!ec) adopt(descriptor);
+#endif
+    return ec;
+  }
+
+  // A datagram socket of the protocol, bound to an ephemeral local port.
+  std::error_code openDatagram(const udp& protocol) {
+    std::lock_guard guard(lifeMutex);
+#ifdef _WIN32
+    std::error_code ec;
+    socket.open(protocol, ec);
+    if (!ec) socket.bind(udp::endpoint(protocol, 0), ec);
+    if (!ec) socket.non_blocking(true, ec);
+    if (ec) {
+      std::error_code ignored;
+      socket.close(ignored);
+    }
+    return ec;
+#else
+    const int descriptor = ::socket(protocol.family(), SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) return {errno, asio::error::get_system_category()};
+    const udp::endpoint local(protocol, 0);
+    if (::bind(descriptor, local.data(), static_cast<socklen_t>(local.size())) != 0) {
+      const std::error_code ec(errno, asio::error::get_system_category());
+      ::close(descriptor);
+      return ec;
+    }
+    adopt(descriptor);
+    return {};
+#endif
+  }
+
+  // The family of the open datagram socket.
+  bool openAs(const udp& protocol) const {
+#ifdef _WIN32
+    std::error_code ec;
+    const auto local = socket.local_endpoint(ec);
+    return !ec && local.protocol() == protocol;
+#else
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    return ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 && local.ss_family == protocol.family();
+#endif
+  }
+
+  std::error_code connectTo(const Endpoint& peer) {
+#ifdef _WIN32
+    std::error_code ec;
+    socket.connect(peer, ec);
+    return ec;
+#else
+    if (::connect(fd, peer.data(), static_cast<socklen_t>(peer.size())) != 0)
+      return {errno, asio::error::get_system_category()};
+    return {};
 #endif
   }
 
   void closeSocket() {
     std::lock_guard guard(lifeMutex);
+#ifdef _WIN32
     if (!socket.is_open()) return;
     std::error_code ignored;
     if constexpr (!kDatagram) socket.shutdown(Socket::shutdown_both, ignored);
     socket.close(ignored);
+#else
+    if (fd < 0) return;
+    if constexpr (!kDatagram) ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    fd = -1;
+#endif
   }
 
   void abort() {
@@ -146,7 +232,7 @@ struct Channel {
 #ifndef _WIN32
     std::lock_guard guard(lifeMutex);
     // Wakes a call blocked in the system: a receive returns end of stream, a send fails.
-    if (socket.is_open()) ::shutdown(socket.native_handle(), SHUT_RDWR);
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 #endif
   }
 
@@ -160,7 +246,7 @@ struct Channel {
     timeval tv{};
     tv.tv_sec = static_cast<decltype(tv.tv_sec)>(timeout.count() / 1000000);
     tv.tv_usec = static_cast<decltype(tv.tv_usec)>(timeout.count() % 1000000);
-    if (::setsockopt(socket.native_handle(), SOL_SOCKET, option, &tv, sizeof tv) != 0)
+    if (::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) != 0)
       return {errno, asio::error::get_system_category()};
     set = timeout;
     return {};
@@ -172,10 +258,10 @@ struct Channel {
       ssize_t n;
       if (from) {
         socklen_t length = static_cast<socklen_t>(from->capacity());
-        n = ::recvfrom(socket.native_handle(), data, size, flags, from->data(), &length);
+        n = ::recvfrom(fd, data, size, flags, from->data(), &length);
         if (n >= 0) from->resize(length);
       } else {
-        n = ::recv(socket.native_handle(), data, size, flags);
+        n = ::recv(fd, data, size, flags);
       }
       if (n >= 0) {
         got = static_cast<std::size_t>(n);
@@ -247,7 +333,7 @@ struct Channel {
       const Micros wait = left();
       if (wait <= Micros(0)) return asio::error::timed_out;
       if (const std::error_code ec = setTimeout(SO_SNDTIMEO, sendTimeoutSet, wait)) return ec;
-      const ssize_t n = ::send(socket.native_handle(), data + sent, size - sent, kNoSignal);
+      const ssize_t n = ::send(fd, data + sent, size - sent, kNoSignal);
       if (n >= 0) {
         sent += static_cast<std::size_t>(n);
         continue;
@@ -334,42 +420,34 @@ IoStatus TcpClient::connect(std::string_view host, std::uint16_t port, Millis ti
   if (impl_->aborted()) return IoStatus::Aborted;
   const auto address = parseHost(host);
   if (!address) return IoStatus::ConnectFailed;
+  // The connect waits in the io_context (the only wait it has on POSIX); the connected socket then
+  // becomes the client's.
+  tcp::socket connecting(impl_->io);
   std::error_code result;
   bool done = false;
-  {
-    std::lock_guard guard(impl_->lifeMutex);
-    std::error_code opened;
-    impl_->socket.open(address->is_v4() ? tcp::v4() : tcp::v6(), opened);
-    if (opened) return IoStatus::ConnectFailed;
-  }
-  impl_->socket.async_connect(tcp::endpoint(*address, port), [&](const std::error_code& ec) {
+  connecting.async_connect(tcp::endpoint(*address, port), [&](const std::error_code& ec) {
     result = ec;
     done = true;
   });
-  const bool inTime = runWithTimeout(impl_->io, timeout, done, impl_->aborted, [this] { impl_->closeSocket(); });
-  if (impl_->aborted()) {
-    close();
-    return IoStatus::Aborted;
-  }
-  if (!inTime && (result == asio::error::operation_aborted || !result)) {
-    close();
-    return IoStatus::Timeout;
-  }
+  const bool inTime = runWithTimeout(impl_->io, timeout, done, impl_->aborted, [&] {
+    std::error_code ignored;
+    connecting.close(ignored);
+  });
+  if (impl_->aborted()) return IoStatus::Aborted;
+  if (!inTime && (result == asio::error::operation_aborted || !result)) return IoStatus::Timeout;
   if (result) {
-    close();
     const IoStatus status = statusOf(result);
     return status == IoStatus::Timeout ? IoStatus::Timeout : IoStatus::ConnectFailed;
   }
   std::error_code ignored;
-  impl_->socket.set_option(tcp::no_delay(true), ignored);
-  std::lock_guard guard(impl_->lifeMutex);
-  impl_->prepareOpened();
-  return IoStatus::Ok;
+  connecting.set_option(tcp::no_delay(true), ignored);
+  if (impl_->adoptConnected(connecting)) return IoStatus::Error;
+  return impl_->aborted() ? IoStatus::Aborted : IoStatus::Ok;
 }
 
 IoStatus TcpClient::write(ByteView bytes, Millis timeout) {
   if (impl_->aborted()) return IoStatus::Aborted;
-  if (!impl_->socket.is_open()) return IoStatus::Closed;
+  if (!impl_->isOpen()) return IoStatus::Closed;
   const std::error_code ec = impl_->send(bytes.data(), bytes.size(), timeout);
   if (impl_->aborted()) return IoStatus::Aborted;
   return statusOf(ec);
@@ -381,7 +459,7 @@ Received TcpClient::readAvailable(Millis timeout) {
     received.status = IoStatus::Aborted;
     return received;
   }
-  if (!impl_->socket.is_open()) {
+  if (!impl_->isOpen()) {
     received.status = IoStatus::Closed;
     return received;
   }
@@ -407,7 +485,7 @@ Received TcpClient::readExact(std::size_t count, Millis timeout) {
     received.status = IoStatus::Aborted;
     return received;
   }
-  if (!impl_->socket.is_open()) {
+  if (!impl_->isOpen()) {
     received.status = IoStatus::Closed;
     return received;
   }
@@ -433,7 +511,7 @@ Received TcpClient::readExact(std::size_t count, Millis timeout) {
 }
 
 std::size_t TcpClient::discardInput() {
-  if (!impl_->socket.is_open()) return 0;
+  if (!impl_->isOpen()) return 0;
   Bytes dropped;
   impl_->drain(dropped, kMaxDrain);
   return dropped.size();
@@ -465,7 +543,7 @@ bool TcpClient::sendsSurplus() const { return impl_->surplusScore >= kSurplusFau
 
 void TcpClient::close() { impl_->closeSocket(); }
 
-bool TcpClient::isOpen() const { return impl_->socket.is_open(); }
+bool TcpClient::isOpen() const { return impl_->isOpen(); }
 
 void TcpClient::abort() { impl_->abort(); }
 
@@ -505,22 +583,12 @@ struct UdpClient::Impl : Channel<udp::socket> {
   Impl(std::size_t size, Millis timeout) : bufferSize(size), receiveTimeout(timeout) {}
 
   IoStatus openFor(const udp& protocol) {
-    std::error_code ec;
-    if (socket.is_open()) {
-      if (socket.local_endpoint(ec).protocol() == protocol && !ec) return IoStatus::Ok;
+    if (isOpen()) {
+      if (openAs(protocol)) return IoStatus::Ok;
       closeSocket();
     }
     peer.reset();
-    std::lock_guard guard(lifeMutex);
-    socket.open(protocol, ec);
-    if (!ec) socket.bind(udp::endpoint(protocol, 0), ec);
-    if (ec) {
-      std::error_code ignored;
-      socket.close(ignored);
-      return IoStatus::Error;
-    }
-    prepareOpened();
-    return IoStatus::Ok;
+    return openDatagram(protocol) ? IoStatus::Error : IoStatus::Ok;
   }
 };
 
@@ -529,13 +597,13 @@ UdpClient::UdpClient(std::size_t receiveBufferSize, Millis receiveTimeout)
 UdpClient::~UdpClient() { close(); }
 
 IoStatus UdpClient::open() {
-  if (impl_->socket.is_open()) return IoStatus::Ok;
+  if (impl_->isOpen()) return IoStatus::Ok;
   return impl_->openFor(udp::v4());
 }
 
 IoStatus UdpClient::send(std::string_view host, std::uint16_t port, ByteView bytes) {
   if (impl_->aborted()) return IoStatus::Aborted;
-  if (!impl_->peer || !impl_->socket.is_open() || impl_->peer->port() != port || impl_->peerHost != host) {
+  if (!impl_->peer || !impl_->isOpen() || impl_->peer->port() != port || impl_->peerHost != host) {
     const auto address = parseHost(host);
     if (!address) return IoStatus::Error;
     const udp::endpoint destination(*address, port);
@@ -543,9 +611,7 @@ IoStatus UdpClient::send(std::string_view host, std::uint16_t port, ByteView byt
     if (opened != IoStatus::Ok) return opened;
     // A connected socket takes datagrams from the PLC's address and port only: a reply from
     // anywhere else is never believed.
-    std::error_code ec;
-    impl_->socket.connect(destination, ec);
-    if (ec) {
+    if (impl_->connectTo(destination)) {
       impl_->peer.reset();
       return IoStatus::Error;
     }
@@ -567,7 +633,7 @@ Received UdpClient::receive() {
     received.status = IoStatus::Aborted;
     return received;
   }
-  if (!impl_->socket.is_open()) {
+  if (!impl_->isOpen()) {
     received.status = IoStatus::Closed;
     return received;
   }
@@ -619,7 +685,7 @@ Received UdpClient::receive() {
 }
 
 std::size_t UdpClient::discardInput() {
-  if (!impl_->socket.is_open()) return 0;
+  if (!impl_->isOpen()) return 0;
   std::array<std::uint8_t, 2048> sink;  // scratch: never read
   std::size_t dropped = 0;
   while (dropped < 1000) {
@@ -640,7 +706,7 @@ void UdpClient::close() {
   impl_->peer.reset();
 }
 
-bool UdpClient::isOpen() const { return impl_->socket.is_open(); }
+bool UdpClient::isOpen() const { return impl_->isOpen(); }
 
 void UdpClient::abort() { impl_->abort(); }
 
