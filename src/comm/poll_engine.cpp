@@ -44,6 +44,11 @@ bool deviceTextRejected(const QString& device, Maker maker, bool checkDigits) {
     return decimal && !allDigits(rest);
 }
 
+// Equal texts, at once when both share one buffer (a copy of the other, as the kept texts are).
+bool sameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 Maker makerOfLink(const MonitorState& s, int plc) { return plc == 2 ? grid::Plc2Maker(s) : grid::Plc1Maker(s); }
 
 // What can go wrong in a pass, and what each fault does beyond marking its
@@ -101,6 +106,7 @@ public:
 
     void run() {
         while (!stopRequested()) runGuardedPass();
+        releaseClients();
     }
     void runGuardedPass();
     void runPass();
@@ -121,10 +127,7 @@ public:
         }
         s_.Wake.cv.notify_all();
     }
-    bool stopRequested() const {
-        std::lock_guard guard(s_.Wake.mutex);
-        return stop_;
-    }
+    bool stopRequested() const { return stop_.load(); }
 
 private:
     enum class Outcome { Pause, NextPass };
@@ -152,12 +155,14 @@ private:
     bool writeWaiting() const;
     Outcome serveSnapshot();
     // The plan for the link's rows as they are now: the kept one, or a new one.
-    const SnapshotPlan& planSnapshot(Maker maker, bool tcp, const comm::LinkClients& clients,
-                                     const RowTable<bool>& onLink, const RowTable<QString>& devices);
+    void planSnapshot(Maker maker, bool tcp, std::optional<std::pair<std::uint8_t, std::uint8_t>> route,
+                      const RowTable<bool>& onLink, const RowTable<QString>& devices);
     // Hands over a snapshot's words: rows whose value stands are settled under one lock, a changed
     // one is handed over as a row read hands it over.
     void handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
                        const std::vector<std::uint16_t>& words);
+    // Whether the row's value field holds the value's text. Under the record's lock.
+    bool showsValue(int row, int value) const;
     Outcome serveWrite(RowSnapshot& snap, DecodedWrite plan);
     Outcome applyFault(PassFault fault, int row);
     ExchangeResult exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst);
@@ -183,10 +188,15 @@ private:
     const bool reportsTcpLoss_;
 
     // (s_.Wake.mutex)
-    bool stop_ = false;
-    bool wakeWrite_ = false;
+    // Set under the lock (the waits' predicates read them there); read without it elsewhere.
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> wakeWrite_{false};
+    // The clients the link's passes use, so a stop can abort them. Written by this link's poll
+    // thread only, which may read them without the lock; kept from pass to pass while the
+    // connection stands, released when it changes or the link goes idle.
     std::shared_ptr<comm::TcpClient> tcpInUse_;
     std::shared_ptr<comm::UdpClient> udpInUse_;
+    int heldGeneration_ = -1;  // the connection the held clients belong to
 
     // This link's poll thread only.
     int passGeneration_ = 0;
@@ -210,6 +220,10 @@ private:
     MultiRead multiRead_ = MultiRead::Untried;
     std::uint8_t snapshotSid_ = 0;  // FINS service ID of the last snapshot
     std::optional<SnapshotPlan> snapshotPlan_;
+    // The text this link last put into each row's value field, and its value: while the field
+    // still holds that very text, it shows that value.
+    RowTable<QString> shownText_;
+    RowTable<int> shownValue_{};
     QString hostOfText_;     // the host whose text the UDP client was last given
     std::string hostText_;
 };
@@ -219,18 +233,30 @@ private:
 // ---------------------------------------------------------------------------
 
 void LinkPoller::holdClient(const std::shared_ptr<comm::TcpClient>& client) {
-    std::lock_guard guard(s_.Wake.mutex);
-    tcpInUse_ = client;
-    if (stop_ && client) client->abort();
+    if (client == tcpInUse_) return;
+    std::shared_ptr<comm::TcpClient> old = client;
+    {
+        std::lock_guard guard(s_.Wake.mutex);
+        tcpInUse_.swap(old);
+        heldGeneration_ = passGeneration_;
+        if (stop_ && client) client->abort();
+    }
+    // The client given up is released outside the lock.
 }
 
 void LinkPoller::holdClient(const std::shared_ptr<comm::UdpClient>& client) {
-    std::lock_guard guard(s_.Wake.mutex);
-    udpInUse_ = client;
-    if (stop_ && client) client->abort();
+    if (client == udpInUse_) return;
+    std::shared_ptr<comm::UdpClient> old = client;
+    {
+        std::lock_guard guard(s_.Wake.mutex);
+        udpInUse_.swap(old);
+        heldGeneration_ = passGeneration_;
+        if (stop_ && client) client->abort();
+    }
 }
 
 void LinkPoller::releaseClients() {
+    if (!tcpInUse_ && !udpInUse_) return;
     std::shared_ptr<comm::TcpClient> tcp;
     std::shared_ptr<comm::UdpClient> udp;
     {
@@ -243,6 +269,11 @@ void LinkPoller::releaseClients() {
 }
 
 bool LinkPoller::sleepFor(Millis duration) {
+    if (duration.count() <= 0) {
+        // No pause (scan time 0): a write's wake is consumed, nothing waited for.
+        if (wakeWrite_.load()) wakeWrite_ = false;
+        return !stop_;
+    }
     std::unique_lock guard(s_.Wake.mutex);
     if (duration.count() > 0) s_.Wake.cv.wait_for(guard, duration, [this] { return stop_ || wakeWrite_; });
     wakeWrite_ = false;
@@ -265,7 +296,8 @@ void LinkPoller::idle(std::uint64_t seen) {
 void LinkPoller::runGuardedPass() {
     try {
         runPass();
-        releaseClients();
+        // A client a maker button has replaced is released after the pass that held it.
+        if (heldGeneration_ != link_.generation) releaseClients();
         return;
     } catch (...) {
     }
@@ -391,6 +423,7 @@ void LinkPoller::runPass() {
     }
     reopenIfAsked();
     if (!gateOpen()) {
+        releaseClients();
         idle(seen);
         return;
     }
@@ -404,6 +437,7 @@ void LinkPoller::runPass() {
     }
     std::optional<RowSnapshot> snap = takeSnapshot();
     if (!snap) {
+        releaseClients();
         idle(seen);  // no row is routed to this link
         return;
     }
@@ -484,14 +518,24 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
         if (shared_.rowFaulty[row] != 0 && makerOfLink(s_, other) == Maker::None) markRowSound(row);
     }
     if (!anyRow) return Outcome::Pause;
-    {
-        std::lock_guard guard(s_.lock);
-        for (int row = 1; row <= RowCount; ++row)
-            if (onLink[row]) devices[row] = s_.RowDevice[row];
-    }
     const comm::LinkIdentity id = link_.identity();
     const comm::LinkClients clients = link_.clients();
-    const SnapshotPlan& planned = planSnapshot(maker, id.tcp, clients, onLink, devices);
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> route;
+    if (clients.route) route = std::pair{clients.route->plcNode, clients.route->panelNode};
+    // The kept plan stands while the rows show the texts it was made for; only then are they copied.
+    bool planStands = snapshotPlan_ && snapshotPlan_->maker == maker && snapshotPlan_->tcp == id.tcp &&
+                      snapshotPlan_->route == route && snapshotPlan_->onLink == onLink;
+    {
+        std::lock_guard guard(s_.lock);
+        for (int row = 1; row <= RowCount && planStands; ++row)
+            planStands = !onLink[row] || sameText(s_.RowDevice[row], snapshotPlan_->devices[row]);
+        if (!planStands)
+            for (int row = 1; row <= RowCount; ++row)
+                if (onLink[row]) devices[row] = s_.RowDevice[row];
+    }
+    if (!planStands) planSnapshot(maker, id.tcp, route, onLink, devices);
+    const SnapshotPlan& planned = *snapshotPlan_;
+    const RowTable<QString>& rowDevices = planned.devices;
     for (const int row : planned.rejected) applyFault(PassFault::DeviceRejected, row);
     if (planned.firstRow == 0) return Outcome::Pause;
 
@@ -501,7 +545,7 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     snap.target.row = planned.firstRow;
     snap.target.maker = maker;
     snap.target.tcp = id.tcp;
-    snap.target.device = devices[planned.firstRow];
+    snap.target.device = rowDevices[planned.firstRow];
     snap.clients = clients;
     currentRow_ = snap.target.row;
     if (!(id.tcp ? clients.tcp != nullptr : clients.udp != nullptr))
@@ -550,20 +594,12 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     multiRead_ = MultiRead::Works;
     if (plc_ == 1 && comm::isMcMaker(maker)) s_.McUdpNoReply = 0;
     markRowsSound(plan->rows());
-    handOverWords(plan->rows(), devices, words.words);
+    handOverWords(plan->rows(), rowDevices, words.words);
     return Outcome::Pause;
 }
 
-const LinkPoller::SnapshotPlan& LinkPoller::planSnapshot(Maker maker, bool tcp, const comm::LinkClients& clients,
-                                                         const RowTable<bool>& onLink,
-                                                         const RowTable<QString>& devices) {
-    std::optional<std::pair<std::uint8_t, std::uint8_t>> route;
-    if (clients.route) route = std::pair{clients.route->plcNode, clients.route->panelNode};
-    if (snapshotPlan_ && snapshotPlan_->maker == maker && snapshotPlan_->tcp == tcp && snapshotPlan_->route == route) {
-        bool same = snapshotPlan_->onLink == onLink;
-        for (int row = 1; row <= RowCount && same; ++row) same = snapshotPlan_->devices[row] == devices[row];
-        if (same) return *snapshotPlan_;
-    }
+void LinkPoller::planSnapshot(Maker maker, bool tcp, std::optional<std::pair<std::uint8_t, std::uint8_t>> route,
+                              const RowTable<bool>& onLink, const RowTable<QString>& devices) {
     SnapshotPlan plan;
     plan.maker = maker;
     plan.tcp = tcp;
@@ -585,17 +621,25 @@ const LinkPoller::SnapshotPlan& LinkPoller::planSnapshot(Maker maker, bool tcp, 
         if (comm::isMcMaker(maker)) {
             plan.read = comm::SnapshotRead::forMc(
                 maker == Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi, rows);
-        } else if (clients.route) {
+        } else if (route) {
             plan.read = comm::SnapshotRead::forFins(tcp ? comm::FinsTransport::Tcp : comm::FinsTransport::Udp,
-                                                    comm::FinsRoute{clients.route->plcNode, clients.route->panelNode},
-                                                    0x10, rows);
+                                                    comm::FinsRoute{route->first, route->second}, 0x10, rows);
         }
         for (const comm::RowDevice& row : rows)
             if (!plan.read || std::find(plan.read->rows().begin(), plan.read->rows().end(), row.row) == plan.read->rows().end())
                 plan.unframed.push_back(row.row);
     }
     snapshotPlan_ = std::move(plan);
-    return *snapshotPlan_;
+}
+
+bool LinkPoller::showsValue(int row, int value) const {
+    const QString& field = s_.RowValue[row];
+    if (value == shownValue_[row] && !shownText_[row].isNull() && field.constData() == shownText_[row].constData() &&
+        field.size() == shownText_[row].size())
+        return true;
+    char text[8];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    return field == QLatin1String(text, end - text);
 }
 
 void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
@@ -609,17 +653,15 @@ void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QStr
             const int value = words[i];
             // The row's value is now that of the device it shows, unless the
             // operator changed the device while this pass was reading.
-            if (s_.RowDevice[row] == devices[row]) {
+            if (sameText(s_.RowDevice[row], devices[row])) {
                 if (s_.RowValueUnread[row] != 0) s_.RowValueUnread[row] = 0;
                 s_.RowReadAtMs[row].store(now, std::memory_order_release);
             }
             KnownWord& known = known_[row];
             known.valid = true;
-            if (known.device != devices[row]) known.device = devices[row];
+            if (!sameText(known.device, devices[row])) known.device = devices[row];
             known.word = static_cast<std::uint16_t>(value);
-            char text[8];
-            const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-            if (value == s_.RowLastValue[row] && s_.RowValue[row] == QLatin1String(text, end - text)) {
+            if (value == s_.RowLastValue[row] && showsValue(row, value)) {
                 // The PLC holds what the row shows: an output's read-back that
                 // confirms it ends the wait as much as one that changes it.
                 if (s_.RowValuePending[row] != 0) s_.RowValuePending[row] = 0;
@@ -789,6 +831,8 @@ void LinkPoller::handOver(int row, const QString& device, int value) {
             return;
         }
         s_.RowValue[row] = text;
+        shownText_[row] = text;
+        shownValue_[row] = value;
     }
     s_.RowValuePending[row] = 0;
     s_.RowLastValue[row] = value;
