@@ -339,10 +339,10 @@ void LinkPoller::reopenIfAsked() {
     options.holdTcp = [this](const std::shared_ptr<comm::TcpClient>& c) { holdClient(c); };
     options.holdUdp = [this](const std::shared_ptr<comm::UdpClient>& c) { holdClient(c); };
     comm::ConnectResult result = comm::connectLink(id, options);
-    // A maker button replaced the connection meanwhile: its clients stay.
-    if (link_.generation != passGeneration_) return;
-    // Errors are left for the first exchange to find: it reports the loss.
-    if (auto* clients = std::get_if<comm::LinkClients>(&result)) link_.setClients(std::move(*clients));
+    // Errors are left for the first exchange to find: it reports the loss. A maker button that
+    // dropped or replaced the connection meanwhile keeps its own clients (or none).
+    if (auto* clients = std::get_if<comm::LinkClients>(&result))
+        link_.setClientsOf(passGeneration_, std::move(*clients));
 }
 
 std::optional<int> LinkPoller::nextRow() {
