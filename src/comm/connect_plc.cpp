@@ -310,7 +310,6 @@ PageTable<QString>* TForm2::pageSetOf(Maker maker) {
 
 void TForm2::disconnectMaker(const MakerRole& role, Maker pressed) {
     MonitorState& s = State();
-    s.link(role.plc).setClients({});
     if (role.ownsRows) {
         // PLC1's rows are kept in page 1 of its maker's set.
         for (int n = 1; n <= RowCount; ++n) {
@@ -327,6 +326,12 @@ void TForm2::disconnectMaker(const MakerRole& role, Maker pressed) {
         makerFlag(role.plc, m) = 0;
         ChangeFillColor(QString::fromLatin1(makerCode(m)) + role.suffix, MonitorState::ColorGrey, 0);
     }
+    // Only now, with no maker left, the clients go: a pass that began before the flags fell (and may
+    // be opening clients of its own) belongs to an older generation and installs none of them.
+    comm::PlcLink& link = s.link(role.plc);
+    link.reopenRequested = 0;
+    ++link.generation;
+    link.setClients({});
     if (!role.ownsRows) {
         RefreshRouteButtons();
         return;

@@ -31,6 +31,7 @@ inline constexpr std::uint32_t kTcpCommandNodeReply = 1;    // node address data
 inline constexpr std::uint32_t kTcpCommandFrame = 2;        // FINS frame send
 inline constexpr std::size_t kTcpHeaderSize = 16;
 inline constexpr std::size_t kHeaderSize = 10;  // ICF .. SID
+inline constexpr std::size_t kSidOffset = 9;    // in the frame
 inline constexpr std::size_t kReadFrameSize = 18;
 inline constexpr std::size_t kWriteFrameSize = 20;
 inline constexpr std::size_t kNodeRequestSize = 20;

@@ -183,6 +183,16 @@ void PlcLink::setClients(LinkClients clients) {
     // The old clients go here, outside the lock (a pass may still hold them).
 }
 
+bool PlcLink::setClientsOf(std::int32_t connectionGeneration, LinkClients clients) {
+    LinkClients old;
+    {
+        std::lock_guard guard(lock_);
+        if (generation.load() != connectionGeneration) return false;
+        old = std::exchange(clients_, std::move(clients));
+    }
+    return true;
+}
+
 LinkClients PlcLink::takeClients() {
     std::lock_guard guard(lock_);
     return std::exchange(clients_, LinkClients{});

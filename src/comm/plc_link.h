@@ -121,6 +121,10 @@ public:
 
     LinkClients clients() const;
     void setClients(LinkClients clients);
+    // Sets the clients only while the connection is still of that generation, as one step: whoever
+    // drops or replaces the connection counts the generation up before touching the clients, so
+    // clients opened for a connection that has gone meanwhile are never left behind. False then.
+    bool setClientsOf(std::int32_t connectionGeneration, LinkClients clients);
     // The clients, handed to the caller; the link holds none afterwards.
     LinkClients takeClients();
 

@@ -1,7 +1,9 @@
 #include "comm/poll_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -42,6 +44,11 @@ bool deviceTextRejected(const QString& device, Maker maker, bool checkDigits) {
     return decimal && !allDigits(rest);
 }
 
+// Equal texts, at once when both share one buffer (a copy of the other, as the kept texts are).
+bool sameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 Maker makerOfLink(const MonitorState& s, int plc) { return plc == 2 ? grid::Plc2Maker(s) : grid::Plc1Maker(s); }
 
 // What can go wrong in a pass, and what each fault does beyond marking its
@@ -75,6 +82,7 @@ struct RowSnapshot {
     std::uint16_t port = 0;
     bool firstOfCycle = false;
     bool hasClient = false;  // the link holds a client of its transport
+    comm::LinkClients clients;  // the link's clients as the pass found them
     std::optional<WriteFields> write;
     std::optional<int> lastValue;
 };
@@ -98,6 +106,7 @@ public:
 
     void run() {
         while (!stopRequested()) runGuardedPass();
+        releaseClients();
     }
     void runGuardedPass();
     void runPass();
@@ -118,13 +127,23 @@ public:
         }
         s_.Wake.cv.notify_all();
     }
-    bool stopRequested() const {
-        std::lock_guard guard(s_.Wake.mutex);
-        return stop_;
-    }
+    bool stopRequested() const { return stop_.load(); }
 
 private:
     enum class Outcome { Pause, NextPass };
+    // The last snapshot's request and the rows' verdicts, kept while the rows' devices, the maker and
+    // the route stay as they were: a cycle then builds nothing.
+    struct SnapshotPlan {
+        Maker maker = Maker::None;
+        bool tcp = false;
+        std::optional<std::pair<std::uint8_t, std::uint8_t>> route;  // FINS: PLC node, panel node
+        RowTable<bool> onLink{};    // the rows this link serves
+        RowTable<QString> devices;  // their texts
+        std::vector<int> rejected;  // texts the maker cannot poll
+        std::vector<int> unframed;  // devices no frame can carry
+        int firstRow = 0;           // the first row not rejected, 0 when none
+        std::optional<comm::SnapshotRead> read;
+    };
 
     bool gateOpen() const;
     void reopenIfAsked();
@@ -135,6 +154,15 @@ private:
     bool snapshotsOn() const;
     bool writeWaiting() const;
     Outcome serveSnapshot();
+    // The plan for the link's rows as they are now: the kept one, or a new one.
+    void planSnapshot(Maker maker, bool tcp, std::optional<std::pair<std::uint8_t, std::uint8_t>> route,
+                      const RowTable<bool>& onLink, const RowTable<QString>& devices);
+    // Hands over a snapshot's words: rows whose value stands are settled under one lock, a changed
+    // one is handed over as a row read hands it over.
+    void handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
+                       const std::vector<std::uint16_t>& words);
+    // Whether the row's value field holds the value's text. Under the record's lock.
+    bool showsValue(int row, int value) const;
     Outcome serveWrite(RowSnapshot& snap, DecodedWrite plan);
     Outcome applyFault(PassFault fault, int row);
     ExchangeResult exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst);
@@ -142,6 +170,7 @@ private:
     void handOver(int row, const QString& device, int value);
     void markRowFaulty(int row);
     void markRowSound(int row);
+    void markRowsSound(std::span<const int> rows);
     void requestBokColour(std::uint32_t colour);
     void requestDeviceFieldColour(int row, std::uint32_t colour);
     void holdClient(const std::shared_ptr<comm::TcpClient>& client);
@@ -159,10 +188,15 @@ private:
     const bool reportsTcpLoss_;
 
     // (s_.Wake.mutex)
-    bool stop_ = false;
-    bool wakeWrite_ = false;
+    // Set under the lock (the waits' predicates read them there); read without it elsewhere.
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> wakeWrite_{false};
+    // The clients the link's passes use, so a stop can abort them. Written by this link's poll
+    // thread only, which may read them without the lock; kept from pass to pass while the
+    // connection stands, released when it changes or the link goes idle.
     std::shared_ptr<comm::TcpClient> tcpInUse_;
     std::shared_ptr<comm::UdpClient> udpInUse_;
+    int heldGeneration_ = -1;  // the connection the held clients belong to
 
     // This link's poll thread only.
     int passGeneration_ = 0;
@@ -185,6 +219,13 @@ private:
     enum class MultiRead : std::uint8_t { Untried, Works, NoAnswer, Refused };
     MultiRead multiRead_ = MultiRead::Untried;
     std::uint8_t snapshotSid_ = 0;  // FINS service ID of the last snapshot
+    std::optional<SnapshotPlan> snapshotPlan_;
+    // The text this link last put into each row's value field, and its value: while the field
+    // still holds that very text, it shows that value.
+    RowTable<QString> shownText_;
+    RowTable<int> shownValue_{};
+    QString hostOfText_;     // the host whose text the UDP client was last given
+    std::string hostText_;
 };
 
 // ---------------------------------------------------------------------------
@@ -192,18 +233,30 @@ private:
 // ---------------------------------------------------------------------------
 
 void LinkPoller::holdClient(const std::shared_ptr<comm::TcpClient>& client) {
-    std::lock_guard guard(s_.Wake.mutex);
-    tcpInUse_ = client;
-    if (stop_ && client) client->abort();
+    if (client == tcpInUse_) return;
+    std::shared_ptr<comm::TcpClient> old = client;
+    {
+        std::lock_guard guard(s_.Wake.mutex);
+        tcpInUse_.swap(old);
+        heldGeneration_ = passGeneration_;
+        if (stop_ && client) client->abort();
+    }
+    // The client given up is released outside the lock.
 }
 
 void LinkPoller::holdClient(const std::shared_ptr<comm::UdpClient>& client) {
-    std::lock_guard guard(s_.Wake.mutex);
-    udpInUse_ = client;
-    if (stop_ && client) client->abort();
+    if (client == udpInUse_) return;
+    std::shared_ptr<comm::UdpClient> old = client;
+    {
+        std::lock_guard guard(s_.Wake.mutex);
+        udpInUse_.swap(old);
+        heldGeneration_ = passGeneration_;
+        if (stop_ && client) client->abort();
+    }
 }
 
 void LinkPoller::releaseClients() {
+    if (!tcpInUse_ && !udpInUse_) return;
     std::shared_ptr<comm::TcpClient> tcp;
     std::shared_ptr<comm::UdpClient> udp;
     {
@@ -216,6 +269,11 @@ void LinkPoller::releaseClients() {
 }
 
 bool LinkPoller::sleepFor(Millis duration) {
+    if (duration.count() <= 0) {
+        // No pause (scan time 0): a write's wake is consumed, nothing waited for.
+        if (wakeWrite_.load()) wakeWrite_ = false;
+        return !stop_;
+    }
     std::unique_lock guard(s_.Wake.mutex);
     if (duration.count() > 0) s_.Wake.cv.wait_for(guard, duration, [this] { return stop_ || wakeWrite_; });
     wakeWrite_ = false;
@@ -238,7 +296,8 @@ void LinkPoller::idle(std::uint64_t seen) {
 void LinkPoller::runGuardedPass() {
     try {
         runPass();
-        releaseClients();
+        // A client a maker button has replaced is released after the pass that held it.
+        if (heldGeneration_ != link_.generation) releaseClients();
         return;
     } catch (...) {
     }
@@ -280,10 +339,10 @@ void LinkPoller::reopenIfAsked() {
     options.holdTcp = [this](const std::shared_ptr<comm::TcpClient>& c) { holdClient(c); };
     options.holdUdp = [this](const std::shared_ptr<comm::UdpClient>& c) { holdClient(c); };
     comm::ConnectResult result = comm::connectLink(id, options);
-    // A maker button replaced the connection meanwhile: its clients stay.
-    if (link_.generation != passGeneration_) return;
-    // Errors are left for the first exchange to find: it reports the loss.
-    if (auto* clients = std::get_if<comm::LinkClients>(&result)) link_.setClients(std::move(*clients));
+    // Errors are left for the first exchange to find: it reports the loss. A maker button that
+    // dropped or replaced the connection meanwhile keeps its own clients (or none).
+    if (auto* clients = std::get_if<comm::LinkClients>(&result))
+        link_.setClientsOf(passGeneration_, std::move(*clients));
 }
 
 std::optional<int> LinkPoller::nextRow() {
@@ -333,6 +392,7 @@ std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
     snap.target.tcp = id.tcp;
     snap.hasClient = id.tcp ? clients.tcp != nullptr : clients.udp != nullptr;
     if (clients.route) snap.target.route = comm::FinsRoute{clients.route->plcNode, clients.route->panelNode};
+    snap.clients = clients;
     std::lock_guard guard(s_.lock);
     snap.target.device = s_.RowDevice[row];
     if (s_.RowValue[row] == QString::number(s_.RowLastValue[row].load())) snap.lastValue = s_.RowLastValue[row].load();
@@ -365,6 +425,7 @@ void LinkPoller::runPass() {
     }
     reopenIfAsked();
     if (!gateOpen()) {
+        releaseClients();
         idle(seen);
         return;
     }
@@ -378,6 +439,7 @@ void LinkPoller::runPass() {
     }
     std::optional<RowSnapshot> snap = takeSnapshot();
     if (!snap) {
+        releaseClients();
         idle(seen);  // no row is routed to this link
         return;
     }
@@ -446,56 +508,60 @@ bool LinkPoller::writeWaiting() const {
 LinkPoller::Outcome LinkPoller::serveSnapshot() {
     const Maker maker = makerOfLink(s_, plc_);
     const int other = plc_ == 1 ? 2 : 1;
-    std::vector<comm::RowDevice> rows;
-    std::array<QString, RowCount + 1> devices;
+    RowTable<bool> onLink{};
+    RowTable<QString> devices;
+    bool anyRow = false;
     for (int row = 1; row <= RowCount; ++row) {
-        if (s_.linkOfRow(row) != plc_) {
-            // A row routed to a link without a maker is polled by nobody: it carries no fault mark.
-            if (shared_.rowFaulty[row] != 0 && makerOfLink(s_, other) == Maker::None) markRowSound(row);
+        if (s_.linkOfRow(row) == plc_) {
+            onLink[row] = anyRow = true;
             continue;
         }
-        {
-            std::lock_guard guard(s_.lock);
-            devices[row] = s_.RowDevice[row];
-        }
-        // Only PLC1's rows have their digits checked, as the panel always did.
-        if (deviceTextRejected(devices[row], maker, plc_ == 1)) {
-            applyFault(PassFault::DeviceRejected, row);
-            continue;
-        }
-        rows.push_back(comm::RowDevice{row, devices[row].toStdString()});
+        // A row routed to a link without a maker is polled by nobody: it carries no fault mark.
+        if (shared_.rowFaulty[row] != 0 && makerOfLink(s_, other) == Maker::None) markRowSound(row);
     }
-    if (rows.empty()) return Outcome::Pause;
-
-    RowSnapshot snap;
+    if (!anyRow) return Outcome::Pause;
     const comm::LinkIdentity id = link_.identity();
     const comm::LinkClients clients = link_.clients();
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> route;
+    if (clients.route) route = std::pair{clients.route->plcNode, clients.route->panelNode};
+    // The kept plan stands while the rows show the texts it was made for; only then are they copied.
+    bool planStands = snapshotPlan_ && snapshotPlan_->maker == maker && snapshotPlan_->tcp == id.tcp &&
+                      snapshotPlan_->route == route && snapshotPlan_->onLink == onLink;
+    {
+        std::lock_guard guard(s_.lock);
+        for (int row = 1; row <= RowCount && planStands; ++row)
+            planStands = !onLink[row] || sameText(s_.RowDevice[row], snapshotPlan_->devices[row]);
+        if (!planStands)
+            for (int row = 1; row <= RowCount; ++row)
+                if (onLink[row]) devices[row] = s_.RowDevice[row];
+    }
+    if (!planStands) planSnapshot(maker, id.tcp, route, onLink, devices);
+    const SnapshotPlan& planned = *snapshotPlan_;
+    const RowTable<QString>& rowDevices = planned.devices;
+    for (const int row : planned.rejected) applyFault(PassFault::DeviceRejected, row);
+    if (planned.firstRow == 0) return Outcome::Pause;
+
+    RowSnapshot snap;
     snap.host = id.host;
     snap.port = id.port;
-    snap.target.row = rows.front().row;
+    snap.target.row = planned.firstRow;
     snap.target.maker = maker;
     snap.target.tcp = id.tcp;
-    snap.target.device = devices[rows.front().row];
+    snap.target.device = rowDevices[planned.firstRow];
+    snap.clients = clients;
     currentRow_ = snap.target.row;
     if (!(id.tcp ? clients.tcp != nullptr : clients.udp != nullptr))
         return applyFault(id.tcp ? PassFault::TcpLost : PassFault::UdpSendFailed, snap.target.row);
 
-    std::optional<comm::SnapshotRead> plan;
-    if (comm::isMcMaker(maker)) {
-        plan = comm::SnapshotRead::forMc(maker == Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi,
-                                         rows);
-    } else if (clients.route) {
+    // Rows no frame can carry are faulty, never wrapped into another device.
+    for (const int row : planned.unframed) applyFault(PassFault::NoFrame, row);
+    if (!snapshotPlan_->read) return Outcome::Pause;
+    comm::SnapshotRead* plan = &*snapshotPlan_->read;
+    if (maker == Maker::Omron) {
         // Service IDs 16..255: never a row's (0..15), and a late reply to the last snapshot is not this one's.
         snapshotSid_ = snapshotSid_ >= 0xFF || snapshotSid_ < 0x10 ? 0x10 : snapshotSid_ + 1;
-        plan = comm::SnapshotRead::forFins(id.tcp ? comm::FinsTransport::Tcp : comm::FinsTransport::Udp,
-                                           comm::FinsRoute{clients.route->plcNode, clients.route->panelNode},
-                                           snapshotSid_, rows);
+        plan->setSid(snapshotSid_);
     }
-    // Rows no frame can carry are faulty, never wrapped into another device.
-    for (const comm::RowDevice& row : rows)
-        if (!plan || std::find(plan->rows().begin(), plan->rows().end(), row.row) == plan->rows().end())
-            applyFault(PassFault::NoFrame, row.row);
-    if (!plan) return Outcome::Pause;
     if (s_.Monitoring == 0 || stopRequested()) return Outcome::NextPass;
 
     // No settle pause: every cycle is one exchange, and the input is emptied before each request.
@@ -529,12 +595,82 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     }
     multiRead_ = MultiRead::Works;
     if (plc_ == 1 && comm::isMcMaker(maker)) s_.McUdpNoReply = 0;
-    for (std::size_t i = 0; i < plan->rows().size(); ++i) {
-        const int row = plan->rows()[i];
-        markRowSound(row);
-        handOver(row, devices[row], words.words[i]);
-    }
+    markRowsSound(plan->rows());
+    handOverWords(plan->rows(), rowDevices, words.words);
     return Outcome::Pause;
+}
+
+void LinkPoller::planSnapshot(Maker maker, bool tcp, std::optional<std::pair<std::uint8_t, std::uint8_t>> route,
+                              const RowTable<bool>& onLink, const RowTable<QString>& devices) {
+    SnapshotPlan plan;
+    plan.maker = maker;
+    plan.tcp = tcp;
+    plan.route = route;
+    plan.onLink = onLink;
+    plan.devices = devices;
+    std::vector<comm::RowDevice> rows;
+    for (int row = 1; row <= RowCount; ++row) {
+        if (!onLink[row]) continue;
+        // Only PLC1's rows have their digits checked, as the panel always did.
+        if (deviceTextRejected(devices[row], maker, plc_ == 1)) {
+            plan.rejected.push_back(row);
+            continue;
+        }
+        rows.push_back(comm::RowDevice{row, devices[row].toStdString()});
+    }
+    if (!rows.empty()) {
+        plan.firstRow = rows.front().row;
+        if (comm::isMcMaker(maker)) {
+            plan.read = comm::SnapshotRead::forMc(
+                maker == Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi, rows);
+        } else if (route) {
+            plan.read = comm::SnapshotRead::forFins(tcp ? comm::FinsTransport::Tcp : comm::FinsTransport::Udp,
+                                                    comm::FinsRoute{route->first, route->second}, 0x10, rows);
+        }
+        for (const comm::RowDevice& row : rows)
+            if (!plan.read || std::find(plan.read->rows().begin(), plan.read->rows().end(), row.row) == plan.read->rows().end())
+                plan.unframed.push_back(row.row);
+    }
+    snapshotPlan_ = std::move(plan);
+}
+
+bool LinkPoller::showsValue(int row, int value) const {
+    const QString& field = s_.RowValue[row];
+    if (value == shownValue_[row] && !shownText_[row].isNull() && field.constData() == shownText_[row].constData() &&
+        field.size() == shownText_[row].size())
+        return true;
+    char text[8];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    return field == QLatin1String(text, end - text);
+}
+
+void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
+                               const std::vector<std::uint16_t>& words) {
+    const std::int64_t now = MonotonicMs();
+    std::array<bool, RowCount + 1> changed{};
+    {
+        std::lock_guard guard(s_.lock);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int row = rows[i];
+            const int value = words[i];
+            // The row's value is now that of the device it shows, unless the
+            // operator changed the device while this pass was reading.
+            if (sameText(s_.RowDevice[row], devices[row])) {
+                if (s_.RowValueUnread[row] != 0) s_.RowValueUnread[row] = 0;
+                s_.RowReadAtMs[row].store(now, std::memory_order_release);
+            }
+            KnownWord& known = known_[row];
+            known.valid = true;
+            if (!sameText(known.device, devices[row])) known.device = devices[row];
+            known.word = static_cast<std::uint16_t>(value);
+            // The PLC holds what the row shows: nothing to hand over, unless
+            // an output waits for this read (handOver tells the window).
+            if (value == s_.RowLastValue[row] && showsValue(row, value) && s_.RowValuePending[row] == 0) continue;
+            changed[row] = true;
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (changed[rows[i]]) handOver(rows[i], devices[rows[i]], words[i]);
 }
 
 // A write, then the row is read back at the next pass. A bit output reads the
@@ -605,7 +741,7 @@ LinkPoller::Outcome LinkPoller::serveWrite(RowSnapshot& snap, DecodedWrite plan)
 
 // One request and its reply on the link's client, TCP or UDP alike.
 ExchangeResult LinkPoller::exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst) {
-    const comm::LinkClients clients = link_.clients();
+    const comm::LinkClients& clients = snap.clients;
     const bool mc = comm::isMcMaker(snap.target.maker);
     if (snap.target.tcp) {
         holdClient(clients.tcp);
@@ -634,7 +770,11 @@ ExchangeResult LinkPoller::exchange(const Bytes& request, const RowSnapshot& sna
     if (!clients.udp) return {{}, PassFault::UdpSendFailed};
     // The send drops what came before it, so a late reply to an earlier
     // request never passes for this one's.
-    if (clients.udp->send(snap.host.toStdString(), snap.port, request) != comm::IoStatus::Ok)
+    if (snap.host != hostOfText_) {
+        hostOfText_ = snap.host;
+        hostText_ = snap.host.toStdString();
+    }
+    if (clients.udp->send(hostText_, snap.port, request) != comm::IoStatus::Ok)
         return {{}, PassFault::UdpSendFailed};
     comm::Received received = clients.udp->receive();
     if (received.bytes.empty()) return {{}, PassFault::UdpNoReply};
@@ -685,7 +825,11 @@ void LinkPoller::handOver(int row, const QString& device, int value) {
         }
         known_[row] = KnownWord{true, device, static_cast<std::uint16_t>(value)};
         unchanged = value == s_.RowLastValue[row] && s_.RowValue[row] == text;
-        if (!unchanged) s_.RowValue[row] = text;
+        if (!unchanged) {
+            s_.RowValue[row] = text;
+            shownText_[row] = text;
+            shownValue_[row] = value;
+        }
     }
     // An output waiting for its read-back hears of every read of its row,
     // a read that confirms the value shown as much as one that changes it.
@@ -721,12 +865,17 @@ void LinkPoller::markRowFaulty(int row) {
     requestBokColour(MonitorState::ColorPink);
 }
 
-void LinkPoller::markRowSound(int row) {
-    shared_.rowFaulty[row] = 0;
-    requestDeviceFieldColour(row, MonitorState::ColorWhite);
+void LinkPoller::markRowSound(int row) { markRowsSound(std::span(&row, 1)); }
+
+void LinkPoller::markRowsSound(std::span<const int> rows) {
+    for (const int row : rows) {
+        if (shared_.rowFaulty[row] != 0) shared_.rowFaulty[row] = 0;
+        requestDeviceFieldColour(row, MonitorState::ColorWhite);
+    }
     // This link answers again: its name leaves ENT.
     int named = plc_;
-    if (shared_.captionLink.compare_exchange_strong(named, 0)) shared_.window.setBokCaption(QStringLiteral("ENT"));
+    if (shared_.captionLink.load() == plc_ && shared_.captionLink.compare_exchange_strong(named, 0))
+        shared_.window.setBokCaption(QStringLiteral("ENT"));
     if (s_.Plc1Lost == 0) return;
     for (int n = 1; n <= RowCount; ++n)
         if (shared_.rowFaulty[n] != 0) return;

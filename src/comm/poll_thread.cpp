@@ -71,7 +71,12 @@ void FormPollWindow::markValueField(int row) {
 }
 
 void FormPollWindow::paintDeviceField(int row, std::uint32_t colour) {
-    post([form = form_, row, colour] { form->TDB[row]->setFill(colour); });
+    post([form = form_, row, colour] {
+        // A fault mark that arrives once no link polls the row (disconnected,
+        // or routed to a PLC without a maker) describes nothing present.
+        if (colour == MonitorState::ColorPink && !form->linkPolled(form->State().linkOfRow(row))) return;
+        form->TDB[row]->setFill(colour);
+    });
 }
 
 void FormPollWindow::writeFinished(const morvek::poll::WriteOutcome& outcome) {

@@ -36,6 +36,12 @@ std::optional<SnapshotRead> SnapshotRead::forFins(FinsTransport transport, FinsR
   return snapshot;
 }
 
+void SnapshotRead::setSid(std::uint8_t sid) {
+  if (!fins_) return;
+  sid_ = sid;
+  request_[finsFrameOffset(transport_) + fins::kSidOffset] = sid;
+}
+
 std::size_t SnapshotRead::replySize() const {
   if (!fins_) return mc::kHeaderSize + 2 + 2 * rows_.size();
   return finsFrameOffset(transport_) + 14 + 3 * rows_.size();

@@ -38,6 +38,8 @@ class SnapshotRead {
                                              std::span<const RowDevice> rows);
 
   const Bytes& request() const { return request_; }
+  // FINS: the same read under another service ID, so each exchange's reply is told from a late one.
+  void setSid(std::uint8_t sid);
   // The rows read, in the order of the words of the reply.
   const std::vector<int>& rows() const { return rows_; }
   // The longest reply a complete answer can be (for a receive buffer).

@@ -175,6 +175,22 @@ TEST(SnapshotRead, RowsWithoutADeviceAreLeftOutAndTheWordsFollowTheRowsRead) {
             ReplyFault::OtherRequest);
   EXPECT_EQ(SnapshotRead::forFins(FinsTransport::Tcp, kRoute, 0x21, finsRows)->replySize(), 36U);
 
+  // The same read kept for the next cycle under a new service ID: the SID byte and the reply it
+  // takes change, nothing else; over TCP the SID sits behind the 16-byte header.
+  auto next = *fins;
+  next.setSid(0x22);
+  EXPECT_EQ(next.request(), hex("80 00 02 00 0A 00 00 14 00 22 01 04 B0 00 64 00 B0 00 00 00"));
+  EXPECT_EQ(next.read(hex("C0 00 02 00 14 00 00 0A 00 21 01 04 00 00 B0 30 39 B0 00 01")).fault,
+            ReplyFault::OtherRequest);
+  EXPECT_EQ(next.read(hex("C0 00 02 00 14 00 00 0A 00 22 01 04 00 00 B0 30 39 B0 00 01")).words, (Words{12345, 1}));
+  auto overTcp = *SnapshotRead::forFins(FinsTransport::Tcp, kRoute, 0x21, finsRows);
+  overTcp.setSid(0x7F);
+  EXPECT_EQ(overTcp.request(), hex("46 49 4E 53 00 00 00 1C 00 00 00 02 00 00 00 00"
+                                   "80 00 02 00 0A 00 00 14 00 7F 01 04 B0 00 64 00 B0 00 00 00"));
+  auto mcKept = *mc;
+  mcKept.setSid(0x22);  // MC has no service ID: the request stays as it was
+  EXPECT_EQ(mcKept.request(), mc->request());
+
   const std::vector<RowDevice> nothing = {{1, "Q5"}, {2, ""}};
   EXPECT_FALSE(SnapshotRead::forMc(K, nothing));
   EXPECT_FALSE(SnapshotRead::forFins(FinsTransport::Udp, kRoute, 0, nothing));

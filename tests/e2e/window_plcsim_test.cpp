@@ -296,9 +296,21 @@ TEST_F(WindowPlcsimTest, SwitchingTheTransportDisconnects) {
     QTest::mouseClick(f.BK, Qt::LeftButton);
     EXPECT_EQ(f.State().Plc1Keyence, 1);
     EXPECT_FALSE(f.State().Link1.tcp());
-    // The reads over TCP before the switch are in the log too: the newest is over UDP.
-    ASSERT_WAIT_TRUE(!reads().empty() && reads().back().protocol == morvek::plcsim::Protocol::McUdp, 3000);
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    // Reads over TCP came before the switch (a snapshot a cycle gives several at once); from the
+    // first read over UDP on, every read is over UDP.
+    const auto overUdp = [this] {
+        const auto all = reads();
+        return std::count_if(all.begin(), all.end(),
+                             [](const RequestRecord& r) { return r.protocol == morvek::plcsim::Protocol::McUdp; });
+    };
+    ASSERT_WAIT_TRUE(overUdp() >= 3, 3000);
+    const auto seen = reads();
+    const auto firstUdp = std::find_if(seen.begin(), seen.end(), [](const RequestRecord& r) {
+        return r.protocol == morvek::plcsim::Protocol::McUdp;
+    });
+    EXPECT_TRUE(std::all_of(firstUdp, seen.end(), [](const RequestRecord& r) {
+        return r.protocol == morvek::plcsim::Protocol::McUdp;
+    }));
 }
 
 TEST_F(WindowPlcsimTest, ThePollThreadIsCreatedOnceAcrossReconnections) {

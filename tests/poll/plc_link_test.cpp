@@ -162,4 +162,19 @@ TEST(ConnectLink, AnMcReplyWithAnotherEndCodeKeepsTheCode) {
     EXPECT_EQ(fault->endCode, 0xC051u);
 }
 
+// Clients opened for a connection are installed only while that connection stands: a maker
+// button that dropped it meanwhile (counting the generation up first) is never undone.
+TEST(PlcLinkClients, ClientsOfADroppedConnectionAreNotInstalled) {
+    morvek::comm::PlcLink link(1);
+    const std::int32_t opened = link.generation;
+    LinkClients fresh;
+    fresh.udp = std::make_shared<morvek::comm::UdpClient>(50, Millis(100));
+    ++link.generation;  // the maker button drops the connection ...
+    link.setClients({});  // ... and its clients
+    EXPECT_FALSE(link.setClientsOf(opened, fresh));
+    EXPECT_EQ(link.clients().udp, nullptr);
+    EXPECT_TRUE(link.setClientsOf(link.generation, fresh));
+    EXPECT_EQ(link.clients().udp, fresh.udp);
+}
+
 }  // namespace

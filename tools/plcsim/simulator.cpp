@@ -121,6 +121,7 @@ class Simulator::Impl::TcpSession : public std::enable_shared_from_this<TcpSessi
   void start() {
     std::error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
+    socket_.non_blocking(true, ignored);  // a direct write never waits for the peer
     processNext();
   }
 
@@ -130,12 +131,28 @@ class Simulator::Impl::TcpSession : public std::enable_shared_from_this<TcpSessi
       Decision decision = sim_.handle(protocol_, *request, session_);
       if (decision.counted) ++requests_;
       if (decision.reply) {
-        send(std::move(*decision.reply));
-        return;
+        switch (sendAtOnce(*decision.reply)) {
+          case Sent::Whole: break;
+          case Sent::Failed: return close();
+          case Sent::Later: return send(std::move(*decision.reply));
+        }
       }
       if (sim_.shouldClose(requests_)) return close();
     }
     readMore();
+  }
+
+  enum class Sent { Whole, Later, Failed };
+  // A reply without pause or split goes out at once, as a PLC answers, where the socket takes it
+  // whole; what it does not take (and every other reply) is left to send(), without this one's bytes.
+  Sent sendAtOnce(Outgoing& reply) {
+    if (reply.delay.count() > 0 || reply.split) return Sent::Later;
+    std::error_code ec;
+    const std::size_t sent = socket_.write_some(asio::buffer(reply.bytes), ec);
+    if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return Sent::Failed;
+    if (sent == reply.bytes.size()) return Sent::Whole;
+    reply.bytes.erase(reply.bytes.begin(), reply.bytes.begin() + static_cast<std::ptrdiff_t>(sent));
+    return Sent::Later;
   }
 
   void readMore() {
@@ -298,20 +315,20 @@ void Simulator::Impl::receiveNext(udp::socket& socket, Protocol protocol) {
         if (!ec) {
           FinsTcpSession unused;
           std::optional<Outgoing> reply = handle(protocol, ByteView(udpBuffers_[index].data(), n), unused).reply;
-          if (reply) {
+          if (reply && reply->delay.count() == 0) {
+            // At once, as a PLC answers: a datagram is sent whole or not at all, never waited for.
+            std::error_code ignored;
+            socket.send_to(asio::buffer(reply->bytes), udpSenders_[index], 0, ignored);
+          } else if (reply) {
             auto bytes = std::make_shared<Bytes>(std::move(reply->bytes));
             const udp::endpoint sender = udpSenders_[index];
             const auto sendNow = [&socket, bytes, sender] {
               socket.async_send_to(asio::buffer(*bytes), sender, [bytes](std::error_code, std::size_t) {});
             };
-            if (reply->delay.count() > 0) {
-              auto timer = std::make_shared<asio::steady_timer>(socket.get_executor(), reply->delay);
-              timer->async_wait([timer, sendNow](std::error_code waitError) {
-                if (!waitError) sendNow();
-              });
-            } else {
-              sendNow();
-            }
+            auto timer = std::make_shared<asio::steady_timer>(socket.get_executor(), reply->delay);
+            timer->async_wait([timer, sendNow](std::error_code waitError) {
+              if (!waitError) sendNow();
+            });
           }
         }
         receiveNext(socket, protocol);
@@ -337,20 +354,21 @@ Decision Simulator::Impl::handle(Protocol protocol, ByteView request, FinsTcpSes
     faults = faults_;
     countedBefore = handledCount_++;
   }
+  Decision decision{true, std::nullopt};
+  const bool answered = handled.reply && !faults.silent &&
+                        !(faults.silentAfter && countedBefore - faults.silentAfterBase >= *faults.silentAfter);
+  if (answered) {
+    Outgoing out{std::move(*handled.reply), faults.delay, false};
+    applyReplyFault(faults.replyFault, protocol, *handled.record, out);
+    decision.reply = std::move(out);
+  }
   {
     const std::lock_guard lock(logMutex);
-    log.push_back(*handled.record);
+    log.push_back(std::move(*handled.record));
     if (log.size() > kMaxLogRecords) log.pop_front();
     ++logCount;
   }
   logChanged.notify_all();
-
-  Decision decision{true, std::nullopt};
-  if (!handled.reply || faults.silent) return decision;
-  if (faults.silentAfter && countedBefore - faults.silentAfterBase >= *faults.silentAfter) return decision;
-  Outgoing out{std::move(*handled.reply), faults.delay, false};
-  applyReplyFault(faults.replyFault, protocol, *handled.record, out);
-  decision.reply = std::move(out);
   return decision;
 }
 

@@ -127,7 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plcsim::DeviceMemory memory;
   plcsim::FinsNodePool nodes(1, 10);
   plcsim::FinsTcpSession session;
-  plcsim::HandlerContext context{memory, nodes, session, (selector & 0x10) != 0, (selector & 0x08) == 0};
+  plcsim::HandlerContext context{.memory = memory,
+                                 .nodes = nodes,
+                                 .session = session,
+                                 .errorEndCode = (selector & 0x10) != 0,
+                                 .multiRead = (selector & 0x08) == 0};
   const auto protocol = static_cast<plcsim::Protocol>(selector % 4);
   const plcsim::Handled handled = plcsim::handleRequest(protocol, input, context);
   check(!handled.reply || handled.record.has_value());
