@@ -111,8 +111,10 @@ void finsSnapshotRoundTrip(comm::ByteView bytes, comm::FinsTransport transport, 
 
 // Longer inputs are not looked at: every request and reply the panel and the simulator exchange is
 // far shorter (the sixteen-row snapshots under 100 bytes), and each byte of the input costs a chunk
-// of the stream test, so inputs of kilobytes would cost the run most of its speed.
-constexpr std::size_t kMaxInput = 1024;
+// of the stream test, so long inputs would cost the run most of its speed. The stream test's framer
+// takes messages of up to kMaxMessage bytes, well inside an input, so that inputs still overrun it.
+constexpr std::size_t kMaxInput = 320;
+constexpr std::size_t kMaxMessage = 128;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > kMaxInput) return 0;
@@ -138,16 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same bytes as a TCP stream in chunks of 1..7 bytes.
   plcsim::StreamFramer framer(
-      (selector & 0x20) != 0 ? plcsim::StreamFramer::Kind::FinsTcp : plcsim::StreamFramer::Kind::Mc, 256);
+      (selector & 0x20) != 0 ? plcsim::StreamFramer::Kind::FinsTcp : plcsim::StreamFramer::Kind::Mc, kMaxMessage);
   const std::size_t chunk = 1 + (selector >> 6) * 2;
   for (std::size_t at = 0; at < input.size(); at += chunk) {
     framer.append(input.subspan(at, std::min(chunk, input.size() - at)));
     while (auto message = framer.next()) {
-      check(message->size() <= 256);
+      check(message->size() <= kMaxMessage);
       plcsim::handleRequest((selector & 0x20) != 0 ? plcsim::Protocol::FinsTcp : plcsim::Protocol::McTcp, *message,
                             context);
     }
-    check(framer.buffered() <= 256 + chunk);
+    check(framer.buffered() <= kMaxMessage + chunk);
   }
 
   // One snapshot round trip an input, its protocol chosen by the selector as the one above.
