@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "comm/fins_frame.h"
@@ -115,6 +116,22 @@ void finsSnapshotRoundTrip(comm::ByteView bytes, comm::FinsTransport transport, 
 // takes messages of up to kMaxMessage bytes, well inside an input, so that inputs still overrun it.
 constexpr std::size_t kMaxInput = 320;
 constexpr std::size_t kMaxMessage = 128;
+
+// libFuzzer's power schedule (entropic) keeps a frequency for every feature of every corpus entry;
+// with this target's many small features that bookkeeping costs several times the input itself once
+// the corpus has grown to a few hundred entries. It is off unless the command line names it.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i)
+    if (std::strncmp((*argv)[i], "-entropic=", 10) == 0) return 0;
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  static char entropicOff[] = "-entropic=0";
+  args.push_back(entropicOff);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > kMaxInput) return 0;
