@@ -309,9 +309,16 @@ void TForm2::BOKClick(QObject*) {
     // replace one the link has not sent yet, leaving its history line with
     // nothing behind it. Only CR's undo of that same row may replace it (the
     // PLC then keeps the word it had, as both together would leave it).
+    // A write no link can take any more (its row routed to a PLC that is not
+    // polled) is not waited for.
+    const int waitingRow = s.WriteRow;
+    if (s.WordWritePending == 1 && (waitingRow < 1 || waitingRow > RowCount || !linkPolled(s.linkOfRow(waitingRow)))) {
+        s.WordWritePending = 0;
+        if (waitingRow >= 1 && waitingRow <= RowCount) s.RowAwaitedWrite[waitingRow] = 0;
+    }
     if (s.WordWritePending == 1 && s.OfflineMode == 0) {
         const auto undoTag = ParseRowTag(!s.UndoBit.isEmpty() ? s.UndoBit : s.UndoWord);
-        if (!undoTag || undoTag->row != s.WriteRow) {
+        if (!undoTag || undoTag->row != waitingRow) {
             s.UndoBit.clear();
             s.UndoWord.clear();
             undoHistoryLine_.clear();
