@@ -57,6 +57,34 @@ TEST_F(BitOutputTest, ClickingAnOffBitPicksItAndPausesPolling) {
     EXPECT_EQ(state().RowPicked[4], 1);
 }
 
+// A write still waiting in the slot is never replaced: ENT says so while a
+// link can still take it, and drops it once none can (its row now on a PLC
+// that is not connected).
+TEST_F(BitOutputTest, AWaitingWriteIsRefusedWhileALinkCanTakeItAndDroppedOnceNoneCan) {
+    connectRows(Maker::Mitsubishi);
+    setValue(10, "0");
+    setValue(11, "0");
+    click(10, 1);
+    enter();
+    ASSERT_EQ(state().WordWritePending, 1);
+    ASSERT_EQ(state().WriteRow, 10);
+    click(11, 1);
+    enter();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("前の出力を PLC へ送信中です。")));
+    EXPECT_EQ(state().WriteRow, 10) << "the waiting write is kept";
+    EXPECT_EQ(state().Monitoring, 1) << "polling goes on so that it goes out";
+    EXPECT_EQ(form->FNames, QStringList({"P1;D110:0"}));
+
+    // Row 10 is now routed to PLC2, which has no maker: nobody will take its write.
+    state().RowOnPlc2[10] = 1;
+    ASSERT_EQ(state().SelectedBit, "B11_1") << "the refused pick stays";
+    enter();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(state().WordWritePending, 1);
+    EXPECT_EQ(state().WriteRow, 11);
+}
+
 TEST_F(BitOutputTest, NothingIsPickedWithoutAMakerOrWithAnEmptyRow) {
     connectRows(Maker::Mitsubishi);
     setDevice(9, "");
