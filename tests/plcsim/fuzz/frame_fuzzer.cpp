@@ -113,9 +113,14 @@ void finsSnapshotRoundTrip(comm::ByteView bytes, comm::FinsTransport transport, 
 // Longer inputs are not looked at: every request and reply the panel and the simulator exchange is
 // far shorter (the sixteen-row snapshots under 100 bytes), and each byte of the input costs a chunk
 // of the stream test, so long inputs would cost the run most of its speed. The stream test's framer
-// takes messages of up to kMaxMessage bytes, well inside an input, so that inputs still overrun it.
-constexpr std::size_t kMaxInput = 320;
-constexpr std::size_t kMaxMessage = 128;
+// takes messages of up to kMaxMessage bytes (the longest the panel sends, a sixteen-channel FINS/TCP
+// multi-read, is 92), well inside an input, so that inputs still overrun it.
+constexpr std::size_t kMaxInput = 200;
+constexpr std::size_t kMaxMessage = 96;
+
+// The sanitizer records one frame of each allocation's stack, not thirty: deep stacks cost more than
+// the input. ASAN_OPTIONS=malloc_context_size=30 gives the full stacks when a crash is replayed.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=1"; }
 
 // libFuzzer's power schedule (entropic) keeps a frequency for every feature of every corpus entry;
 // with this target's many small features that bookkeeping costs several times the input itself once
