@@ -242,11 +242,6 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     s.WriteBitNumber = bitOutput ? intent->bit : 0;
     s.WriteBitOn = bitOutput && intent->on ? 1 : 0;
     if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
-    // A write still in the slot for another row is replaced and never
-    // taken: that row's output waits for no write any more.
-    const int replaced = s.WriteRow;
-    if (s.WordWritePending == 1 && replaced != row && replaced >= 1 && replaced <= RowCount)
-        s.RowAwaitedWrite[replaced] = 0;
     s.WriteRow = row;
     // The row's output waits for a read made after its link takes this write.
     s.RowAwaitedWrite[row] = s.RowWritesTaken[row] + 1;

@@ -41,6 +41,19 @@ protected:
         ASSERT_EQ(f.State().Plc1Mitsubishi, 1);
     }
 
+    // Row 3 shows D100 holding 0x0100 (256).
+    void showD100OnRow3(TForm2& f) {
+        f.TDB[3]->setText("D100");
+        ASSERT_TRUE(mc.setWord("D100", 0x0100));
+        ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    }
+    // The PLC answers each request `delay` late, and a read is on its way now.
+    void slowWithAReadUnderWay(Millis delay) {
+        mc.setDelay(delay);
+        mc.clearRequests();
+        ASSERT_WAIT_TRUE(!mc.requests().empty(), 3000);
+    }
+
     std::size_t writesTo(const morvek::plcsim::Simulator& sim) const {
         std::size_t n = 0;
         for (const auto& r : sim.requests())
@@ -131,9 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, WritesPairTest,
 TEST_F(WritesUndoTest, CrBeforeTheReadBackUndoesAnOutputAlreadySent) {
     TForm2& f = createWindow();
     connectMitsubishi(f);
-    f.TDB[3]->setText("D100");
-    ASSERT_TRUE(mc.setWord("D100", 0x0100));
-    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    ASSERT_NO_FATAL_FAILURE(showD100OnRow3(f));
     mc.setDelay(Millis(250));
 
     // Pick bit 0, ENT, and CR while the bit is still pink.
@@ -171,12 +182,8 @@ TEST_F(WritesUndoTest, CrBeforeTheReadBackUndoesAnOutputAlreadySent) {
 TEST_F(WritesUndoTest, AReadUnderWayAtEntDoesNotEndTheOutputsWait) {
     TForm2& f = createWindow();
     connectMitsubishi(f);
-    f.TDB[3]->setText("D100");
-    ASSERT_TRUE(mc.setWord("D100", 0x0100));
-    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
-    mc.setDelay(Millis(250));
-    mc.clearRequests();
-    ASSERT_WAIT_TRUE(!mc.requests().empty(), 3000);
+    ASSERT_NO_FATAL_FAILURE(showD100OnRow3(f));
+    ASSERT_NO_FATAL_FAILURE(slowWithAReadUnderWay(Millis(250)));
 
     QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
@@ -200,14 +207,10 @@ TEST_F(WritesUndoTest, AReadUnderWayAtEntDoesNotEndTheOutputsWait) {
 TEST_F(WritesUndoTest, AnOutputWhileTheLastIsStillQueuedIsRefusedNotLost) {
     TForm2& f = createWindow();
     connectMitsubishi(f);
-    f.TDB[3]->setText("D100");
     f.TDB[4]->setText("D101");
-    ASSERT_TRUE(mc.setWord("D100", 0x0100));
     ASSERT_TRUE(mc.setWord("D101", 0x0000));
-    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
-    mc.setDelay(Millis(300));
-    mc.clearRequests();
-    ASSERT_WAIT_TRUE(!mc.requests().empty(), 3000);
+    ASSERT_NO_FATAL_FAILURE(showD100OnRow3(f));
+    ASSERT_NO_FATAL_FAILURE(slowWithAReadUnderWay(Millis(300)));
 
     QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
@@ -232,9 +235,7 @@ TEST_F(WritesUndoTest, AnOutputWhileTheLastIsStillQueuedIsRefusedNotLost) {
 TEST_F(WritesUndoTest, TheTrendMarksOnlyWritesThePlcTook) {
     TForm2& f = createWindow();
     connectMitsubishi(f);
-    f.TDB[3]->setText("D100");
-    ASSERT_TRUE(mc.setWord("D100", 0x0100));
-    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    ASSERT_NO_FATAL_FAILURE(showD100OnRow3(f));
     const auto marks = [&] {
         return f.trendRecorder().extract(3, morvek::trend::TimePoint{}).writes;
     };

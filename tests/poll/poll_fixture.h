@@ -165,9 +165,41 @@ inline morvek::plcsim::SimulatorOptions rowByRowPlc() {
     return options;
 }
 
-class PollFixture : public ::testing::Test {
+// The record, the recording window and the engine on its own thread, stopped
+// with the test.
+class EngineFixture : public ::testing::Test {
 protected:
-    PollFixture() : window(state) {}
+    EngineFixture() : window(state) {}
+    ~EngineFixture() override { stopEngine(); }
+
+    void startEngine() {
+        engine = std::make_unique<morvek::poll::PollEngine>(state, window, testTimings());
+        thread = std::thread([this] { engine->run(); });
+    }
+    void stopEngine() {
+        if (!engine) return;
+        engine->requestStop();
+        if (thread.joinable()) thread.join();
+        engine.reset();
+    }
+    bool waitFor(const std::function<bool()>& done, Millis timeout = Millis(5000)) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            std::this_thread::sleep_for(Millis(5));
+        }
+        return done();
+    }
+
+    MonitorState state;
+    RecordingWindow window;
+    std::unique_ptr<morvek::poll::PollEngine> engine;
+    std::thread thread;
+};
+
+class PollFixture : public EngineFixture {
+protected:
+    // The simulator is a member of this class: the engine stops before it goes.
     ~PollFixture() override { stopEngine(); }
 
     // Sets the record up as a successful maker button leaves it.
@@ -190,16 +222,6 @@ protected:
             state.RowValue[n] = "0";
         }
     }
-    void startEngine() {
-        engine = std::make_unique<morvek::poll::PollEngine>(state, window, testTimings());
-        thread = std::thread([this] { engine->run(); });
-    }
-    void stopEngine() {
-        if (!engine) return;
-        engine->requestStop();
-        if (thread.joinable()) thread.join();
-        engine.reset();
-    }
     // The read requests the simulator received, in order.
     std::vector<RequestRecord> reads() const {
         std::vector<RequestRecord> out;
@@ -207,22 +229,9 @@ protected:
             if (r.kind == RequestKind::McRead || r.kind == RequestKind::FinsRead) out.push_back(r);
         return out;
     }
-    bool waitFor(const std::function<bool()>& done, Millis timeout = Millis(5000)) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            std::this_thread::sleep_for(Millis(5));
-        }
-        return done();
-    }
-
-    MonitorState state;
-    RecordingWindow window;
     // A PLC without multi-read: these tests follow the row-by-row pass, one
     // request a row; snapshot_poll_test follows the snapshot pass.
     morvek::plcsim::Simulator sim{rowByRowPlc()};
-    std::unique_ptr<morvek::poll::PollEngine> engine;
-    std::thread thread;
 };
 
 }  // namespace polltest

@@ -62,9 +62,9 @@ std::vector<Row> dRows() {
     return rows;
 }
 
-class SnapshotFixture : public ::testing::Test {
+class SnapshotFixture : public EngineFixture {
 protected:
-    SnapshotFixture() : window(state) {}
+    // The simulator is a member of this class: the engine stops before it goes.
     ~SnapshotFixture() override { stopEngine(); }
 
     void startSim(bool multiRead) {
@@ -92,29 +92,11 @@ protected:
             state.RowValue[n] = "0";
         }
     }
-    void startEngine() {
-        engine = std::make_unique<morvek::poll::PollEngine>(state, window, testTimings());
-        thread = std::thread([this] { engine->run(); });
-    }
-    void stopEngine() {
-        if (!engine) return;
-        engine->requestStop();
-        if (thread.joinable()) thread.join();
-        engine.reset();
-    }
     // The last value handed over for each row (0: none).
     std::map<int, int> lastShown() const {
         std::map<int, int> out;
         for (const auto& v : window.shown()) out[v.row] = v.value;
         return out;
-    }
-    bool waitFor(const std::function<bool()>& done, Millis timeout = Millis(5000)) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            std::this_thread::sleep_for(Millis(5));
-        }
-        return done();
     }
     std::size_t count(bool (*kind)(const RequestRecord&)) const {
         std::size_t n = 0;
@@ -127,11 +109,7 @@ protected:
         return state.BokFill == MonitorState::ColorPink;
     }
 
-    MonitorState state;
-    RecordingWindow window;
     std::unique_ptr<morvek::plcsim::Simulator> sim;
-    std::unique_ptr<morvek::poll::PollEngine> engine;
-    std::thread thread;
 };
 
 const Link kLinks[] = {
