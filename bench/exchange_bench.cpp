@@ -2,9 +2,12 @@
 // (bench/interleave.h): the counter "ratio" is the median of per-block ratios of the measured way to
 // its reference (1.0: as fast; above: faster), "spread" the width of the middle half of them.
 //   OwnClient/<udp|tcp>  the panel's clients against a bare socket peer, beside bare sockets doing the
-//                        same (what the clients cost);
+//                        same (what the clients cost); each exchange empties stale input first, as
+//                        the poll thread's do;
 //   Plcsim/<udp|tcp>     bare sockets asking the simulator, beside bare sockets asking a bare echo peer
 //                        (what the simulator costs).
+// Each pair runs in both placements of bench/interleave.h: cores:1 (client and peers on one core, the
+// strict comparison) and cores:2 (each side on its own core).
 // Run: build/bin/exchange_bench (Release or RelWithDebInfo build for figures worth comparing).
 
 #include <arpa/inet.h>
@@ -76,17 +79,18 @@ class BarePeer {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     bind(listener_, reinterpret_cast<sockaddr*>(&any), sizeof any);
     listen(listener_, 8);
-    thread_ = std::thread([this] { serve(); });
   }
 
   ~BarePeer() {
     stopping_ = true;
     shutdown(udp_, SHUT_RDWR);
     shutdown(listener_, SHUT_RDWR);
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     close(udp_);
     close(listener_);
   }
+
+  void start() { thread_ = std::thread([this] { serve(); }); }
 
   std::uint16_t udpPort() const { return boundPort(udp_); }
   std::uint16_t tcpPort() const { return boundPort(listener_); }
@@ -131,20 +135,23 @@ class BarePeer {
   std::thread thread_;
 };
 
-Simulator& simulator() {
-  static Simulator* sim = [] {
-    auto* s = new Simulator();
-    s->start();
-    s->setWord("D100", 12345);
-    return s;
-  }();
-  return *sim;
-}
+// The peers of one benchmark, started on the server's core of its placement.
+struct Peers {
+  morvek::bench::PinnedPlacement placement;
+  Simulator sim;
+  BarePeer bare;
 
-BarePeer& barePeer() {
-  static BarePeer* peer = new BarePeer();
-  return *peer;
-}
+  explicit Peers(const benchmark::State& state) : placement(morvek::bench::placementOf(state, 0)) {
+    sim.start();
+    sim.setWord("D100", 12345);
+    bare.start();
+    placement.clientNext();
+  }
+  bool ok(benchmark::State& state) {
+    if (!placement.ok()) state.SkipWithError("too few cores for the placement");
+    return placement.ok();
+  }
+};
 
 // Bare socket clients: one request, its whole reply, nothing else.
 class BareUdpClient {
@@ -192,9 +199,11 @@ constexpr int kBlocks = 200;
 constexpr int kPerBlock = 50;
 
 void BM_OwnClient_Udp(benchmark::State& state) {
+  Peers peers(state);
+  if (!peers.ok(state)) return;
   UdpClient own(50, kTimeout);
-  BareUdpClient bare(barePeer().udpPort());
-  const std::uint16_t port = barePeer().udpPort();
+  BareUdpClient bare(peers.bare.udpPort());
+  const std::uint16_t port = peers.bare.udpPort();
   bool ok = true;
   morvek::bench::interleavedRatio(
       state,
@@ -207,26 +216,27 @@ void BM_OwnClient_Udp(benchmark::State& state) {
 }
 
 void BM_OwnClient_Tcp(benchmark::State& state) {
+  Peers peers(state);
+  if (!peers.ok(state)) return;
   TcpClient own;
-  BareTcpClient bare(barePeer().tcpPort());
-  if (own.connect("127.0.0.1", barePeer().tcpPort(), kTimeout) != IoStatus::Ok || !bare.connected()) {
+  BareTcpClient bare(peers.bare.tcpPort());
+  if (own.connect("127.0.0.1", peers.bare.tcpPort(), kTimeout) != IoStatus::Ok || !bare.connected()) {
     state.SkipWithError("no connection");
     return;
   }
   bool ok = true;
   morvek::bench::interleavedRatio(
       state,
-      [&] {
-        own.write(readRequest());
-        ok &= readAnnounced(own, mcAnnouncedLength, kTimeout).bytes.size() == kReplySize;
-      },
+      [&] { ok &= own.exchange(readRequest(), mcAnnouncedLength, kTimeout).reply.size() == kReplySize; },
       [&] { ok &= bare.exchange(readRequest()); }, kBlocks, kPerBlock);
   if (!ok) state.SkipWithError("a reply was missing");
 }
 
 void BM_Plcsim_Udp(benchmark::State& state) {
-  BareUdpClient sim(simulator().ports().mcUdp);
-  BareUdpClient echo(barePeer().udpPort());
+  Peers peers(state);
+  if (!peers.ok(state)) return;
+  BareUdpClient sim(peers.sim.ports().mcUdp);
+  BareUdpClient echo(peers.bare.udpPort());
   bool ok = true;
   morvek::bench::interleavedRatio(
       state, [&] { ok &= sim.exchange(readRequest()); }, [&] { ok &= echo.exchange(readRequest()); }, kBlocks,
@@ -235,8 +245,10 @@ void BM_Plcsim_Udp(benchmark::State& state) {
 }
 
 void BM_Plcsim_Tcp(benchmark::State& state) {
-  BareTcpClient sim(simulator().ports().mcTcp);
-  BareTcpClient echo(barePeer().tcpPort());
+  Peers peers(state);
+  if (!peers.ok(state)) return;
+  BareTcpClient sim(peers.sim.ports().mcTcp);
+  BareTcpClient echo(peers.bare.tcpPort());
   if (!sim.connected() || !echo.connected()) {
     state.SkipWithError("no connection");
     return;
@@ -250,8 +262,10 @@ void BM_Plcsim_Tcp(benchmark::State& state) {
 
 // The method's own floor: two bare clients on two connections, which should come out at 1.0.
 void BM_BareVsBare_Tcp(benchmark::State& state) {
-  BareTcpClient a(barePeer().tcpPort());
-  BareTcpClient b(barePeer().tcpPort());
+  Peers peers(state);
+  if (!peers.ok(state)) return;
+  BareTcpClient a(peers.bare.tcpPort());
+  BareTcpClient b(peers.bare.tcpPort());
   bool ok = true;
   morvek::bench::interleavedRatio(
       state, [&] { ok &= a.exchange(readRequest()); }, [&] { ok &= b.exchange(readRequest()); }, kBlocks,
@@ -259,11 +273,15 @@ void BM_BareVsBare_Tcp(benchmark::State& state) {
   if (!ok) state.SkipWithError("a reply was missing");
 }
 
-BENCHMARK(BM_BareVsBare_Tcp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OwnClient_Udp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OwnClient_Tcp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Plcsim_Udp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Plcsim_Tcp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// cores: 1 the client and the peers share one core, 2 each side has its own (bench/interleave.h).
+void inBothPlacements(benchmark::internal::Benchmark* pair) {
+  pair->Arg(1)->Arg(2)->ArgName("cores")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_BareVsBare_Tcp)->Apply(inBothPlacements);
+BENCHMARK(BM_OwnClient_Udp)->Apply(inBothPlacements);
+BENCHMARK(BM_OwnClient_Tcp)->Apply(inBothPlacements);
+BENCHMARK(BM_Plcsim_Udp)->Apply(inBothPlacements);
+BENCHMARK(BM_Plcsim_Tcp)->Apply(inBothPlacements);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // what to read; rates of separate runs are not comparable on a busy machine.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +68,62 @@ void interleavedRatio(benchmark::State& state, Measured measured, Reference refe
   const double calls = double(blocks) * perBlock;
   if (measuredSeconds > 0) state.counters["own/s"] = calls / measuredSeconds;
   if (referenceSeconds > 0) state.counters["ref/s"] = calls / referenceSeconds;
+}
+
+// Where the two ends of a pair run. Left to the scheduler, the client and the server meet on one core
+// in some blocks and on two in others; on a virtual machine a wake-up across cores costs tens of
+// microseconds, so the placement, not the code, decides a block's time and two runs disagree.
+// Pinned, every block meets the same placement:
+//   OneCore   the client and the server's threads share one core: each exchange is two switches
+//             on that core, and every bit of the client's own work shows in the ratio (the strict
+//             comparison);
+//   TwoCores  the server's threads on one core, the client on another: each exchange crosses
+//             cores, as a panel and a PLC on two machines do.
+enum class Placement { OneCore = 1, TwoCores = 2 };
+
+// Pins the calling thread for the server first: threads it starts inherit that core. clientNext()
+// then moves the calling thread to the client's core; the destructor gives it back all it had.
+class PinnedPlacement {
+ public:
+  explicit PinnedPlacement(Placement placement) {
+    ok_ = sched_getaffinity(0, sizeof original_, &original_) == 0;
+    for (int cpu = 0; ok_ && cpu < CPU_SETSIZE && found_ < 2; ++cpu)
+      if (CPU_ISSET(cpu, &original_)) cores_[found_++] = cpu;
+    const int needed = placement == Placement::TwoCores ? 2 : 1;
+    ok_ = ok_ && found_ >= needed;
+    clientCore_ = placement == Placement::TwoCores ? cores_[1] : cores_[0];
+    if (ok_) ok_ = pin(cores_[0]);
+  }
+  ~PinnedPlacement() {
+    if (found_ > 0) sched_setaffinity(0, sizeof original_, &original_);
+  }
+  PinnedPlacement(const PinnedPlacement&) = delete;
+  PinnedPlacement& operator=(const PinnedPlacement&) = delete;
+
+  // False when the machine has too few cores for the placement (or pinning failed).
+  bool ok() const { return ok_; }
+  // Call once the server's threads are started.
+  void clientNext() {
+    if (ok_) ok_ = pin(clientCore_);
+  }
+
+ private:
+  static bool pin(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+  }
+
+  cpu_set_t original_{};
+  int cores_[2] = {0, 0};
+  int found_ = 0;
+  int clientCore_ = 0;
+  bool ok_ = false;
+};
+
+inline Placement placementOf(const benchmark::State& state, int argument) {
+  return state.range(argument) == 2 ? Placement::TwoCores : Placement::OneCore;
 }
 
 }  // namespace morvek::bench

@@ -2,7 +2,8 @@
 //  - rows refreshed per second over UDP at scan times 0 and 5 ms, sixteen rows
 //    a cycle in one exchange (a PLC with multi-read) or one row a pass (without),
 //    beside sixteen bare one-word exchanges plus sixteen pauses;
-//  - a snapshot cycle beside one bare exchange of its request, interleaved;
+//  - a snapshot cycle beside one bare exchange of its request, interleaved, with the simulator on
+//    the poll pass's core and on a core of its own;
 //  - the window thread's time to paint one handed-over value (sixteen bits);
 //  - the process's processor use while paused, polling and with nothing connected.
 //
@@ -131,8 +132,14 @@ BENCHMARK(BM_BareCycle_Udp)->Arg(0)->Arg(5)->ArgName("scan_ms")->UseRealTime()->
 // above 0.9 means a cycle costs little more than the exchange itself.
 void BM_SnapshotCycleVsBareExchange(benchmark::State& st) {
     const bool tcp = st.range(0) == 1;
+    morvek::bench::PinnedPlacement placement(morvek::bench::placementOf(st, 1));
     morvek::plcsim::Simulator sim;
     sim.start();
+    placement.clientNext();
+    if (!placement.ok()) {
+        st.SkipWithError("too few cores for the placement");
+        return;
+    }
     MonitorState s;
     NullWindow window(s);
     setUpMitsubishiUdp(s, tcp ? sim.ports().mcTcp : sim.ports().mcUdp, 0);
@@ -180,10 +187,10 @@ void BM_SnapshotCycleVsBareExchange(benchmark::State& st) {
     close(fd);
     if (!ok || sim.requestCount() - before != 2U * 200 * 20) st.SkipWithError("an exchange went wrong");
 }
+// cores: 1 the simulator and the poll pass share one core, 2 each has its own (bench/interleave.h).
 BENCHMARK(BM_SnapshotCycleVsBareExchange)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("tcp")
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->ArgNames({"tcp", "cores"})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
