@@ -50,7 +50,8 @@ public:
     }
     std::mutex mutex;
     std::condition_variable cv;
-    std::uint64_t changes = 0;  // (mutex)
+    // Counted up under the mutex, so a waiter's predicate cannot miss it; read anywhere.
+    std::atomic<std::uint64_t> changes{0};
 };
 
 // A flag whose every store wakes the poll links.

@@ -2,21 +2,6 @@
 
 namespace morvek::comm {
 
-std::optional<std::uint8_t> readByte(ByteView bytes, std::size_t offset) {
-  if (offset >= bytes.size()) return std::nullopt;
-  return bytes[offset];
-}
-
-std::optional<std::uint16_t> readLe16(ByteView bytes, std::size_t offset) {
-  if (offset >= bytes.size() || bytes.size() - offset < 2) return std::nullopt;
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::optional<std::uint16_t> readBe16(ByteView bytes, std::size_t offset) {
-  if (offset >= bytes.size() || bytes.size() - offset < 2) return std::nullopt;
-  return static_cast<std::uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
-}
-
 std::optional<std::uint32_t> readBe32(ByteView bytes, std::size_t offset) {
   if (offset >= bytes.size() || bytes.size() - offset < 4) return std::nullopt;
   return (std::uint32_t{bytes[offset]} << 24) | (std::uint32_t{bytes[offset + 1]} << 16) |

@@ -14,10 +14,20 @@ namespace morvek::comm {
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
-// Bounds-checked readers: no value when the field does not lie wholly inside the bytes.
-std::optional<std::uint8_t> readByte(ByteView bytes, std::size_t offset);
-std::optional<std::uint16_t> readLe16(ByteView bytes, std::size_t offset);
-std::optional<std::uint16_t> readBe16(ByteView bytes, std::size_t offset);
+// Bounds-checked readers: no value when the field does not lie wholly inside the bytes. The short
+// ones are inline: a snapshot reply is read a word at a time.
+inline std::optional<std::uint8_t> readByte(ByteView bytes, std::size_t offset) {
+  if (offset >= bytes.size()) return std::nullopt;
+  return bytes[offset];
+}
+inline std::optional<std::uint16_t> readLe16(ByteView bytes, std::size_t offset) {
+  if (offset >= bytes.size() || bytes.size() - offset < 2) return std::nullopt;
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+inline std::optional<std::uint16_t> readBe16(ByteView bytes, std::size_t offset) {
+  if (offset >= bytes.size() || bytes.size() - offset < 2) return std::nullopt;
+  return static_cast<std::uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
+}
 std::optional<std::uint32_t> readBe32(ByteView bytes, std::size_t offset);
 
 void appendBytes(Bytes& out, ByteView bytes);

@@ -174,6 +174,14 @@ LinkClients PlcLink::clients() const {
     return clients_;
 }
 
+std::pair<LinkIdentity, LinkClients> PlcLink::identityAndClients() const {
+    std::lock_guard guard(lock_);
+    std::pair<LinkIdentity, LinkClients> both{identity_, clients_};
+    both.first.port = port_;
+    both.first.tcp = tcp_ != 0;
+    return both;
+}
+
 void PlcLink::setClients(LinkClients clients) {
     LinkClients old;
     {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "comm/connection_limits.h"
@@ -120,6 +121,8 @@ public:
     void setTcp(bool on) { tcp_ = on ? 1 : 0; }
 
     LinkClients clients() const;
+    // Who the link is and its clients, as one consistent pair (one lock for a pass).
+    std::pair<LinkIdentity, LinkClients> identityAndClients() const;
     void setClients(LinkClients clients);
     // Sets the clients only while the connection is still of that generation, as one step: whoever
     // drops or replaces the connection counts the generation up before touching the clients, so

@@ -383,8 +383,7 @@ std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
         for (int r = 1; r < row; ++r) first = first && s_.linkOfRow(r) != plc_;
         snap.firstOfCycle = first;
     }
-    const comm::LinkIdentity id = link_.identity();
-    const comm::LinkClients clients = link_.clients();
+    const auto [id, clients] = link_.identityAndClients();
     snap.host = id.host;
     snap.port = id.port;
     snap.target.row = row;
@@ -406,11 +405,8 @@ std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
 }
 
 void LinkPoller::runPass() {
-    std::uint64_t seen = 0;
-    {
-        std::lock_guard guard(s_.Wake.mutex);
-        seen = s_.Wake.changes;
-    }
+    // What has changed so far: a change after this ends the idle wait below.
+    const std::uint64_t seen = s_.Wake.changes.load();
     currentRow_ = 0;
     passGeneration_ = link_.generation;
     if (passGeneration_ != faultGeneration_) {
@@ -520,8 +516,7 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
         if (shared_.rowFaulty[row] != 0 && makerOfLink(s_, other) == Maker::None) markRowSound(row);
     }
     if (!anyRow) return Outcome::Pause;
-    const comm::LinkIdentity id = link_.identity();
-    const comm::LinkClients clients = link_.clients();
+    const auto [id, clients] = link_.identityAndClients();
     std::optional<std::pair<std::uint8_t, std::uint8_t>> route;
     if (clients.route) route = std::pair{clients.route->plcNode, clients.route->panelNode};
     // The kept plan stands while the rows show the texts it was made for; only then are they copied.
@@ -657,7 +652,9 @@ void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QStr
             // operator changed the device while this pass was reading.
             if (sameText(s_.RowDevice[row], devices[row])) {
                 if (s_.RowValueUnread[row] != 0) s_.RowValueUnread[row] = 0;
-                s_.RowReadAtMs[row].store(now, std::memory_order_release);
+                // Stored only when it changes: the window thread reads it from another core.
+                if (s_.RowReadAtMs[row].load(std::memory_order_relaxed) != now)
+                    s_.RowReadAtMs[row].store(now, std::memory_order_release);
             }
             KnownWord& known = known_[row];
             known.valid = true;
