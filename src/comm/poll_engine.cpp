@@ -162,7 +162,7 @@ private:
     void handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
                        const std::vector<std::uint16_t>& words);
     // Whether the row's value field holds the value's text. Under the record's lock.
-    bool showsValue(int row, int value) const;
+    bool showsValue(int row, int value);
     Outcome serveWrite(RowSnapshot& snap, DecodedWrite plan);
     Outcome applyFault(PassFault fault, int row);
     ExchangeResult exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst);
@@ -220,8 +220,8 @@ private:
     MultiRead multiRead_ = MultiRead::Untried;
     std::uint8_t snapshotSid_ = 0;  // FINS service ID of the last snapshot
     std::optional<SnapshotPlan> snapshotPlan_;
-    // The text this link last put into each row's value field, and its value: while the field
-    // still holds that very text, it shows that value.
+    // The text this link last put into each row's value field (or found there showing the value
+    // read), and its value: while the field still holds that very text, it shows that value.
     RowTable<QString> shownText_;
     RowTable<int> shownValue_{};
     QString hostOfText_;     // the host whose text the UDP client was last given
@@ -629,14 +629,18 @@ void LinkPoller::planSnapshot(Maker maker, bool tcp, std::optional<std::pair<std
     snapshotPlan_ = std::move(plan);
 }
 
-bool LinkPoller::showsValue(int row, int value) const {
+bool LinkPoller::showsValue(int row, int value) {
     const QString& field = s_.RowValue[row];
     if (value == shownValue_[row] && !shownText_[row].isNull() && field.constData() == shownText_[row].constData() &&
         field.size() == shownText_[row].size())
         return true;
     char text[8];
     const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-    return field == QLatin1String(text, end - text);
+    if (field != QLatin1String(text, end - text)) return false;
+    // Holding the text keeps it from changing in place, so the next pass knows it by its address.
+    shownText_[row] = field;
+    shownValue_[row] = value;
+    return true;
 }
 
 void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
@@ -767,7 +771,7 @@ ExchangeResult LinkPoller::exchange(const Bytes& request, const RowSnapshot& sna
     if (!clients.udp) return {{}, PassFault::UdpSendFailed};
     // The send drops what came before it, so a late reply to an earlier
     // request never passes for this one's.
-    if (snap.host != hostOfText_) {
+    if (!sameText(snap.host, hostOfText_)) {
         hostOfText_ = snap.host;
         hostText_ = snap.host.toStdString();
     }
