@@ -9,6 +9,7 @@
 #include "comm/mc_frame.h"
 #include "comm/test_hex.h"
 #include "comm/transport.h"
+#include "support/two_port_udp_peer.h"
 
 namespace morvek::comm {
 namespace {
@@ -369,40 +370,6 @@ TEST(UdpClient, ASendDropsWhatCameBeforeIt) {
   EXPECT_EQ(client.receive().status, IoStatus::Timeout);
 }
 
-// A server that sends a datagram from a second port of its own before (or instead of) the reply
-// from the port the request went to.
-class SpoofingPeer {
- public:
-  explicit SpoofingPeer(bool replyFromOwnPort)
-      : own_(io_, udp::endpoint(asio::ip::address_v4::loopback(), 0)),
-        other_(io_, udp::endpoint(asio::ip::address_v4::loopback(), 0)) {
-    thread_ = std::thread([this, replyFromOwnPort] {
-      std::array<std::uint8_t, 64> buffer{};
-      for (;;) {
-        udp::endpoint sender;
-        std::error_code ec;
-        const std::size_t n = own_.receive_from(asio::buffer(buffer), sender, 0, ec);
-        if (ec || n == 0) return;
-        other_.send_to(asio::buffer(hex("BE EF")), sender, 0, ec);
-        std::this_thread::sleep_for(Millis(10));  // the stray is there first
-        if (replyFromOwnPort) own_.send_to(asio::buffer(buffer.data(), n), sender, 0, ec);
-      }
-    });
-  }
-  ~SpoofingPeer() {
-    udp::socket stopper(io_, udp::v4());
-    stopper.send_to(asio::buffer(static_cast<const void*>(nullptr), 0), own_.local_endpoint());
-    thread_.join();
-  }
-  std::uint16_t port() const { return own_.local_endpoint().port(); }
-
- private:
-  asio::io_context io_;
-  udp::socket own_;
-  udp::socket other_;
-  std::thread thread_;
-};
-
 TEST(UdpClient, OnlyThePeersOwnAddressAndPortAreHeard) {
   struct Case {
     const char* name;
@@ -415,7 +382,12 @@ TEST(UdpClient, OnlyThePeersOwnAddressAndPortAreHeard) {
       {"every reply from another port", false, IoStatus::Timeout, {}},
   };
   for (const Case& c : cases) {
-    SpoofingPeer peer(c.replyFromOwnPort);
+    // A stray from the peer's second port first, then (or instead) the reply from its own.
+    morvek::test::TwoPortUdpPeer peer([&c](const Bytes& request, morvek::test::TwoPortUdpPeer::Reply& reply) {
+      reply.fromOtherPort(hex("BE EF"));
+      std::this_thread::sleep_for(Millis(10));  // the stray is there first
+      if (c.replyFromOwnPort) reply.fromOwnPort(request);
+    });
     UdpClient client(50, Millis(200));
     for (int round = 0; round < 2; ++round) {
       ASSERT_EQ(client.send("127.0.0.1", peer.port(), hex("01 04")), IoStatus::Ok) << c.name;

@@ -10,6 +10,7 @@
 #include "comm/mc_frame.h"
 #include "support/form_fixture.h"
 #include "support/qt_wait.h"
+#include "support/two_port_udp_peer.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -98,53 +99,25 @@ private:
 // An MC server over UDP that answers the probe from its own port and sends
 // 0xBEEF from a second port before each read's answer; the answer itself comes
 // from its own port, or, spoofing, only from the second port.
-class SpoofingUdpServer {
-public:
-    static constexpr std::uint16_t kStrayWord = 0xBEEF;
+constexpr std::uint16_t kStrayWord = 0xBEEF;
 
-    explicit SpoofingUdpServer(bool answersFromOwnPort)
-        : own_(io_, udp::endpoint(asio::ip::address_v4::loopback(), 0)),
-          other_(io_, udp::endpoint(asio::ip::address_v4::loopback(), 0)) {
-        thread_ = std::thread([this, answersFromOwnPort] {
-            std::array<std::uint8_t, 256> buffer{};
-            for (;;) {
-                udp::endpoint sender;
-                std::error_code ec;
-                const std::size_t n = own_.receive_from(asio::buffer(buffer), sender, 0, ec);
-                if (ec || n == 0) return;  // a zero-length datagram stops the server
-                const Bytes request(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-                const Bytes answer = mcAnswer(request);
-                if (request == morvek::comm::probeMcRequest()) {
-                    own_.send_to(asio::buffer(answer), sender, 0, ec);
-                    continue;
-                }
-                if (answer.size() != 13) {  // a refusal carries no word to spoof
-                    own_.send_to(asio::buffer(answer), sender, 0, ec);
-                    continue;
-                }
-                Bytes stray = answer;
-                stray[11] = static_cast<std::uint8_t>(kStrayWord);
-                stray[12] = static_cast<std::uint8_t>(kStrayWord >> 8);
-                other_.send_to(asio::buffer(stray), sender, 0, ec);
-                if (!answersFromOwnPort) continue;
-                std::this_thread::sleep_for(Millis(2));  // the stray is there first
-                own_.send_to(asio::buffer(answer), sender, 0, ec);
-            }
-        });
-    }
-    ~SpoofingUdpServer() {
-        udp::socket stopper(io_, udp::v4());
-        stopper.send_to(asio::buffer(static_cast<const void*>(nullptr), 0), own_.local_endpoint());
-        thread_.join();
-    }
-    std::uint16_t port() const { return own_.local_endpoint().port(); }
-
-private:
-    asio::io_context io_;
-    udp::socket own_;
-    udp::socket other_;
-    std::thread thread_;
-};
+morvek::test::TwoPortUdpPeer::Script spoofingMcServer(bool answersFromOwnPort) {
+    return [answersFromOwnPort](const Bytes& request, morvek::test::TwoPortUdpPeer::Reply& reply) {
+        const Bytes answer = mcAnswer(request);
+        // The probe's answer, and a refusal (no word to spoof), come from the own port.
+        if (request == morvek::comm::probeMcRequest() || answer.size() != 13) {
+            reply.fromOwnPort(answer);
+            return;
+        }
+        Bytes stray = answer;
+        stray[11] = static_cast<std::uint8_t>(kStrayWord);
+        stray[12] = static_cast<std::uint8_t>(kStrayWord >> 8);
+        reply.fromOtherPort(stray);
+        if (!answersFromOwnPort) return;
+        std::this_thread::sleep_for(Millis(2));  // the stray is there first
+        reply.fromOwnPort(answer);
+    };
+}
 
 class MisbehavingPeerTest : public FormFixture {
 protected:
@@ -201,7 +174,7 @@ TEST_F(MisbehavingPeerTest, OverUdpOnlyThePlcsOwnPortIsBelieved) {
                           {"every answer from another port", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SpoofingUdpServer server(c.answersFromOwnPort);
+        morvek::test::TwoPortUdpPeer server(spoofingMcServer(c.answersFromOwnPort));
         TForm2& f = createWindow();
         wrongValues.clear();
         rightValues = 0;
