@@ -134,12 +134,20 @@ void TForm2::ShowRowValue(int row, int value, const QString& bitsText) {
 void TForm2::ShowRowValue(int row, int value, const QString& bitsText, morvek::trend::TimePoint readAt) {
     if (row < 1 || row > RowCount) return;
     recordTrendValue(row, value, readAt);
+    MonitorState& s = State();
     {
         // The row and bits travel with the value: a later pass may already
         // have moved the shared pair on.
-        std::lock_guard guard(State().lock);
-        State().LastPolledRow = row;
-        State().RowBitsText = bitsText;
+        std::lock_guard guard(s.lock);
+        s.LastPolledRow = row;
+        s.RowBitsText = bitsText;
+        // The operator is typing into this very field (a read already on its
+        // way when they entered it has come back): what they typed stays, in
+        // the field and in the row's value that ENT writes.
+        if (s.EditingTD == 1 && s.FocusedField == TD[row]->objectName()) {
+            if (!TD[row]->text().isEmpty()) s.RowValue[row] = TD[row]->text();
+            return;
+        }
     }
     TD[row]->setText(QString());
     TD[row]->setText(QString::number(value));

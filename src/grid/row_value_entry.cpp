@@ -48,6 +48,12 @@ void EnterInValueField(TForm2& form, int row, quint16& key) {
     const auto value = ParseWordValue(text);
     if (!value) ConversionFailed(field->text());
     if (text.contains(u'$')) field->setText(QString::number(*value));
+    {
+        // ENT writes the word the field shows, whatever a read handed over
+        // while it was typed.
+        std::lock_guard guard(s.lock);
+        s.RowValue[row] = QString::number(*value);
+    }
     if (form.RowCanBeWritten(row)) {
         QString device;
         {

@@ -287,6 +287,29 @@ TEST_F(WritesUndoTest, AValuePastOneWordIsRefusedAndAZeroIsWrittenUndoably) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
+// A read already on its way when the operator enters a value field comes back
+// while they type: their digits stay, and Enter writes them.
+TEST_F(WritesUndoTest, AReadComingBackWhileAWordIsTypedLeavesTheTypedWord) {
+    TForm2& f = createWindow();
+    connectMitsubishi(f);
+    showD100OnRow3(f);
+    slowWithAReadUnderWay(Millis(300));
+    QTest::mouseClick(f.TD[3], Qt::LeftButton);
+    ASSERT_TRUE(f.TD[3]->hasFocus());
+    QTest::keyClick(f.TD[3], Qt::Key_End);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(f.TD[3], Qt::Key_Backspace);
+    QTest::keyClicks(f.TD[3], "12");
+    // The read under way (300 ms late) lands between two keys.
+    QTest::qWait(700);
+    QTest::keyClicks(f.TD[3], "3");
+    EXPECT_EQ(f.TD[3]->text(), QStringLiteral("123"));
+    QTest::keyClick(f.TD[3], Qt::Key_Return);
+    ASSERT_WAIT_EQ(mc.word("D100").value_or(0xDEAD), std::uint16_t(123), 3000);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D100-256"}));
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("123"), 3000);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
 // ---- F9 saves what the grid shows ----------------------------------------------
 
 TEST_F(WritesUndoTest, F9AfterANormalConnectSavesTheGridAndSaysSoWhenThereIsNothing) {
