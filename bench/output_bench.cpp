@@ -4,6 +4,7 @@
 //   EntToPlc/<transport>/bit   a bit output (the word is read, then written)
 //   EntToPlc/<transport>/word  a word output (written as given)
 //   BareExchange/<transport>   one MC read request and its reply, nothing else
+// EntToPlc also reports "handler_us": the median time ENT's handler itself takes on the window thread.
 // The goal for a bit output: one exchange for the read before the write, one
 // for the write, plus 1 ms.
 //
@@ -92,6 +93,7 @@ void BM_EntToPlc(benchmark::State& st) {
     if (bitOutput) form.ButtonClick(form.BitButton[kRow][1]);
     std::uint16_t expected = 0;
     std::vector<double> times;
+    std::vector<double> handlerTimes;  // ENT's handler alone, on the window thread
     for (auto _ : st) {
         expected = expected == 0 ? 1 : 0;
         if (bitOutput && st.range(2) == 0) {
@@ -99,7 +101,9 @@ void BM_EntToPlc(benchmark::State& st) {
             w.settle();
         }
         if (!bitOutput) {
+            // Paused first, and a read under way let land, as when the operator enters the field.
             s.Monitoring = 0;
+            w.settle();
             form.TD[kRow]->setText(QString::number(expected));
             s.RowPicked[kRow] = 1;
             s.SelectedRow = kRow;
@@ -107,6 +111,7 @@ void BM_EntToPlc(benchmark::State& st) {
         }
         const auto start = Clock::now();
         form.BOKClick(form.BOK);
+        handlerTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (!w.waitForWord(expected)) {
             st.SkipWithError("the PLC never held the word");
             break;
@@ -121,6 +126,8 @@ void BM_EntToPlc(benchmark::State& st) {
     if (!times.empty()) {
         st.counters["median_us"] = 1e6 * times[times.size() / 2];
         st.counters["p90_us"] = 1e6 * times[times.size() * 9 / 10];
+        std::sort(handlerTimes.begin(), handlerTimes.end());
+        st.counters["handler_us"] = 1e6 * handlerTimes[handlerTimes.size() / 2];
     }
 }
 BENCHMARK(BM_EntToPlc)
