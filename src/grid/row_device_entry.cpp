@@ -148,6 +148,7 @@ void TForm2::TDB1Enter(QObject* Sender) {
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
     s.FocusedField = TDB[row]->objectName();
     s.EditingTDB = 1;
+    s.TypedValueRow = 0;
     BXY->setEnabled(true);
     s.TdbTextOnEnter = TDB[row]->text();
     OUTbit->clear();

@@ -44,6 +44,19 @@ void EnterInValueField(TForm2& form, int row, quint16& key) {
         form.runEnt();
         return;
     }
+    // Enter makes the entry itself; ENT has nothing typed left to record.
+    s.TypedValueRow = 0;
+    form.RecordWordEntry(row, s.TdTextOnEnter);
+    form.BOK->setFocus();
+    key = 0;
+    form.runEnt();
+}
+
+}  // namespace
+
+void TForm2::RecordWordEntry(int row, const QString& textBefore) {
+    MonitorState& s = State();
+    StyledEdit* field = TD[row];
     const QString text = field->text().toUpper();
     const auto value = ParseWordValue(text);
     if (!value) ConversionFailed(field->text());
@@ -54,30 +67,25 @@ void EnterInValueField(TForm2& form, int row, quint16& key) {
         std::lock_guard guard(s.lock);
         s.RowValue[row] = QString::number(*value);
     }
-    if (form.RowCanBeWritten(row)) {
-        QString device;
-        {
-            std::lock_guard guard(s.lock);
-            device = s.RowDevice[row];
-        }
-        // The value to go back to: the text the field held, or, when that
-        // was no word, the value last read from the PLC.
-        const auto before = ParseWordValue(s.TdTextOnEnter);
-        const int old = before ? *before : s.RowLastValue[row].load();
-        s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('-') + QString::number(old);
-        form.FNames.prepend(s.HistoryLine);
-        form.RefreshHistoryMemo();
-        field->setFill(C::ColorBlue);
-        s.RowWordInHistory[row] = 1;
-    } else {
-        form.ExplainUnwritableRow(row);
+    if (!RowCanBeWritten(row)) {
+        ExplainUnwritableRow(row);
+        return;
     }
-    form.BOK->setFocus();
-    key = 0;
-    form.runEnt();
+    QString device;
+    {
+        std::lock_guard guard(s.lock);
+        device = s.RowDevice[row];
+    }
+    // The value to go back to: the text the field held, or, when that
+    // was no word, the value last read from the PLC.
+    const auto before = ParseWordValue(textBefore);
+    const int old = before ? *before : s.RowLastValue[row].load();
+    s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('-') + QString::number(old);
+    FNames.prepend(s.HistoryLine);
+    RefreshHistoryMemo();
+    field->setFill(C::ColorBlue);
+    s.RowWordInHistory[row] = 1;
 }
-
-}  // namespace
 
 void TForm2::TD1Typing(QObject* Sender) {
     const int row = RowOfField(Sender, u"TD");
@@ -126,6 +134,8 @@ void TForm2::TD1Enter(QObject* Sender) {
     s.EditingTD = 1;
     s.OutputArmed = 1;
     s.TdTextOnEnter = field->text();
+    s.TypedValueRow = row;
+    s.TypedValueBefore = field->text();
     if (field->text() == QStringLiteral("0")) field->clear();
     OUTbit->clear();
 }

@@ -343,6 +343,16 @@ void TForm2::BOKClick(QObject*) {
         undoHistoryLine_.clear();
     }
 
+    // A word typed into the selected row's value field and confirmed by ENT
+    // instead of Enter is entered as Enter enters it: recorded, so CR can
+    // take it back, before it is written.
+    const int typedRow = s.TypedValueRow;
+    s.TypedValueRow = 0;
+    if (!intent && typedRow >= 1 && typedRow <= RowCount && typedRow == s.SelectedRow) {
+        const QString typed = TD[typedRow]->text();
+        if (!typed.isEmpty() && typed != s.TypedValueBefore) RecordWordEntry(typedRow, s.TypedValueBefore);
+    }
+
     RefreshHistoryMemo();
     composeWrite(*this, intent);
     if (s.OfflineMode == 0) {

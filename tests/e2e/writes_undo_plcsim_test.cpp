@@ -310,6 +310,29 @@ TEST_F(WritesUndoTest, AReadComingBackWhileAWordIsTypedLeavesTheTypedWord) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
+// A typed word confirmed by the ENT button instead of Enter is an entry like
+// Enter's: written, recorded, undone by CR.
+TEST_F(WritesUndoTest, AWordConfirmedByTheEntButtonIsRecordedAndUndoneByCr) {
+    TForm2& f = createWindow();
+    connectMitsubishi(f);
+    showD100OnRow3(f);
+    QTest::mouseClick(f.TD[3], Qt::LeftButton);
+    ASSERT_TRUE(f.TD[3]->hasFocus());
+    QTest::keyClick(f.TD[3], Qt::Key_End);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(f.TD[3], Qt::Key_Backspace);
+    QTest::keyClicks(f.TD[3], "123");
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(mc.word("D100").value_or(0xDEAD), std::uint16_t(123), 3000);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D100-256"}));
+    waitUntilSettled(f, 3);
+
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    ASSERT_WAIT_EQ(mc.word("D100").value_or(0xDEAD), std::uint16_t(256), 3000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
+    EXPECT_TRUE(f.FNames.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
 // ---- F9 saves what the grid shows ----------------------------------------------
 
 TEST_F(WritesUndoTest, F9AfterANormalConnectSavesTheGridAndSaysSoWhenThereIsNothing) {
