@@ -346,12 +346,14 @@ void TForm2::BOKClick(QObject*) {
     // A word typed into the selected row's value field and confirmed by ENT
     // instead of Enter is entered as Enter enters it: recorded, so CR can
     // take it back, before it is written.
+    // A text that is no word raises here and nothing is written; it stays to
+    // be entered, as after Enter.
     const int typedRow = s.TypedValueRow;
-    s.TypedValueRow = 0;
     if (!intent && typedRow >= 1 && typedRow <= RowCount && typedRow == s.SelectedRow) {
         const QString typed = TD[typedRow]->text();
         if (!typed.isEmpty() && typed != s.TypedValueBefore) RecordWordEntry(typedRow, s.TypedValueBefore);
     }
+    s.TypedValueRow = 0;
 
     RefreshHistoryMemo();
     composeWrite(*this, intent);

@@ -331,6 +331,21 @@ TEST_F(WritesUndoTest, AWordConfirmedByTheEntButtonIsRecordedAndUndoneByCr) {
     ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
     EXPECT_TRUE(f.FNames.isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    waitUntilSettled(f, 3);
+
+    // A text that is no word is refused by ENT as by Enter: nothing is written or recorded.
+    QTest::mouseClick(f.TD[3], Qt::LeftButton);
+    QTest::keyClick(f.TD[3], Qt::Key_End);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(f.TD[3], Qt::Key_Backspace);
+    QTest::keyClicks(f.TD[3], "$");
+    ASSERT_EQ(f.TD[3]->text(), QStringLiteral("$"));
+    mc.clearRequests();
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    QTest::qWait(200);
+    EXPECT_EQ(writesTo(mc), 0u);
+    EXPECT_EQ(mc.word("D100").value_or(0xDEAD), std::uint16_t(256));
+    EXPECT_TRUE(f.FNames.isEmpty());
 }
 
 // ---- F9 saves what the grid shows ----------------------------------------------
