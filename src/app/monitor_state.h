@@ -190,11 +190,11 @@ struct MonitorState {
     QString TdbTextOnExit;    // its text at the last exit, suffix included
     QString Tdb0TextOnEnter;  // TDB0's text when it got the focus (kept only when not empty)
     QString TdTextOnEnter;    // a row value field's text when it got the focus
-    // The row whose value field was entered last, and its text then: a word
-    // typed there and confirmed by ENT instead of Enter is recorded as
-    // Enter records it. 0 once Enter, a device field or ENT has dealt with it.
+    // The row whose value field was entered last (its text then is
+    // TdTextOnEnter): a word typed there and confirmed by ENT instead of
+    // Enter is recorded as Enter records it. 0 once Enter, a device field or
+    // ENT has dealt with it.
     int TypedValueRow = 0;
-    QString TypedValueBefore;
     // The row's device was changed and its new device has not been read yet:
     // the value shown still belongs to the old device. Set by the entry
     // handlers; cleared by the poll thread when it reads the row's device.

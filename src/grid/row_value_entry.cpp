@@ -46,7 +46,7 @@ void EnterInValueField(TForm2& form, int row, quint16& key) {
     }
     // Enter makes the entry itself; ENT has nothing typed left to record.
     s.TypedValueRow = 0;
-    form.RecordWordEntry(row, s.TdTextOnEnter);
+    form.RecordWordEntry(row);
     form.BOK->setFocus();
     key = 0;
     form.runEnt();
@@ -54,7 +54,7 @@ void EnterInValueField(TForm2& form, int row, quint16& key) {
 
 }  // namespace
 
-void TForm2::RecordWordEntry(int row, const QString& textBefore) {
+void TForm2::RecordWordEntry(int row) {
     MonitorState& s = State();
     StyledEdit* field = TD[row];
     const QString text = field->text().toUpper();
@@ -78,7 +78,7 @@ void TForm2::RecordWordEntry(int row, const QString& textBefore) {
     }
     // The value to go back to: the text the field held, or, when that
     // was no word, the value last read from the PLC.
-    const auto before = ParseWordValue(textBefore);
+    const auto before = ParseWordValue(s.TdTextOnEnter);
     const int old = before ? *before : s.RowLastValue[row].load();
     s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('-') + QString::number(old);
     FNames.prepend(s.HistoryLine);
@@ -135,7 +135,6 @@ void TForm2::TD1Enter(QObject* Sender) {
     s.OutputArmed = 1;
     s.TdTextOnEnter = field->text();
     s.TypedValueRow = row;
-    s.TypedValueBefore = field->text();
     if (field->text() == QStringLiteral("0")) field->clear();
     OUTbit->clear();
 }

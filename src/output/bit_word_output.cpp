@@ -351,7 +351,7 @@ void TForm2::BOKClick(QObject*) {
     const int typedRow = s.TypedValueRow;
     if (!intent && typedRow >= 1 && typedRow <= RowCount && typedRow == s.SelectedRow) {
         const QString typed = TD[typedRow]->text();
-        if (!typed.isEmpty() && typed != s.TypedValueBefore) RecordWordEntry(typedRow, s.TypedValueBefore);
+        if (!typed.isEmpty() && typed != s.TdTextOnEnter) RecordWordEntry(typedRow);
     }
     s.TypedValueRow = 0;
 

@@ -236,8 +236,8 @@ public:
     // A word entered in the row's value field (src/grid/row_value_entry.cpp):
     // refused (raises) unless the field holds a 16-bit word; taken as the
     // row's value; recorded in the history with the value the field showed
-    // before (textBefore), or, on a row ENT cannot write, explained.
-    void RecordWordEntry(int row, const QString& textBefore);
+    // when it was entered, or, on a row ENT cannot write, explained.
+    void RecordWordEntry(int row);
     // A row's device became another one: the value shown is unread until
     // the poll thread has read the new device.
     void markDeviceChange(int row, const QString& before, const QString& after);

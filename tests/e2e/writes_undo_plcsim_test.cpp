@@ -54,6 +54,12 @@ protected:
         ASSERT_WAIT_TRUE(!mc.requests().empty(), 3000);
     }
 
+    // Empties a field by keys, as an operator does after tapping into it.
+    static void clearByKeys(StyledEdit* field) {
+        QTest::keyClick(field, Qt::Key_End);
+        for (qsizetype n = field->text().size(); n > 0; --n) QTest::keyClick(field, Qt::Key_Backspace);
+    }
+
     std::size_t writesTo(const morvek::plcsim::Simulator& sim) const {
         std::size_t n = 0;
         for (const auto& r : sim.requests())
@@ -296,8 +302,7 @@ TEST_F(WritesUndoTest, AReadComingBackWhileAWordIsTypedLeavesTheTypedWord) {
     slowWithAReadUnderWay(Millis(300));
     QTest::mouseClick(f.TD[3], Qt::LeftButton);
     ASSERT_TRUE(f.TD[3]->hasFocus());
-    QTest::keyClick(f.TD[3], Qt::Key_End);
-    for (int i = 0; i < 3; ++i) QTest::keyClick(f.TD[3], Qt::Key_Backspace);
+    clearByKeys(f.TD[3]);
     QTest::keyClicks(f.TD[3], "12");
     // The read under way (300 ms late) lands between two keys.
     QTest::qWait(700);
@@ -318,8 +323,7 @@ TEST_F(WritesUndoTest, AWordConfirmedByTheEntButtonIsRecordedAndUndoneByCr) {
     showD100OnRow3(f);
     QTest::mouseClick(f.TD[3], Qt::LeftButton);
     ASSERT_TRUE(f.TD[3]->hasFocus());
-    QTest::keyClick(f.TD[3], Qt::Key_End);
-    for (int i = 0; i < 3; ++i) QTest::keyClick(f.TD[3], Qt::Key_Backspace);
+    clearByKeys(f.TD[3]);
     QTest::keyClicks(f.TD[3], "123");
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     ASSERT_WAIT_EQ(mc.word("D100").value_or(0xDEAD), std::uint16_t(123), 3000);
@@ -335,8 +339,7 @@ TEST_F(WritesUndoTest, AWordConfirmedByTheEntButtonIsRecordedAndUndoneByCr) {
 
     // A text that is no word is refused by ENT as by Enter: nothing is written or recorded.
     QTest::mouseClick(f.TD[3], Qt::LeftButton);
-    QTest::keyClick(f.TD[3], Qt::Key_End);
-    for (int i = 0; i < 3; ++i) QTest::keyClick(f.TD[3], Qt::Key_Backspace);
+    clearByKeys(f.TD[3]);
     QTest::keyClicks(f.TD[3], "$");
     ASSERT_EQ(f.TD[3]->text(), QStringLiteral("$"));
     mc.clearRequests();
