@@ -58,7 +58,7 @@ TEST_F(WordStepTest, FirstRowStepsOneWordBack) {
                    {M, "D100", "D99"},
                    {M, "W10", "WF"},
                    {M, "W0", "W0"},
-                   {M, "M10", "M10"},  // another letter
+                   {M, "Q10", "Q10"},  // another letter
                    {M, "", ""},
                    {K, "X10", "X0"},
                    {K, "X25", "X10"},
@@ -88,7 +88,7 @@ TEST_F(WordStepTest, LastRowStepsOneWordForward) {
                    {M, "B1F0", "B200"},
                    {M, "D99", "D100"},
                    {M, "W9", "WA"},
-                   {M, "M10", "M10"},
+                   {M, "Q10", "Q10"},
                    {M, "", ""},
                    {K, "X150", "X160"},
                    {K, "X5", "X10"},  // the last digit becomes 0
