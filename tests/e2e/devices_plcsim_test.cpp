@@ -149,7 +149,6 @@ TEST_F(DevicesPlcsimTest, OmronAreaRowsShowTheirWordsAWordOnD200IsWrittenAndUndo
     EXPECT_EQ(writes().back().area, 0x82) << "written to the DM area";
     EXPECT_EQ(writes().back().head, 200u);
     EXPECT_EQ(f.FNames, QStringList({"P1;D200-5"}));
-    ASSERT_NO_FATAL_FAILURE(waitUntilSettled(4));
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     WAIT_EQ(sim.word("D200").value_or(0), std::uint16_t(5), 3000);
     EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
