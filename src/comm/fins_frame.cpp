@@ -64,12 +64,16 @@ std::optional<std::uint8_t> finsSidForRow(int row) {
 }
 
 Bytes buildFinsReadFrame(FinsRoute route, std::uint8_t sid, std::uint16_t address, std::uint16_t items) {
+  return buildFinsReadFrame(route, sid, FinsWord{fins::kAreaCio, address}, items);
+}
+
+Bytes buildFinsReadFrame(FinsRoute route, std::uint8_t sid, FinsWord head, std::uint16_t items) {
   Bytes out;
   out.reserve(fins::kReadFrameSize);
   appendHeader(out, kIcfCommand, route.plcNode, route.panelNode, sid);
   appendBe16(out, fins::kCommandRead);
-  out.push_back(fins::kAreaCioWord);
-  appendBe16(out, address);
+  out.push_back(head.area);
+  appendBe16(out, head.address);
   out.push_back(0x00);
   appendBe16(out, items);
   return out;
@@ -77,12 +81,16 @@ Bytes buildFinsReadFrame(FinsRoute route, std::uint8_t sid, std::uint16_t addres
 
 Bytes buildFinsWriteFrame(FinsRoute route, std::uint8_t sid, std::uint16_t address,
                           std::span<const std::uint16_t> words) {
+  return buildFinsWriteFrame(route, sid, FinsWord{fins::kAreaCio, address}, words);
+}
+
+Bytes buildFinsWriteFrame(FinsRoute route, std::uint8_t sid, FinsWord head, std::span<const std::uint16_t> words) {
   Bytes out;
   out.reserve(fins::kReadFrameSize + 2 * words.size());
   appendHeader(out, kIcfCommand, route.plcNode, route.panelNode, sid);
   appendBe16(out, fins::kCommandWrite);
-  out.push_back(fins::kAreaCioWord);
-  appendBe16(out, address);
+  out.push_back(head.area);
+  appendBe16(out, head.address);
   out.push_back(0x00);
   appendBe16(out, static_cast<std::uint16_t>(words.size()));
   for (const std::uint16_t word : words) appendBe16(out, word);
@@ -100,45 +108,72 @@ Bytes wrapFinsTcp(ByteView finsFrame) {
 std::optional<Bytes> buildFinsReadRequest(FinsTransport transport, FinsRoute route, int row,
                                           std::string_view wordText) {
   const auto sid = finsSidForRow(row);
-  const auto address = finsWordAddress(wordText);
-  if (!sid || !address) return std::nullopt;
-  return asTransport(transport, buildFinsReadFrame(route, *sid, *address));
+  const auto word = parseFinsWord(wordText);
+  if (!sid || !word) return std::nullopt;
+  return asTransport(transport, buildFinsReadFrame(route, *sid, *word));
 }
 
 std::optional<Bytes> buildFinsWriteRequest(FinsTransport transport, FinsRoute route, int row,
                                            std::string_view wordText, std::string_view dataHex) {
   const auto sid = finsSidForRow(row);
-  const auto address = finsWordAddress(wordText);
+  const auto head = parseFinsWord(wordText);
   const auto data = dataHex.size() == 4 ? HexToBytes(dataHex) : std::nullopt;
-  if (!sid || !address || !data) return std::nullopt;
+  if (!sid || !head || !data) return std::nullopt;
   const std::uint16_t word = static_cast<std::uint16_t>(((*data)[0] << 8) | (*data)[1]);
-  return asTransport(transport, buildFinsWriteFrame(route, *sid, *address, std::span(&word, 1)));
+  return asTransport(transport, buildFinsWriteFrame(route, *sid, *head, std::span(&word, 1)));
 }
 
-std::optional<Bytes> buildFinsMultiReadFrame(FinsRoute route, std::uint8_t sid,
-                                             std::span<const std::uint16_t> addresses) {
-  if (addresses.empty() || addresses.size() > fins::kMaxMultiReadItems) return std::nullopt;
+namespace {
+
+std::vector<FinsWord> cioWords(std::span<const std::uint16_t> addresses) {
+  std::vector<FinsWord> words;
+  words.reserve(addresses.size());
+  for (const std::uint16_t address : addresses) words.push_back(FinsWord{fins::kAreaCio, address});
+  return words;
+}
+
+}  // namespace
+
+std::optional<Bytes> buildFinsMultiReadFrame(FinsRoute route, std::uint8_t sid, std::span<const FinsWord> words) {
+  if (words.empty() || words.size() > fins::kMaxMultiReadItems) return std::nullopt;
   Bytes out;
-  out.reserve(fins::kHeaderSize + 2 + 4 * addresses.size());
+  out.reserve(fins::kHeaderSize + 2 + 4 * words.size());
   appendHeader(out, kIcfCommand, route.plcNode, route.panelNode, sid);
   appendBe16(out, fins::kCommandMultiRead);
-  for (const std::uint16_t address : addresses) {
-    out.push_back(fins::kAreaCioWord);
-    appendBe16(out, address);
+  for (const FinsWord& word : words) {
+    out.push_back(word.area);
+    appendBe16(out, word.address);
     out.push_back(0x00);
   }
   return out;
 }
 
+std::optional<Bytes> buildFinsMultiReadFrame(FinsRoute route, std::uint8_t sid,
+                                             std::span<const std::uint16_t> addresses) {
+  return buildFinsMultiReadFrame(route, sid, cioWords(addresses));
+}
+
 std::optional<Bytes> buildFinsMultiReadRequest(FinsTransport transport, FinsRoute route, std::uint8_t sid,
-                                               std::span<const std::uint16_t> addresses) {
-  auto frame = buildFinsMultiReadFrame(route, sid, addresses);
+                                               std::span<const FinsWord> words) {
+  auto frame = buildFinsMultiReadFrame(route, sid, words);
   if (!frame) return std::nullopt;
   return asTransport(transport, std::move(*frame));
 }
 
+std::optional<Bytes> buildFinsMultiReadRequest(FinsTransport transport, FinsRoute route, std::uint8_t sid,
+                                               std::span<const std::uint16_t> addresses) {
+  return buildFinsMultiReadRequest(transport, route, sid, cioWords(addresses));
+}
+
 FinsWordsReply checkFinsMultiReadReply(ByteView reply, FinsTransport transport, std::uint8_t expectedSid,
                                        std::size_t items) {
+  const std::vector<std::uint8_t> areas(items, fins::kAreaCio);
+  return checkFinsMultiReadReply(reply, transport, expectedSid, areas);
+}
+
+FinsWordsReply checkFinsMultiReadReply(ByteView reply, FinsTransport transport, std::uint8_t expectedSid,
+                                       std::span<const std::uint8_t> areas) {
+  const std::size_t items = areas.size();
   FinsWordsReply result;
   const ReplyCheck header = checkFinsReply(reply, transport, expectedSid, fins::kCommandMultiRead, false);
   result.fault = header.fault;
@@ -157,7 +192,7 @@ FinsWordsReply checkFinsMultiReadReply(ByteView reply, FinsTransport transport, 
   result.words.reserve(items);
   for (std::size_t i = 0; i < items; ++i) {
     const std::size_t at = kDataOffset + 3 * i;
-    if (readByte(frame, at) != fins::kAreaCioWord) {
+    if (readByte(frame, at) != areas[i]) {
       result.fault = ReplyFault::OtherRequest;
       result.words.clear();
       return result;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/device_kinds.h"
 #include "comm/frame_bytes.h"
 
 namespace morvek::comm {
@@ -53,6 +54,7 @@ std::optional<std::uint8_t> finsNodeNumber(std::string_view decimalText);
 std::optional<std::uint8_t> finsNodeFromHost(std::string_view host);
 // Word address of a decimal device text, 0..65535.
 std::optional<std::uint16_t> finsWordAddress(std::string_view decimalText);
+// Area and address of a row's device text ("100" CIO, "D100" DM, "W10", "H5", "A448"): parseFinsWord.
 // Service ID of a row: row − 1, for rows 1..16.
 std::optional<std::uint8_t> finsSidForRow(int row);
 
@@ -68,22 +70,24 @@ std::optional<std::uint8_t> finsSidForRow(int row);
 //   8     1   SA2                  00
 //   9     1   SID                  sid
 //  10     2   command              01 01 (memory area read)
-//  12     1   memory area          B0 (CIO, word)
+//  12     1   memory area          B0 CIO, 82 DM, B1 W, B2 H, B3 A (word access)
 //  13     2   beginning address    word address, high byte first
 //  15     1   bit                  00
 //  16     2   number of items      00 01 for one word
-// 18 bytes.
+// 18 bytes. A bare address is a CIO word.
+Bytes buildFinsReadFrame(FinsRoute route, std::uint8_t sid, FinsWord head, std::uint16_t items = 1);
 Bytes buildFinsReadFrame(FinsRoute route, std::uint8_t sid, std::uint16_t address, std::uint16_t items = 1);
 
 // Offset Size Field
 //   0    10   header as the read frame
 //  10     2   command              01 02 (memory area write)
-//  12     1   memory area          B0
+//  12     1   memory area          as the read frame
 //  13     2   beginning address    high byte first
 //  15     1   bit                  00
 //  16     2   number of items      one per word
 //  18     2   write data           each word high byte first
 // 20 bytes for one word.
+Bytes buildFinsWriteFrame(FinsRoute route, std::uint8_t sid, FinsWord head, std::span<const std::uint16_t> words);
 Bytes buildFinsWriteFrame(FinsRoute route, std::uint8_t sid, std::uint16_t address,
                           std::span<const std::uint16_t> words);
 
@@ -96,22 +100,26 @@ Bytes buildFinsWriteFrame(FinsRoute route, std::uint8_t sid, std::uint16_t addre
 // A read request is 34 bytes, a write request 36.
 Bytes wrapFinsTcp(ByteView finsFrame);
 
-// The poll thread's forms: the row (1..16) gives the SID, the decimal word text the address, the
-// data text four hex digits high byte first ("00FF"). Over TCP the frame is wrapped in the header.
+// The poll thread's forms: the row (1..16) gives the SID, the word text the area and address
+// (parseFinsWord), the data text four hex digits high byte first ("00FF"). Over TCP the frame is
+// wrapped in the header.
 std::optional<Bytes> buildFinsReadRequest(FinsTransport transport, FinsRoute route, int row,
                                           std::string_view wordText);
 std::optional<Bytes> buildFinsWriteRequest(FinsTransport transport, FinsRoute route, int row,
                                            std::string_view wordText, std::string_view dataHex);
 
-// Multiple memory area read: any CIO words, one frame for all of them.
+// Multiple memory area read: words of any areas mixed, one frame for all of them.
 // Offset Size Field
 //   0    10   header as the read frame (ICF 80 .. SID)
 //  10     2   command              01 04 (multiple memory area read)
-//  12    4n   each item: memory area B0, word address (high byte first), bit 00
-// 12 + 4n bytes; no value for no item or more than kMaxMultiReadItems.
+//  12    4n   each item: memory area (B0, 82, B1, B2, B3), word address (high byte first), bit 00
+// 12 + 4n bytes; no value for no item or more than kMaxMultiReadItems. Bare addresses are CIO words.
+std::optional<Bytes> buildFinsMultiReadFrame(FinsRoute route, std::uint8_t sid, std::span<const FinsWord> words);
 std::optional<Bytes> buildFinsMultiReadFrame(FinsRoute route, std::uint8_t sid,
                                              std::span<const std::uint16_t> addresses);
 // The same, wrapped in the FINS/TCP header over TCP.
+std::optional<Bytes> buildFinsMultiReadRequest(FinsTransport transport, FinsRoute route, std::uint8_t sid,
+                                               std::span<const FinsWord> words);
 std::optional<Bytes> buildFinsMultiReadRequest(FinsTransport transport, FinsRoute route, std::uint8_t sid,
                                                std::span<const std::uint16_t> addresses);
 
@@ -120,13 +128,17 @@ std::optional<Bytes> buildFinsMultiReadRequest(FinsTransport transport, FinsRout
 //   0    10   response header (ICF C0, addresses swapped, same SID)
 //  10     2   command              01 04
 //  12     2   end code
-//  14    3n   each item: memory area B0, the word high byte first
+//  14    3n   each item: its memory area, the word high byte first
 struct FinsWordsReply {
   ReplyFault fault = ReplyFault::Incomplete;
   std::uint16_t endCode = 0;
   std::vector<std::uint16_t> words;  // exactly `items` words, only when fault is None
 };
-// Strict: as checkFinsReply for the SID and command 0104, then exactly `items` items each of area B0.
+// Strict: as checkFinsReply for the SID and command 0104, then exactly one item per area asked, each
+// carrying the area asked at its place.
+FinsWordsReply checkFinsMultiReadReply(ByteView reply, FinsTransport transport, std::uint8_t expectedSid,
+                                       std::span<const std::uint8_t> areas);
+// The same for `items` CIO words.
 FinsWordsReply checkFinsMultiReadReply(ByteView reply, FinsTransport transport, std::uint8_t expectedSid,
                                        std::size_t items);
 

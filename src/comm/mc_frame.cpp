@@ -29,10 +29,6 @@ void appendDevice(Bytes& out, std::uint32_t deviceNumber, std::uint8_t deviceCod
   appendLe16(out, points);
 }
 
-bool isDecimalLetter(McMaker maker, char letter) {
-  return letter == 'D' || (maker == McMaker::Keyence && (letter == 'X' || letter == 'Y'));
-}
-
 // Keyence X and Y: a word number and one bit digit; the device number is the word's first bit.
 std::optional<std::uint32_t> keyenceBitWordNumber(std::string_view numberPart) {
   if (numberPart == "0") numberPart = "00";
@@ -48,14 +44,9 @@ std::optional<std::uint32_t> keyenceBitWordNumber(std::string_view numberPart) {
 }  // namespace
 
 std::optional<std::uint8_t> mcDeviceCode(char letter) {
-  switch (letter) {
-    case 'X': return mc::kCodeX;
-    case 'Y': return mc::kCodeY;
-    case 'D': return mc::kCodeD;
-    case 'B': return mc::kCodeB;
-    case 'W': return mc::kCodeW;
-    default: return std::nullopt;
-  }
+  const McDeviceKind* kind = mcDeviceKindNamed(McMaker::Mitsubishi, std::string_view(&letter, 1));
+  if (!kind) return std::nullopt;
+  return kind->code;
 }
 
 std::optional<std::string> mcDeviceCodeText(char letter) {
@@ -66,18 +57,33 @@ std::optional<std::string> mcDeviceCodeText(char letter) {
 }
 
 bool isMcBitDevice(std::uint8_t deviceCode) {
-  return deviceCode == mc::kCodeX || deviceCode == mc::kCodeY || deviceCode == mc::kCodeB;
+  for (const McDeviceKind& kind : mcDeviceKinds(McMaker::Mitsubishi)) {
+    if (kind.code == deviceCode) return kind.bitDevice;
+  }
+  return false;
 }
 
-std::optional<std::uint32_t> mcDeviceNumber(McMaker maker, char letter, std::string_view numberPart) {
-  if (!mcDeviceCode(letter)) return std::nullopt;
-  if (maker == McMaker::Keyence && (letter == 'X' || letter == 'Y')) return keyenceBitWordNumber(numberPart);
-  if (isDecimalLetter(maker, letter)) return parseDecimal(numberPart, mc::kMaxDeviceNumber);
+std::optional<std::uint32_t> mcDeviceNumber(McMaker maker, const McDeviceKind& kind, std::string_view numberPart) {
+  if (maker == McMaker::Keyence && (kind.name == "X" || kind.name == "Y")) return keyenceBitWordNumber(numberPart);
+  if (kind.base == 10) return parseDecimal(numberPart, mc::kMaxDeviceNumber);
   return parseHex(numberPart, mc::kMaxDeviceNumber);
 }
 
+std::optional<std::uint32_t> mcDeviceNumber(McMaker maker, char letter, std::string_view numberPart) {
+  const McDeviceKind* kind = mcDeviceKindNamed(maker, std::string_view(&letter, 1));
+  if (!kind) return std::nullopt;
+  return mcDeviceNumber(maker, *kind, numberPart);
+}
+
 std::optional<std::string> convertWriteDeviceNumber(McMaker maker, char letter, std::string_view numberPart) {
-  const auto number = mcDeviceNumber(maker, letter, numberPart);
+  return convertWriteDeviceNumber(maker, std::string_view(&letter, 1), numberPart);
+}
+
+std::optional<std::string> convertWriteDeviceNumber(McMaker maker, std::string_view deviceName,
+                                                    std::string_view numberPart) {
+  const McDeviceKind* kind = mcDeviceKindNamed(maker, deviceName);
+  if (!kind) return std::nullopt;
+  const auto number = mcDeviceNumber(maker, *kind, numberPart);
   if (!number) return std::nullopt;
   const Bytes bigEndian = {static_cast<std::uint8_t>(*number >> 16), static_cast<std::uint8_t>(*number >> 8),
                            static_cast<std::uint8_t>(*number)};
@@ -85,11 +91,11 @@ std::optional<std::string> convertWriteDeviceNumber(McMaker maker, char letter, 
 }
 
 std::optional<McDevice> parseMcDevice(McMaker maker, std::string_view deviceText) {
-  if (deviceText.empty()) return std::nullopt;
-  const auto code = mcDeviceCode(deviceText.front());
-  const auto number = mcDeviceNumber(maker, deviceText.front(), deviceText.substr(1));
-  if (!code || !number) return std::nullopt;
-  return McDevice{*code, *number};
+  const McDeviceKind* kind = findMcDeviceKind(maker, deviceText);
+  if (!kind) return std::nullopt;
+  const auto number = mcDeviceNumber(maker, *kind, deviceText.substr(kind->name.size()));
+  if (!number) return std::nullopt;
+  return McDevice{kind->code, *number};
 }
 
 Bytes buildMcReadRequest(McDevice device, std::uint16_t points) {

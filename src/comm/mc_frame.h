@@ -14,11 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/device_kinds.h"
 #include "comm/frame_bytes.h"
 
 namespace morvek::comm {
-
-enum class McMaker : std::uint8_t { Mitsubishi, Keyence };
 
 namespace mc {
 inline constexpr std::uint8_t kCodeX = 0x9C;
@@ -38,11 +37,13 @@ inline constexpr std::size_t kWordReplySize = 13;  // header, end code, one word
 inline constexpr std::size_t kHeaderSize = 9;      // bytes up to and with the data length field
 }  // namespace mc
 
-// Device code of a device letter (upper case only): X 9C, Y 9D, D A8, B A0, W B4.
+// Device code of a one-letter device (upper case only): X 9C, Y 9D, D A8, B A0, W B4, M 90, L 92,
+// F 93, V 94, R AF. Longer names: see mcDeviceKinds.
 std::optional<std::uint8_t> mcDeviceCode(char letter);
 // The same as two upper-case hex digits ("9C"): the form the write request keeps.
 std::optional<std::string> mcDeviceCodeText(char letter);
-// X, Y and B count bits: a word of them spans sixteen device numbers.
+// Device codes of the devices that count bits (X, Y, B, M, SM, TS, DX, ...): a word of them spans
+// sixteen device numbers.
 bool isMcBitDevice(std::uint8_t deviceCode);
 
 // Device number of a number part: hex for X, Y, B, W (Mitsubishi) and B, W (Keyence); decimal for D;
@@ -50,10 +51,15 @@ bool isMcBitDevice(std::uint8_t deviceCode);
 // a single digit is the word itself). Leading zeros are allowed; the value must fit the field
 // (24 bits, or 20 bits before the × 16 of Keyence X and Y).
 std::optional<std::uint32_t> mcDeviceNumber(McMaker maker, char letter, std::string_view numberPart);
+// The same for a device of the maker's table by name ("SM", "ZR"): the number in the device's base.
+std::optional<std::uint32_t> mcDeviceNumber(McMaker maker, const McDeviceKind& kind, std::string_view numberPart);
 
 // The hex text that `WriteDeviceNumber` becomes: the device number above as six upper-case hex digits
 // ("0001A0"). Its last two digits are the first byte sent.
 std::optional<std::string> convertWriteDeviceNumber(McMaker maker, char letter, std::string_view numberPart);
+// The same for a device named by its whole name ("SM", "D").
+std::optional<std::string> convertWriteDeviceNumber(McMaker maker, std::string_view deviceName,
+                                                    std::string_view numberPart);
 
 struct McDevice {
   std::uint8_t code = 0;
@@ -61,7 +67,9 @@ struct McDevice {
   bool operator==(const McDevice&) const = default;
 };
 
-// Device text of a row ("D100", "X1A0") to code and number; no value when no frame can carry it.
+// Device text of a row ("D100", "X1A0", "SM400", "ZR10") to code and number: the longest device name
+// of the maker's table that starts the text, then the number in that device's base. No value when no
+// frame can carry it.
 std::optional<McDevice> parseMcDevice(McMaker maker, std::string_view deviceText);
 
 // Offset Size Field
@@ -75,7 +83,7 @@ std::optional<McDevice> parseMcDevice(McMaker maker, std::string_view deviceText
 //  11     2   command                         01 04 (0401 batch read)
 //  13     2   subcommand                      00 00 (word units)
 //  15     3   head device number              low byte first
-//  18     1   device code                     9C X, 9D Y, A8 D, A0 B, B4 W
+//  18     1   device code                     9C X, 9D Y, A8 D, A0 B, B4 W, 90 M, 91 SM, ... (mcDeviceKinds)
 //  19     2   number of device points         01 00 for one word
 // 21 bytes. More than one point reads consecutive words (the simulator's tests use that).
 Bytes buildMcReadRequest(McDevice device, std::uint16_t points = 1);

@@ -15,6 +15,7 @@
 #include "comm/snapshot_read.h"
 #include "comm/transport.h"
 #include "comm/write_request.h"
+#include "grid/device_address.h"
 #include "grid/state_makers.h"
 
 namespace morvek::poll {
@@ -34,13 +35,11 @@ bool allDigits(const QString& text) {
 // a number of the wrong form for a decimal device.
 bool deviceTextRejected(const QString& device, Maker maker, bool checkDigits) {
     if (device.isEmpty()) return true;
-    const QChar first = device.at(0);
-    if (comm::isMcMaker(maker) && !QStringLiteral("BDWXY").contains(first)) return true;
-    if (maker == Maker::Omron && (first < u'0' || first > u'9')) return true;
-    if (!checkDigits || device.size() < 2) return false;
-    const QString rest = device.mid(1);
-    const bool decimal = (maker == Maker::Keyence && QStringLiteral("DXY").contains(first)) ||
-                         (maker == Maker::Mitsubishi && first == u'D') || maker == Maker::Omron;
+    const auto name = grid::DeviceName(device, maker);
+    if ((comm::isMcMaker(maker) || maker == Maker::Omron) && !name) return true;
+    if (!checkDigits || device.size() < 2 || !name) return false;
+    const QString rest = device.mid(name->size());
+    const bool decimal = grid::DeviceNumberBase(*name, maker) == 10;
     return decimal && !allDigits(rest);
 }
 

@@ -23,14 +23,15 @@ std::optional<SnapshotRead> SnapshotRead::forFins(FinsTransport transport, FinsR
   snapshot.fins_ = true;
   snapshot.transport_ = transport;
   snapshot.sid_ = sid;
-  std::vector<std::uint16_t> addresses;
+  std::vector<FinsWord> words;
   for (const RowDevice& row : rows) {
-    const auto address = finsWordAddress(row.device);
-    if (!address || addresses.size() == fins::kMaxMultiReadItems) continue;
-    addresses.push_back(*address);
+    const auto word = parseFinsWord(row.device);
+    if (!word || words.size() == fins::kMaxMultiReadItems) continue;
+    words.push_back(*word);
+    snapshot.areas_.push_back(word->area);
     snapshot.rows_.push_back(row.row);
   }
-  auto request = buildFinsMultiReadRequest(transport, route, sid, addresses);
+  auto request = buildFinsMultiReadRequest(transport, route, sid, words);
   if (!request) return std::nullopt;
   snapshot.request_ = std::move(*request);
   return snapshot;
@@ -50,7 +51,7 @@ std::size_t SnapshotRead::replySize() const {
 SnapshotWords SnapshotRead::read(ByteView reply) const {
   SnapshotWords result;
   if (fins_) {
-    FinsWordsReply words = checkFinsMultiReadReply(reply, transport_, sid_, rows_.size());
+    FinsWordsReply words = checkFinsMultiReadReply(reply, transport_, sid_, areas_);
     result.fault = words.fault;
     result.endCode = words.endCode;
     result.words = std::move(words.words);

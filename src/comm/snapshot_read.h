@@ -33,7 +33,8 @@ class SnapshotRead {
   // The rows whose device text names a device of the maker, in the order given; a row whose text
   // does not is left out (the caller marks it). No value when no row is left.
   static std::optional<SnapshotRead> forMc(McMaker maker, std::span<const RowDevice> rows);
-  // Omron rows hold decimal CIO word addresses. The SID tells this snapshot's reply from a late one.
+  // Omron rows hold a decimal word address, bare for CIO or behind its area letter (D, W, H, A); the
+  // areas mix in one request. The SID tells this snapshot's reply from a late one.
   static std::optional<SnapshotRead> forFins(FinsTransport transport, FinsRoute route, std::uint8_t sid,
                                              std::span<const RowDevice> rows);
 
@@ -56,6 +57,7 @@ class SnapshotRead {
   std::uint8_t sid_ = 0;
   Bytes request_;
   std::vector<int> rows_;
+  std::vector<std::uint8_t> areas_;  // FINS: the area of each row read, as its reply item must carry
 };
 
 }  // namespace morvek::comm

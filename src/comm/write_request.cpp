@@ -19,11 +19,12 @@ comm::FinsTransport finsTransportOf(const RowTarget& target) {
 
 std::optional<DecodedWrite> decodeMcWrite(const WriteFields& w, const RowTarget& target) {
     if (target.device.size() < 2) return std::nullopt;
-    const char letter = static_cast<char>(target.device.at(0).unicode());
     const comm::McMaker maker = mcMakerOf(target.maker);
-    const auto number = comm::convertWriteDeviceNumber(maker, letter, w.deviceNumber.toStdString());
+    const comm::McDeviceKind* kind = comm::findMcDeviceKind(maker, target.device.toStdString());
+    if (!kind) return std::nullopt;
+    const auto number = comm::convertWriteDeviceNumber(maker, kind->name, w.deviceNumber.toStdString());
     if (!number) return std::nullopt;
-    const QString& data = letter == 'X' ? w.hex1 : letter == 'Y' ? w.hex2 : w.hex3;
+    const QString& data = kind->name == "X" ? w.hex1 : kind->name == "Y" ? w.hex2 : w.hex3;
     auto request = comm::buildMcWriteRequest(*number, w.deviceCode.toStdString(), data.toStdString());
     if (!request) return std::nullopt;
     DecodedWrite out{std::move(*request), std::monostate{}, comm::buildMcReadRequest(maker, target.device.toStdString())};

@@ -1,5 +1,7 @@
 #include "grid/device_address.h"
 
+#include "comm/device_kinds.h"
+
 namespace morvek::grid {
 
 namespace {
@@ -18,6 +20,33 @@ int DigitValue(QChar c) {
 // Keyence X and Y numbers are a channel followed by one digit.
 bool IsKeyenceChannelLetter(QChar letter, Maker maker) {
     return maker == Maker::Keyence && (letter == u'X' || letter == u'Y');
+}
+
+comm::McMaker McMakerOf(Maker maker) {
+    return maker == Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi;
+}
+
+// The names are ASCII; a text with anything else in its first characters
+// simply matches no name.
+std::string AsciiPrefix(QStringView text, qsizetype length) {
+    std::string out;
+    for (QChar c : text.left(length)) {
+        if (c.unicode() > 0x7F) break;
+        out.push_back(static_cast<char>(c.unicode()));
+    }
+    return out;
+}
+
+constexpr qsizetype kLongestName = 2;
+
+const comm::McDeviceKind* McKindOf(QStringView text, Maker maker) {
+    if (!IsMcMaker(maker)) return nullptr;
+    return comm::findMcDeviceKind(McMakerOf(maker), AsciiPrefix(text, kLongestName));
+}
+
+const comm::McDeviceKind* McKindNamed(QStringView name, Maker maker) {
+    if (!IsMcMaker(maker) || name.size() > kLongestName) return nullptr;
+    return comm::mcDeviceKindNamed(McMakerOf(maker), AsciiPrefix(name, kLongestName));
 }
 
 std::optional<int> ToInt(std::optional<qint64> n) {
@@ -46,22 +75,49 @@ bool IsDeviceLetter(QChar letter) {
     return letter == u'B' || letter == u'D' || letter == u'W' || letter == u'X' || letter == u'Y';
 }
 
-std::optional<int> DeviceNumberBase(QChar letter, Maker maker) {
-    switch (maker) {
-    case Maker::Omron:
-        return 10;
-    case Maker::Mitsubishi:
-        if (letter == u'D') return 10;
-        if (IsDeviceLetter(letter)) return 16;
-        return std::nullopt;
-    case Maker::Keyence:
-        if (letter == u'B' || letter == u'W') return 16;
-        if (IsDeviceLetter(letter)) return 10;
-        return std::nullopt;
-    case Maker::None:
-        break;
+std::optional<QString> DeviceName(QStringView text, Maker maker) {
+    if (maker == Maker::Omron) {
+        const comm::FinsAreaKind* area = comm::findFinsAreaKind(AsciiPrefix(text, 1));
+        if (!area) return std::nullopt;
+        return QString::fromLatin1(area->name.data(), static_cast<qsizetype>(area->name.size()));
     }
-    return std::nullopt;
+    const comm::McDeviceKind* kind = McKindOf(text, maker);
+    if (!kind) return std::nullopt;
+    return QString::fromLatin1(kind->name.data(), static_cast<qsizetype>(kind->name.size()));
+}
+
+bool IsDeviceNameBeginning(QStringView text, Maker maker) {
+    if (!IsMcMaker(maker) || text.size() > kLongestName) return false;
+    return comm::isMcDeviceNameBeginning(McMakerOf(maker), AsciiPrefix(text, kLongestName));
+}
+
+bool IsIncompleteDeviceText(const QString& text, Maker maker) {
+    if (IsMcMaker(maker)) {
+        if (text.size() == 1 || IsDeviceNameBeginning(text, maker)) return true;
+        const auto name = DeviceName(text, maker);
+        return name && name->size() == text.size();
+    }
+    if (maker == Maker::Omron) {
+        const auto name = DeviceName(text, maker);
+        return name && !name->isEmpty() && name->size() == text.size();
+    }
+    return false;
+}
+
+QString DeviceNumberPart(const QString& text, Maker maker) {
+    const auto name = DeviceName(text, maker);
+    return name ? text.mid(name->size()) : text;
+}
+
+std::optional<int> DeviceNumberBase(QChar letter, Maker maker) {
+    return DeviceNumberBase(QStringView(&letter, 1), maker);
+}
+
+std::optional<int> DeviceNumberBase(QStringView name, Maker maker) {
+    if (maker == Maker::Omron) return 10;
+    const comm::McDeviceKind* kind = McKindNamed(name, maker);
+    if (!kind) return std::nullopt;
+    return kind->base;
 }
 
 std::optional<qint64> ParseNumber(QStringView digits, int base) {
@@ -80,27 +136,22 @@ QString FormatNumber(qint64 number, int base) {
     return QString::number(number, base).toUpper();
 }
 
-std::optional<qint64> WordStep(QChar letter, Maker maker) {
-    switch (maker) {
-    case Maker::Omron:
-        return 1;
-    case Maker::Mitsubishi:
-        if (letter == u'X' || letter == u'Y' || letter == u'B') return 0x10;
-        if (letter == u'D' || letter == u'W') return 1;
-        return std::nullopt;
-    case Maker::Keyence:
-        if (letter == u'B') return 0x10;
-        if (letter == u'X' || letter == u'Y') return 10;
-        if (letter == u'D' || letter == u'W') return 1;
-        return std::nullopt;
-    case Maker::None:
-        break;
-    }
-    return std::nullopt;
+std::optional<qint64> WordStep(QChar letter, Maker maker) { return WordStep(QStringView(&letter, 1), maker); }
+
+std::optional<qint64> WordStep(QStringView name, Maker maker) {
+    if (maker == Maker::Omron) return 1;
+    const comm::McDeviceKind* kind = McKindNamed(name, maker);
+    if (!kind) return std::nullopt;
+    if (maker == Maker::Keyence && (name == u"X" || name == u"Y")) return 10;
+    return kind->bitDevice ? 0x10 : 1;
 }
 
 std::optional<qint64> StepWord(QChar letter, qint64 number, Maker maker) {
-    const auto step = WordStep(letter, maker);
+    return StepWord(QStringView(&letter, 1), number, maker);
+}
+
+std::optional<qint64> StepWord(QStringView name, qint64 number, Maker maker) {
+    const auto step = WordStep(name, maker);
     if (!step) return std::nullopt;
     return number + *step;
 }
@@ -109,29 +160,32 @@ ParsedAddress ParseDeviceAddress(const QString& text, Maker maker) {
     ParsedAddress result;
     if (maker == Maker::Omron) {
         if (text.isEmpty() || text.startsWith(u'X')) return result;
-        const auto number = ParseNumber(text, 10);
+        const QString area = DeviceName(text, maker).value_or(QString());
+        const auto number = ParseNumber(QStringView(text).mid(area.size()), 10);
         result.status = number ? AddressParse::Ok : AddressParse::NotANumber;
-        result.address = {QChar(), number.value_or(0)};
+        result.address = {area, number.value_or(0)};
         return result;
     }
     if (!IsMcMaker(maker)) return result;
 
     const QString upper = text.toUpper();
-    if (upper.size() < 2) return result;
-    const QChar letter = upper.front();
-    const auto base = DeviceNumberBase(letter, maker);
-    if (!base) {
+    if (upper.size() < 2 || IsIncompleteDeviceText(upper, maker)) return result;
+    const auto name = DeviceName(upper, maker);
+    if (!name) {
         result.status = AddressParse::UnknownLetter;
         return result;
     }
-    const auto number = ParseNumber(QStringView(upper).mid(1), *base);
+    const auto number = ParseNumber(QStringView(upper).mid(name->size()), *DeviceNumberBase(*name, maker));
     result.status = number ? AddressParse::Ok : AddressParse::NotANumber;
-    result.address = {letter, number.value_or(0)};
+    result.address = {*name, number.value_or(0)};
     return result;
 }
 
 QString FormatDeviceAddress(const DeviceAddress& address, Maker maker) {
-    if (maker == Maker::Omron) return FormatNumber(address.number, 10);
+    if (maker == Maker::Omron) {
+        if (!address.letter.isEmpty() && DeviceName(address.letter, maker) != address.letter) return {};
+        return address.letter + FormatNumber(address.number, 10);
+    }
     const auto base = DeviceNumberBase(address.letter, maker);
     if (!base) return {};
     return address.letter + FormatNumber(address.number, *base);
@@ -159,24 +213,27 @@ std::optional<QString> StepText(const QString& text, Maker plc1, Direction direc
     if (text.isEmpty()) return text;
 
     if (plc1 == Maker::Omron) {
-        const auto n = ParseNumber(text, 10);
+        // An area letter goes in front of the channel's number; a bare number is a CIO channel.
+        const QString area = DeviceName(text, plc1).value_or(QString());
+        const auto n = ParseNumber(QStringView(text).mid(area.size()), 10);
         if (!n) {
             // Stepping back takes a non-number as 0, which has no word before it.
             if (direction == Direction::Back) return text;
             return std::nullopt;
         }
-        if (direction == Direction::Forward) return FormatNumber(*n + 1, 10);
-        return *n > 0 ? FormatNumber(*n - 1, 10) : text;
+        if (direction == Direction::Forward) return area + FormatNumber(*n + 1, 10);
+        return *n > 0 ? area + FormatNumber(*n - 1, 10) : text;
     }
     if (!IsMcMaker(plc1)) return text;
 
-    const QChar letter = text.front();
+    const auto name = DeviceName(text, plc1);
+    if (!name) return text;
+    const QString letter = *name;
     const auto base = DeviceNumberBase(letter, plc1);
-    if (!base) return text;
-    const auto n = ParseNumber(QStringView(text).mid(1), *base);
+    const auto n = ParseNumber(QStringView(text).mid(letter.size()), *base);
     if (!n) return std::nullopt;
 
-    if (IsKeyenceChannelLetter(letter, plc1)) {
+    if (letter.size() == 1 && IsKeyenceChannelLetter(letter.front(), plc1)) {
         // A step moves by whole channels and starts the new channel at digit 0.
         const qint64 channel = *n / 10;
         if (direction == Direction::Forward) return letter + FormatNumber((channel + 1) * 10, 10);

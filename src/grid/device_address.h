@@ -39,12 +39,31 @@ Maker RowMaker(int row, Maker plc1, Maker plc2, bool rowOnPlc2);
 
 // ---- Numbers -------------------------------------------------------------
 
-// The device letters of the MC makers: B, D, W, X, Y (upper case only).
+// The one-letter devices both MC makers know: B, D, W, X, Y (upper case only).
 bool IsDeviceLetter(QChar letter);
+
+// The device name a text starts with (upper case only): for Mitsubishi the
+// longest of X Y B W D M L F V SM SD R ZR TS TC TN CS CC CN SB SW DX DY that
+// starts it, for Keyence one of B D W X Y, for Omron the area letter D, W, H
+// or A, or an empty name before a digit (a CIO channel). No value when the
+// text starts with no name of the maker (or there is no maker).
+std::optional<QString> DeviceName(QStringView text, Maker maker);
+// True for a text that is the beginning of a longer name but no name itself
+// (Mitsubishi "S", "T", "C", "Z"): typed so far, not yet a device.
+bool IsDeviceNameBeginning(QStringView text, Maker maker);
+// A field text that is no address yet and is restored when the field is
+// left: a lone letter, the beginning of a name, a name without a number.
+bool IsIncompleteDeviceText(const QString& text, Maker maker);
+// The text after the device name ("100" of "SM100"); the whole text when it
+// starts with no name.
+QString DeviceNumberPart(const QString& text, Maker maker);
 
 // Base of the device number: 16 or 10. Omron numbers are decimal whatever
 // the letter. No value for an MC maker and another letter, or no maker.
 std::optional<int> DeviceNumberBase(QChar letter, Maker maker);
+// The same by device name ("SB" 16, "SM" 10); an Omron area name or the empty
+// CIO name gives 10.
+std::optional<int> DeviceNumberBase(QStringView name, Maker maker);
 
 // Reads an unsigned number of the base (hex digits in either case). No value
 // for an empty text, a sign, any other character, or a value above
@@ -55,27 +74,31 @@ std::optional<qint64> ParseNumber(QStringView digits, int base);
 // Decimal, or upper-case hex with as few digits as needed (at least one).
 QString FormatNumber(qint64 number, int base);
 
-// What a fill adds to get the next row's word: Mitsubishi X, Y, B and
-// Keyence B 0x10; Keyence X, Y 10 (the last digit is kept); D, W and Omron 1.
+// What a fill adds to get the next row's word: a Mitsubishi bit device (X,
+// Y, B, M, L, F, V, SM, TS, TC, CS, CC, SB, DX, DY) and Keyence B 0x10 (16
+// points); Keyence X, Y 10 (the last digit is kept); word devices and Omron 1.
 // No value for an MC maker and another letter, or no maker.
 std::optional<qint64> WordStep(QChar letter, Maker maker);
+std::optional<qint64> WordStep(QStringView name, Maker maker);
 
 // The number of the next word: number + WordStep.
 std::optional<qint64> StepWord(QChar letter, qint64 number, Maker maker);
+std::optional<qint64> StepWord(QStringView name, qint64 number, Maker maker);
 
 // ---- Addresses -----------------------------------------------------------
 
-// An address split into its letter and number; the letter is null for Omron.
+// An address split into its device name and number; the name is empty for
+// an Omron CIO channel.
 struct DeviceAddress {
-    QChar letter;
+    QString letter;
     qint64 number = 0;
     friend bool operator==(const DeviceAddress&, const DeviceAddress&) = default;
 };
 
 enum class AddressParse {
     Ok,
-    NoAddress,      // MC: fewer than two characters; Omron: empty or starting with X; no maker
-    UnknownLetter,  // MC: the first character is not a device letter
+    NoAddress,      // MC: fewer than two characters or a name without a number; Omron: empty or starting with X; no maker
+    UnknownLetter,  // MC: the text starts with no device name
     NotANumber,     // the number part does not convert in its base
 };
 
@@ -85,8 +108,8 @@ struct ParsedAddress {
 };
 
 // Reads an address as the fills do: MC texts are upper-cased first, their
-// letter is the first character and the rest the number; an Omron text is
-// one decimal number.
+// device name is the longest name that starts them and the rest the number;
+// an Omron text is a decimal number, bare or behind its area letter.
 ParsedAddress ParseDeviceAddress(const QString& text, Maker maker);
 
 // Letter followed by the number in the letter's base; an Omron number alone.

@@ -5,6 +5,8 @@
 
 #include "grid/device_address.h"
 
+#include <algorithm>
+
 namespace morvek::grid {
 
 namespace {
@@ -28,19 +30,34 @@ QString RemoveCharacterAt(QString text, qsizetype i) {
     return text;
 }
 
-bool IsFirstCharacterAllowed(QChar c, Maker maker) {
-    return IsMcMaker(maker) ? IsDeviceLetter(c) : IsAsciiDigit(c);
+// How many characters of the text name the device: the name's length, 0
+// for an Omron channel number. No value when the text starts with no name.
+std::optional<qsizetype> NameLength(const QString& text, Maker maker) {
+    const auto name = DeviceName(text, maker);
+    if (!name) return std::nullopt;
+    return name->size();
 }
 
-// A decimal address: Mitsubishi D, Keyence D, X and Y, every Omron number.
-bool IsDecimalForm(const QString& text, Maker maker) {
-    return !text.isEmpty() && DeviceNumberBase(text.front(), maker) == 10;
+// The text after the name: a decimal number for Mitsubishi D, M, SM, ZR,
+// TN, ..., Keyence D, X and Y, and every Omron address.
+bool IsDecimalForm(const QString& text, qsizetype nameLength, Maker maker) {
+    return DeviceNumberBase(QStringView(text).left(nameLength), maker) == 10;
 }
 
-// Removes the first character after the first one that is not a digit (or,
-// with `suffixMarks`, "-" or "."). No value when there is none.
-std::optional<QString> RemoveFirstNonDecimal(const QString& text, bool suffixMarks) {
-    for (qsizetype i = 1; i < text.size(); ++i) {
+// A text that starts with no device name: its first character goes when no
+// name starts with it, else the character that breaks the name. Only the
+// beginning of a name ("S" of "SM") is kept.
+QString RemoveNameBreaker(const QString& text, Maker maker) {
+    if (!IsDeviceNameBeginning(text.left(1), maker)) return RemoveCharacterAt(text, 0);
+    if (text.size() >= 2) return RemoveCharacterAt(text, 1);
+    return text;
+}
+
+// Removes the first character after the name (or the first character) that
+// is not a digit (or, with `suffixMarks`, "-" or "."). No value when there is
+// none.
+std::optional<QString> RemoveFirstNonDecimal(const QString& text, qsizetype nameLength, bool suffixMarks) {
+    for (qsizetype i = std::max<qsizetype>(nameLength, 1); i < text.size(); ++i) {
         const QChar c = text[i];
         if (!IsAsciiDigit(c) && !(suffixMarks && IsSuffixMark(c))) return RemoveCharacterAt(text, i);
     }
@@ -69,26 +86,31 @@ QString FilterDeviceText(const QString& text, Maker maker) {
     const bool mc = IsMcMaker(maker);
     const qsizetype length = t.size();
 
-    // Characters: the first one is checked before any other, then the others
-    // from the last to the second. "0-" and "0." are Omron's channel 0 with a
-    // suffix, and their second character is left alone.
+    // Characters: the name (or Omron's first digit) is checked before any
+    // other, then the others from the last to the first after the name. "0-"
+    // and "0." are Omron's channel 0 with a suffix, and their second
+    // character is left alone.
     if (length == 0) return t;
-    if (!IsFirstCharacterAllowed(t.front(), maker)) return RemoveCharacterAt(t, 0);
+    const auto nameLength = NameLength(t, maker);
+    if (!nameLength) return RemoveNameBreaker(t, maker);
+    const qsizetype numberStart = std::max<qsizetype>(*nameLength, 1);
     const bool zeroWithSuffix = t.front() == u'0' && length >= 2 && IsSuffixMark(t[1]);
-    for (qsizetype i = length - 1; i >= 1; --i) {
+    for (qsizetype i = length - 1; i >= numberStart; --i) {
         if (i == 1 && zeroWithSuffix) continue;
         const QChar c = t[i];
         if (!IsAsciiDigit(c) && !IsSuffixMark(c) && !(mc && IsHexLetter(c))) return RemoveCharacterAt(t, i);
     }
 
     // Decimal numbers take no A..F, neither in the number nor in a bit suffix.
-    if (IsDecimalForm(t, maker)) {
-        if (auto shorter = RemoveFirstNonDecimal(t, true)) return *shorter;
+    if (IsDecimalForm(t, *nameLength, maker)) {
+        if (auto shorter = RemoveFirstNonDecimal(t, *nameLength, true)) return *shorter;
     }
 
-    // Leading zeros: X007 is typed as X7, 007 as 7; X0, X0-4 and 0.5 stay.
-    if (mc) {
-        if (length >= 3 && t[1] == u'0' && !IsSuffixMark(t[2])) return RemoveCharacterAt(t, 1);
+    // Leading zeros: X007 is typed as X7, SM007 as SM7, 007 as 7; X0, X0-4
+    // and 0.5 stay.
+    if (*nameLength > 0) {
+        const qsizetype at = *nameLength;
+        if (length >= at + 2 && t[at] == u'0' && !IsSuffixMark(t[at + 1])) return RemoveCharacterAt(t, at);
     } else if (length >= 2 && t[0] == u'0' && !IsSuffixMark(t[1])) {
         return RemoveCharacterAt(t, 0);
     }
@@ -108,17 +130,17 @@ QString FilterStartDeviceText(const QString& text, Maker plc1, bool plcSwapped,
     if (t.startsWith(u'P') && pagesReachable) return FilterPageForm(t);
     if (t.isEmpty()) return t;
 
+    if (!IsMcMaker(plc1) && plc1 != Maker::Omron) return t;
+    const auto nameLength = NameLength(t, plc1);
+    if (!nameLength) return RemoveNameBreaker(t, plc1);
     if (IsMcMaker(plc1)) {
-        if (!IsDeviceLetter(t.front())) return RemoveCharacterAt(t, 0);
-        for (qsizetype i = t.size() - 1; i >= 1; --i) {
+        for (qsizetype i = t.size() - 1; i >= *nameLength; --i) {
             if (!IsAsciiDigit(t[i]) && !IsHexLetter(t[i])) return RemoveCharacterAt(t, i);
         }
-    } else if (plc1 == Maker::Omron && !IsAsciiDigit(t.front())) {
-        return RemoveCharacterAt(t, 0);
     }
 
-    if (IsDecimalForm(t, plc1)) {
-        if (auto shorter = RemoveFirstNonDecimal(t, false)) return *shorter;
+    if (IsDecimalForm(t, *nameLength, plc1)) {
+        if (auto shorter = RemoveFirstNonDecimal(t, *nameLength, false)) return *shorter;
     }
     return t;
 }

@@ -108,7 +108,7 @@ bool FrameCarriesDevice(const QString& device, Maker maker) {
     case Maker::Keyence:
         return comm::parseMcDevice(comm::McMaker::Keyence, text).has_value();
     case Maker::Omron:
-        return comm::finsWordAddress(text).has_value();
+        return comm::parseFinsWord(text).has_value();
     case Maker::None:
         break;
     }
@@ -117,14 +117,10 @@ bool FrameCarriesDevice(const QString& device, Maker maker) {
 
 bool DeviceBeyondFrameRange(const QString& device, Maker maker) {
     if (device.isEmpty() || maker == Maker::None) return false;
-    QStringView digits = device;
-    int base = 10;
-    if (IsMcMaker(maker)) {
-        const auto letterBase = DeviceNumberBase(device.front(), maker);
-        if (!letterBase || device.size() < 2) return false;
-        base = *letterBase;
-        digits = digits.mid(1);
-    }
+    const auto name = DeviceName(device, maker);
+    if (!name || name->size() == device.size()) return false;
+    const QStringView digits = QStringView(device).mid(name->size());
+    const int base = *DeviceNumberBase(*name, maker);
     for (QChar c : digits) {
         const int d = HexDigitValue(c);
         if (d < 0 || d >= base || (c >= u'a' && c <= u'f')) return false;

@@ -1,6 +1,7 @@
 // Grid refresh: painting a row's bits when its value changes, resetting the
 // grid, and the numbering of the bit buttons.
 
+#include "grid/device_address.h"
 #include "ui/form.h"
 #include "ui/widgets.h"
 
@@ -29,6 +30,12 @@ void paint(StyleRect& rect, std::uint32_t colour) {
 }
 
 bool startsWithDigit(const QString& text) { return !text.isEmpty() && text.at(0).isDigit(); }
+
+// A channel number, bare or behind an area letter (D100, W10, H5, A448).
+bool isOmronAddress(const QString& text) {
+    const auto area = morvek::grid::DeviceName(text, morvek::grid::Maker::Omron);
+    return area && text.size() > area->size() && text.at(area->size()).isDigit();
+}
 
 }  // namespace
 
@@ -181,7 +188,7 @@ void TForm2::ResetGrid() {
     const bool mcMaker = s.Plc1Mitsubishi == 1 || s.Plc1Keyence == 1;
     const bool fits = !first.isEmpty() && !last.isEmpty() &&
                       ((mcMaker && !startsWithDigit(first) && !startsWithDigit(last)) ||
-                       (s.Plc1Omron == 1 && startsWithDigit(first) && startsWithDigit(last)));
+                       (s.Plc1Omron == 1 && isOmronAddress(first) && isOmronAddress(last)));
     if (fits) {
         s.Monitoring = 1;
         return;

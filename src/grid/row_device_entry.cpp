@@ -165,7 +165,7 @@ void TForm2::TDB1Exit(QObject* Sender) {
     // An entry left incomplete gets back the text it had on entering.
     const int selected = s.SelectedRow;
     if (selected >= 1 && selected <= RowCount) {
-        const bool loneLetter = IsMcMaker(Plc1Maker(s)) && field->text().size() == 1;
+        const bool loneLetter = IsIncompleteDeviceText(field->text(), Plc1Maker(s));
         if (field->text().isEmpty() || loneLetter) field->setText(s.TdbTextOnEnter);
     }
     const QString device = StripDeviceSuffix(field->text());

@@ -54,7 +54,7 @@ void TForm2::TDB0Exit(QObject*) {
     s.FocusedField.clear();
     KEYP->hide();
     const QString text = TDB0->text();
-    const bool loneLetter = IsMcMaker(Plc1Maker(s)) && text.size() == 1;
+    const bool loneLetter = IsIncompleteDeviceText(text, Plc1Maker(s));
     if (text.isEmpty() || loneLetter) TDB0->setText(s.Tdb0TextOnEnter);
 }
 

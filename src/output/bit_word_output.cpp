@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "app/convert.h"
+#include "comm/device_kinds.h"
 #include "comm/poll_thread.h"
 #include "grid/state_makers.h"
 #include "output/output_rules.h"
@@ -52,6 +53,16 @@ Maker makerOfRow(const MonitorState& s, int row) {
     return onPlc2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s);
 }
 
+// A0..A447 belong to the PLC: it refuses a write there, so the panel never
+// sends one.
+bool IsReadOnlyOmronWord(const QString& device) {
+    const auto word = morvek::comm::parseFinsWord(device.toStdString());
+    return word && morvek::comm::isFinsReadOnlyWord(*word);
+}
+
+const QString kReadOnlyAuxiliaryArea =
+    QStringLiteral("A0～A447 は PLC 専用の読み出し専用エリアです。書き込みできません。");
+
 }  // namespace
 
 // Whether ENT can write the row now: its own PLC has a maker, the device
@@ -64,7 +75,7 @@ bool TForm2::RowCanBeWritten(int row) {
     switch (makerOfRow(s, row)) {
     case Maker::Mitsubishi:
     case Maker::Keyence: return device.size() >= 2;
-    case Maker::Omron: return !device.isEmpty();
+    case Maker::Omron: return !device.isEmpty() && !IsReadOnlyOmronWord(device);
     default: return false;
     }
 }
@@ -80,6 +91,8 @@ void TForm2::ExplainUnwritableRow(int row) {
                                                     : QStringLiteral("PLC1 に接続してください。"));
     } else if (s.RowValueUnread[row] == 1) {
         dialogs().showMessage(QStringLiteral("デバイスの値を読み込み中です。読み込み後にもう一度出力してください。"));
+    } else if (makerOfRow(s, row) == Maker::Omron && IsReadOnlyOmronWord(RowDeviceOf(s, row))) {
+        dialogs().showMessage(kReadOnlyAuxiliaryArea);
     }
 }
 
@@ -226,13 +239,16 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
         std::lock_guard guard(s.lock);
         s.WriteIsUndo = undo ? 1 : 0;
         if (maker == Maker::Mitsubishi || maker == Maker::Keyence) {
-            s.WriteDeviceCode = McDeviceCodeText(device.at(0));
-            QString number = device.mid(1);
+            const QString name = morvek::grid::DeviceName(device, maker).value_or(device.left(1));
+            s.WriteDeviceCode = McDeviceCodeText(name, maker);
+            if (s.WriteDeviceCode.isEmpty()) s.WriteDeviceCode = McDeviceCodeText(device.at(0));
+            QString number = device.mid(name.size());
             if (maker == Maker::Keyence && number == QStringLiteral("0")) number = QStringLiteral("00");
             s.WriteDeviceNumber = number;
             s.WriteHex1 = s.WriteHex2 = s.WriteHex3 = McDataText(value);
         } else if (maker == Maker::Omron) {
-            s.FinsAreaCode = QStringLiteral("B0");
+            const auto word = morvek::comm::parseFinsWord(device.toStdString());
+            s.FinsAreaCode = QStringLiteral("%1").arg(word ? word->area : morvek::comm::fins::kAreaCio, 2, 16, QLatin1Char('0')).toUpper();
             s.FinsWriteDevice = device;
             s.FinsWriteDataHex = FinsDataText(value);
         } else {

@@ -1,5 +1,7 @@
 #include "output/output_rules.h"
 
+#include "comm/device_kinds.h"
+
 #include <QRegularExpression>
 
 namespace morvek::output {
@@ -107,6 +109,14 @@ QString McDeviceCodeText(QChar letter) {
     }
 }
 
+QString McDeviceCodeText(const QString& name, grid::Maker maker) {
+    if (!grid::IsMcMaker(maker)) return {};
+    const comm::McMaker mcMaker = maker == grid::Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi;
+    const comm::McDeviceKind* kind = comm::mcDeviceKindNamed(mcMaker, name.toStdString());
+    if (!kind) return {};
+    return QStringLiteral("%1").arg(kind->code, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 std::optional<int> StepPage(int page, bool down) {
     if (page < 1 || page > PageCount) return std::nullopt;
     if (down) return page == PageCount ? 1 : page + 1;
@@ -129,8 +139,12 @@ BlockMove BlockMoveRows(grid::Maker plc1, const QString& reference, bool down) {
     if (!mc && plc1 != Maker::Omron) return result;
     if (mc ? reference.size() < 2 : reference.isEmpty()) return result;
 
-    const QChar letter = mc ? reference.at(0) : QChar();
-    const QString numberPart = mc ? reference.mid(1) : reference;
+    // The device name in front of the number: an MC device, an Omron area
+    // letter or nothing before an Omron channel number.
+    const auto name = grid::DeviceName(reference, plc1);
+    if (mc && !name) return result;
+    const QString letter = name.value_or(QString());
+    const QString numberPart = reference.mid(letter.size());
     if (!down) {
         if (numberPart == QStringLiteral("0")) return result;
         if (plc1 == Maker::Keyence && numberPart == QStringLiteral("00")) return result;
@@ -140,15 +154,16 @@ BlockMove BlockMoveRows(grid::Maker plc1, const QString& reference, bool down) {
     // in `base`, Keyence X and Y counting channels with a bit digit behind.
     enum class Form { Hex16, Decimal, HexWord, KeyenceChannel, Omron };
     Form form;
+    const auto step = grid::WordStep(letter, plc1);
     if (!mc) form = Form::Omron;
-    else if (letter == u'D') form = Form::Decimal;
-    else if (letter == u'W') form = Form::HexWord;
-    else if (letter == u'B') form = Form::Hex16;
-    else if ((letter == u'X' || letter == u'Y') && plc1 == Maker::Mitsubishi) form = Form::Hex16;
-    else if (letter == u'X' || letter == u'Y') form = Form::KeyenceChannel;
-    else return result;
+    else if (!step) return result;
+    else if (*step == 10) form = Form::KeyenceChannel;
+    else if (*step == 0x10) form = Form::Hex16;
+    else if (grid::DeviceNumberBase(letter, plc1) == 16) form = Form::HexWord;
+    else form = Form::Decimal;
 
-    const int base = form == Form::Hex16 || form == Form::HexWord ? 16 : 10;
+    // A bit device counts sixteen points a word, in its own base (X hex, M decimal).
+    const int base = mc ? grid::DeviceNumberBase(letter, plc1).value_or(10) : 10;
     QString digits = numberPart;
     if (form == Form::KeyenceChannel) digits.chop(1);
     qint64 n = 0;
@@ -161,7 +176,7 @@ BlockMove BlockMoveRows(grid::Maker plc1, const QString& reference, bool down) {
         n = *parsed;
     }
 
-    const QString prefix = mc ? QString(letter) : QString();
+    const QString prefix = letter;
     auto text = [&](qint64 number) { return prefix + grid::FormatNumber(number, base); };
     for (int k = 1; k <= RowCount; ++k) {
         switch (form) {

@@ -66,6 +66,9 @@ QString FinsDataText(int value);
 // MC device code text of a device letter: X "9C", Y "9D", D "A8", B "A0",
 // W "B4"; any other letter stays as it is.
 QString McDeviceCodeText(QChar letter);
+// The same for a device name of the maker ("SM" "91", "ZR" "B0"); empty for
+// a name the maker does not know.
+QString McDeviceCodeText(const QString& name, grid::Maker maker);
 
 // ---- History pages -------------------------------------------------------------
 

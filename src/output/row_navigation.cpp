@@ -136,8 +136,12 @@ void ScrollRows(TForm2& form, Direction direction) {
     }
     if (direction == Direction::Up) {
         const QString first = form.TDB[1]->text();
-        const bool mc = IsMcMaker(Plc1Maker(s));
-        const bool atStart = mc ? first.size() >= 2 && first.at(1) == u'0' : first.startsWith(u'0');
+        const Maker plc1 = Plc1Maker(s);
+        const bool named = DeviceName(first, plc1).has_value();
+        const bool mc = IsMcMaker(plc1);
+        // The first row shows word 0 of its device (X0, SM0, D0, channel 0).
+        const bool atStart = named ? DeviceNumberPart(first, plc1).startsWith(u'0')
+                                   : (mc ? first.size() >= 2 && first.at(1) == u'0' : first.startsWith(u'0'));
         if (atStart) {
             resume();
             return;

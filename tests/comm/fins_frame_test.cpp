@@ -44,9 +44,45 @@ TEST(FinsRequest, ReadAndWriteFramesOverUdpAndTcp) {
   EXPECT_EQ(buildFinsWriteRequest(kTcp, udpRoute, 1, "1", "0000")->size(), 36U);
 }
 
+// Each Omron area: the read and write frame with its memory area code, and the word of the reply.
+TEST(FinsRequest, EachAreaByItsLetter) {
+  struct Case {
+    const char* word;
+    const char* bytes12to17;  // area, address, bit, items
+    FinsWord parsed;
+  };
+  const Case cases[] = {
+      {"100", "B0 00 64 00 00 01", {0xB0, 100}},   {"D100", "82 00 64 00 00 01", {0x82, 100}},
+      {"W10", "B1 00 0A 00 00 01", {0xB1, 10}},    {"H5", "B2 00 05 00 00 01", {0xB2, 5}},
+      {"A448", "B3 01 C0 00 00 01", {0xB3, 448}},  {"D32767", "82 7F FF 00 00 01", {0x82, 32767}},
+      {"A0", "B3 00 00 00 00 01", {0xB3, 0}},      {"H0511", "B2 01 FF 00 00 01", {0xB2, 511}},
+  };
+  const FinsRoute route{10, 20};
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseFinsWord(c.word), c.parsed) << c.word;
+    EXPECT_EQ(buildFinsReadRequest(kUdp, route, 3, c.word).value(),
+              hex(std::string("80 00 02 00 0A 00 00 14 00 02 01 01 ") + c.bytes12to17))
+        << c.word;
+    EXPECT_EQ(buildFinsWriteRequest(kUdp, route, 3, c.word, "1234").value(),
+              hex(std::string("80 00 02 00 0A 00 00 14 00 02 01 02 ") + c.bytes12to17 + " 12 34"))
+        << c.word;
+  }
+  // The reply carries no area: its word is read as for CIO.
+  EXPECT_EQ(checkFinsReply(hex("C0 00 02 00 14 00 00 0A 00 02 01 01 00 00 D1 00"), kUdp, 2, fins::kCommandRead, true)
+                .word,
+            0xD100);
+  // A0..A447 are the PLC's own; A448 on may be written.
+  EXPECT_TRUE(isFinsReadOnlyWord(*parseFinsWord("A0")));
+  EXPECT_TRUE(isFinsReadOnlyWord(*parseFinsWord("A447")));
+  EXPECT_FALSE(isFinsReadOnlyWord(*parseFinsWord("A448")));
+  EXPECT_FALSE(isFinsReadOnlyWord(*parseFinsWord("D10")));
+  EXPECT_FALSE(isFinsReadOnlyWord(*parseFinsWord("10")));
+}
+
 TEST(FinsRequest, NoFrameForAddressesRowsOrDataTheFieldsCannotCarry) {
   const FinsRoute route{1, 2};
-  for (const char* word : {"65536", "100000", "", "12A", "-1", " 1", "1.5"}) {
+  for (const char* word : {"65536", "100000", "", "12A", "-1", " 1", "1.5", "D", "X10", "d100", "DM100", "D65536",
+                           "E5", "W1A"}) {
     EXPECT_FALSE(buildFinsReadRequest(kUdp, route, 1, word)) << "word '" << word << "'";
     EXPECT_FALSE(buildFinsWriteRequest(kTcp, route, 1, word, "0000")) << "word '" << word << "'";
   }

@@ -63,14 +63,26 @@ const McCase kMcCases[] = {
     {McMaker::Keyence, "W1F", "W1F"},        {McMaker::Keyence, "B10", "B10"},
     {McMaker::Keyence, "X1005", "X640"},     {McMaker::Keyence, "Y5", "Y50"},
     {McMaker::Keyence, "X0", "X0"},
+    // Mitsubishi's other devices: bit devices read sixteen points from the number on.
+    {McMaker::Mitsubishi, "M100", "M100"},   {McMaker::Mitsubishi, "L16", "L16"},
+    {McMaker::Mitsubishi, "F0", "F0"},       {McMaker::Mitsubishi, "V32", "V32"},
+    {McMaker::Mitsubishi, "SM400", "SM400"}, {McMaker::Mitsubishi, "SD100", "SD100"},
+    {McMaker::Mitsubishi, "R100", "R100"},   {McMaker::Mitsubishi, "ZR32768", "ZR32768"},
+    {McMaker::Mitsubishi, "TS16", "TS16"},   {McMaker::Mitsubishi, "TC0", "TC0"},
+    {McMaker::Mitsubishi, "TN5", "TN5"},     {McMaker::Mitsubishi, "CS32", "CS32"},
+    {McMaker::Mitsubishi, "CC0", "CC0"},     {McMaker::Mitsubishi, "CN199", "CN199"},
+    {McMaker::Mitsubishi, "SB1F0", "SB1F0"}, {McMaker::Mitsubishi, "SW1F", "SW1F"},
+    {McMaker::Mitsubishi, "DX100", "DX100"}, {McMaker::Mitsubishi, "DY20", "DY20"},
 };
 
 // The write as the poll thread composes it: device number text converted in place, device code text,
 // data text low byte first.
 Bytes mcWriteRequest(const McCase& c, std::uint16_t value) {
-  const std::string number = convertWriteDeviceNumber(c.maker, c.device[0], std::string(c.device + 1)).value();
+  const std::string_view device = c.device;
+  const McDeviceKind* kind = findMcDeviceKind(c.maker, device);
+  const std::string number = convertWriteDeviceNumber(c.maker, kind->name, device.substr(kind->name.size())).value();
   const std::uint8_t data[] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-  return buildMcWriteRequest(number, mcDeviceCodeText(c.device[0]).value(), bytesToHex(data)).value();
+  return buildMcWriteRequest(number, bytesToHex(ByteView(&kind->code, 1)), bytesToHex(data)).value();
 }
 
 TEST_F(FramesAgainstPlcsim, McWriteThenReadBackOverTcpAndUdp) {
@@ -131,6 +143,39 @@ TEST_F(FramesAgainstPlcsim, FinsUdpProbeWriteAndReadBack) {
   EXPECT_EQ(requests.back().sid, 15);
   EXPECT_EQ(requests.back().destinationNode, 1);
   EXPECT_EQ(requests.back().sourceNode, 20);
+}
+
+// Each Omron area: the word written lands in that area of the PLC and nowhere else, reads back, and
+// a write to A0..A447 is refused by the PLC itself.
+TEST_F(FramesAgainstPlcsim, FinsAreasWriteAndReadBack) {
+  const FinsRoute route{finsNodeFromHost(kHost).value(), 20};
+  struct AreaCase {
+    const char* word;
+    const char* simWord;
+  };
+  const AreaCase cases[] = {{"100", "CIO100"}, {"D100", "D100"}, {"W100", "WR100"}, {"H100", "H100"}, {"A500", "A500"}};
+  std::uint16_t value = 0x0101;
+  for (const AreaCase& c : cases) {
+    value = static_cast<std::uint16_t>(value + 0x0101);
+    const std::uint8_t data[] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    const Bytes written = exchangeUdp(
+        sim->ports().finsUdp, buildFinsWriteRequest(FinsTransport::Udp, route, 2, c.word, bytesToHex(data)).value());
+    EXPECT_EQ(checkFinsReply(written, FinsTransport::Udp, 1, fins::kCommandWrite, false).fault, ReplyFault::None)
+        << c.word;
+    EXPECT_EQ(sim->word(c.simWord), value) << c.word;
+    const Bytes read = exchangeUdp(sim->ports().finsUdp, buildFinsReadRequest(FinsTransport::Udp, route, 2, c.word).value());
+    EXPECT_EQ(checkFinsReply(read, FinsTransport::Udp, 1, fins::kCommandRead, true).word, value) << c.word;
+  }
+  // Five areas, five different words: no area shares another's memory.
+  EXPECT_EQ(sim->word("CIO100"), 0x0202);
+  EXPECT_EQ(sim->word("H100"), 0x0505);
+
+  const Bytes refused =
+      exchangeUdp(sim->ports().finsUdp, buildFinsWriteRequest(FinsTransport::Udp, route, 2, "A447", "FFFF").value());
+  const ReplyCheck check = checkFinsReply(refused, FinsTransport::Udp, 1, fins::kCommandWrite, false);
+  EXPECT_EQ(check.fault, ReplyFault::ErrorEndCode);
+  EXPECT_EQ(check.endCode, 0x2101);
+  EXPECT_EQ(sim->word("A447"), 0);
 }
 
 TEST_F(FramesAgainstPlcsim, FinsTcpNodeExchangeThenWriteAndReadBack) {
@@ -203,11 +248,17 @@ TEST_F(FramesAgainstPlcsim, SnapshotReadsEveryRowAsThePlcHoldsIt) {
       }
     }
 
-    const std::vector<RowDevice> finsRows = {{1, "0"}, {4, "100"}, {9, "65535"}, {16, "100"}};
+    // Every area in one request: CIO, DM, W, H, A.
+    const std::vector<RowDevice> finsRows = {{1, "0"},  {4, "100"},  {9, "65535"}, {16, "100"},
+                                             {2, "D100"}, {3, "W100"}, {5, "H5"},  {6, "A448"}};
     plc.setWord("CIO0", 1);
     plc.setWord("CIO100", 0x1234);
     plc.setWord("CIO65535", 0xFFFF);
-    const std::vector<std::uint16_t> finsExpected = {1, 0x1234, 0xFFFF, 0x1234};
+    plc.setWord("D100", 0xD100);
+    plc.setWord("WR100", 0x0100);
+    plc.setWord("H5", 5);
+    plc.setWord("A448", 448);
+    const std::vector<std::uint16_t> finsExpected = {1, 0x1234, 0xFFFF, 0x1234, 0xD100, 0x0100, 5, 448};
     const FinsRoute udpRoute{finsNodeFromHost(kHost).value(), 20};
     const auto udpSnapshot = SnapshotRead::forFins(FinsTransport::Udp, udpRoute, 0x21, finsRows);
     ASSERT_TRUE(udpSnapshot);

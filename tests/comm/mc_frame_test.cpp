@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "comm/mc_frame.h"
+
+#include <iterator>
 #include "comm/test_hex.h"
 
 namespace morvek::comm {
@@ -48,6 +50,26 @@ TEST(McReadRequest, DeviceNumberAndCodeForEachMakerAndLetter) {
       {K, "X10485759", "F0 FF FF 9C 01 00"},  // word FFFFF, the largest before the × 16
       {K, "W1F", "1F 00 00 B4 01 00"},
       {K, "B10", "10 00 00 A0 01 00"},
+      // Mitsubishi's other devices, each with its device code, in its base.
+      {M, "M100", "64 00 00 90 01 00"},
+      {M, "SM400", "90 01 00 91 01 00"},
+      {M, "L16", "10 00 00 92 01 00"},
+      {M, "F10", "0A 00 00 93 01 00"},
+      {M, "V32", "20 00 00 94 01 00"},
+      {M, "B10", "10 00 00 A0 01 00"},
+      {M, "SB1F0", "F0 01 00 A1 01 00"},
+      {M, "DX100", "00 01 00 A2 01 00"},
+      {M, "DY1F", "1F 00 00 A3 01 00"},
+      {M, "SD100", "64 00 00 A9 01 00"},
+      {M, "R32767", "FF 7F 00 AF 01 00"},
+      {M, "ZR100000", "A0 86 01 B0 01 00"},
+      {M, "SW1F", "1F 00 00 B5 01 00"},
+      {M, "TC10", "0A 00 00 C0 01 00"},
+      {M, "TS10", "0A 00 00 C1 01 00"},
+      {M, "TN10", "0A 00 00 C2 01 00"},
+      {M, "CC10", "0A 00 00 C3 01 00"},
+      {M, "CS10", "0A 00 00 C4 01 00"},
+      {M, "CN10", "0A 00 00 C5 01 00"},
   };
   for (const Case& c : cases) {
     const auto request = buildMcReadRequest(c.maker, c.device);
@@ -66,6 +88,8 @@ TEST(McReadRequest, NoFrameForDevicesNoFieldCanCarry) {
       {M, ""},          {M, "Q5"},        {M, "d100"},        {M, "D"},          {M, "D1A"},
       {M, "X1000000"},  {M, "D16777216"}, {M, "XG"},          {M, "W-1"},        {M, "D 1"},
       {K, "X1A"},       {K, "X10485760"}, {K, "Y"},           {K, "X5A"},        {K, "D12.3"},
+      {M, "SM"},        {M, "S10"},       {M, "M1A"},         {M, "ZR1F"},       {M, "sm10"},
+      {M, "T10"},       {M, "C10"},       {K, "M100"},        {K, "SM400"},      {K, "R10"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(buildMcReadRequest(c.maker, c.device)) << c.device;
@@ -232,8 +256,51 @@ TEST(McDeviceCode, TableAndTextForm) {
   EXPECT_EQ(mcDeviceCodeText('D'), "A8");
   EXPECT_EQ(mcDeviceCodeText('B'), "A0");
   EXPECT_EQ(mcDeviceCodeText('W'), "B4");
-  EXPECT_FALSE(mcDeviceCodeText('M'));
+  EXPECT_EQ(mcDeviceCodeText('M'), "90");
+  EXPECT_FALSE(mcDeviceCodeText('Q'));
   EXPECT_FALSE(mcDeviceCode('x'));
+}
+
+// The whole device table: every name of each maker, its code and base, and which devices count bits.
+TEST(McDeviceCode, EveryDeviceOfEachMaker) {
+  struct Case {
+    McMaker maker;
+    const char* name;
+    std::uint8_t code;
+    int base;
+    bool bits;
+  };
+  const Case cases[] = {
+      {M, "X", 0x9C, 16, true},   {M, "Y", 0x9D, 16, true},   {M, "B", 0xA0, 16, true},   {M, "W", 0xB4, 16, false},
+      {M, "D", 0xA8, 10, false},  {M, "M", 0x90, 10, true},   {M, "L", 0x92, 10, true},   {M, "F", 0x93, 10, true},
+      {M, "V", 0x94, 10, true},   {M, "SM", 0x91, 10, true},  {M, "SD", 0xA9, 10, false}, {M, "R", 0xAF, 10, false},
+      {M, "ZR", 0xB0, 10, false}, {M, "TS", 0xC1, 10, true},  {M, "TC", 0xC0, 10, true},  {M, "TN", 0xC2, 10, false},
+      {M, "CS", 0xC4, 10, true},  {M, "CC", 0xC3, 10, true},  {M, "CN", 0xC5, 10, false}, {M, "SB", 0xA1, 16, true},
+      {M, "SW", 0xB5, 16, false}, {M, "DX", 0xA2, 16, true},  {M, "DY", 0xA3, 16, true},
+      {K, "X", 0x9C, 10, true},   {K, "Y", 0x9D, 10, true},   {K, "B", 0xA0, 16, true},   {K, "W", 0xB4, 16, false},
+      {K, "D", 0xA8, 10, false},
+  };
+  std::size_t mitsubishi = 0;
+  for (const Case& c : cases) {
+    const McDeviceKind* kind = mcDeviceKindNamed(c.maker, c.name);
+    ASSERT_TRUE(kind) << c.name;
+    EXPECT_EQ(kind->code, c.code) << c.name;
+    EXPECT_EQ(kind->base, c.base) << c.name;
+    EXPECT_EQ(kind->bitDevice, c.bits) << c.name;
+    if (c.maker == M) {
+      EXPECT_EQ(isMcBitDevice(c.code), c.bits) << c.name;
+      ++mitsubishi;
+    }
+  }
+  EXPECT_EQ(mcDeviceKinds(M).size(), mitsubishi);
+  EXPECT_EQ(mcDeviceKinds(K).size(), std::size(cases) - mitsubishi);
+  // The longest name wins; a one-letter name followed by a digit of its base is never a longer name.
+  EXPECT_EQ(findMcDeviceKind(M, "DX10")->name, "DX");
+  EXPECT_EQ(findMcDeviceKind(M, "D10")->name, "D");
+  EXPECT_EQ(findMcDeviceKind(M, "BA")->name, "B");
+  EXPECT_TRUE(isMcDeviceNameBeginning(M, "S"));
+  EXPECT_FALSE(isMcDeviceNameBeginning(M, "SM"));
+  EXPECT_FALSE(isMcDeviceNameBeginning(K, "S"));
 }
 
 }  // namespace

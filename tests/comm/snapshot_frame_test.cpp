@@ -97,11 +97,35 @@ TEST(FinsMultiReadRequest, CioWordsOverUdpAndTcp) {
   EXPECT_EQ(buildFinsMultiReadRequest(FinsTransport::Udp, kRoute, 0x10, addresses).value(), hex(frame));
   EXPECT_EQ(buildFinsMultiReadRequest(FinsTransport::Tcp, kRoute, 0x10, addresses).value(),
             hex(std::string("46 49 4E 53 00 00 00 20 00 00 00 02 00 00 00 00 ") + frame));
-  EXPECT_FALSE(buildFinsMultiReadRequest(FinsTransport::Udp, kRoute, 0, {}));
+  EXPECT_FALSE(buildFinsMultiReadRequest(FinsTransport::Udp, kRoute, 0, Words{}));
   const Words most(fins::kMaxMultiReadItems, 7);
   EXPECT_EQ(buildFinsMultiReadFrame(kRoute, 0, most).value().size(), 12 + 4 * fins::kMaxMultiReadItems);
   const Words tooMany(fins::kMaxMultiReadItems + 1, 7);
   EXPECT_FALSE(buildFinsMultiReadFrame(kRoute, 0, tooMany));
+}
+
+// Areas mix in one request; each reply item must carry the area asked at its place.
+TEST(FinsMultiReadRequest, AreasMixInOneRequest) {
+  const std::vector<RowDevice> rows = {{1, "100"}, {2, "D100"}, {3, "W10"}, {4, "H5"}, {5, "A448"}};
+  const auto snapshot = SnapshotRead::forFins(FinsTransport::Udp, kRoute, 0x10, rows);
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->request(), hex("80 00 02 00 0A 00 00 14 00 10 01 04 "
+                                     "B0 00 64 00 82 00 64 00 B1 00 0A 00 B2 00 05 00 B3 01 C0 00"));
+  const char* reply = "C0 00 02 00 14 00 00 0A 00 10 01 04 00 00 B0 00 01 82 00 02 B1 00 03 B2 00 04 B3 00 05";
+  EXPECT_EQ(snapshot->read(hex(reply)).words, (Words{1, 2, 3, 4, 5}));
+  // The words of DM and W swapped: each item names its area, and these are not the ones asked.
+  const char* swapped = "C0 00 02 00 14 00 00 0A 00 10 01 04 00 00 B0 00 01 B1 00 03 82 00 02 B2 00 04 B3 00 05";
+  EXPECT_EQ(snapshot->read(hex(swapped)).fault, ReplyFault::OtherRequest);
+}
+
+// Mitsubishi's other devices in one random read, each point with its code; Keyence has none of them.
+TEST(McRandomRead, DevicesOfEveryKindInOneRequest) {
+  const std::vector<RowDevice> rows = {{1, "M100"}, {2, "SM400"}, {3, "ZR10"}, {4, "TN5"}, {5, "SB1F"}};
+  const auto snapshot = SnapshotRead::forMc(M, rows);
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->request(), hex("50 00 00 FF FF 03 00 1C 00 00 00 03 04 00 00 05 00 "
+                                     "64 00 00 90 90 01 00 91 0A 00 00 B0 05 00 00 C2 1F 00 00 A1"));
+  EXPECT_FALSE(SnapshotRead::forMc(K, rows));
 }
 
 TEST(FinsWordsReply, WordsInOrderOrTheFault) {

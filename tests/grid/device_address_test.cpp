@@ -55,7 +55,7 @@ TEST(DeviceNumber, BaseOfEachMakerAndLetter) {
     struct Case { Maker maker; char16_t letter; std::optional<int> base; };
     const Case cases[] = {
         {Maker::Mitsubishi, u'X', 16}, {Maker::Mitsubishi, u'Y', 16}, {Maker::Mitsubishi, u'B', 16},
-        {Maker::Mitsubishi, u'W', 16}, {Maker::Mitsubishi, u'D', 10}, {Maker::Mitsubishi, u'M', nullopt},
+        {Maker::Mitsubishi, u'W', 16}, {Maker::Mitsubishi, u'D', 10}, {Maker::Mitsubishi, u'M', 10},
         {Maker::Keyence, u'X', 10},    {Maker::Keyence, u'Y', 10},    {Maker::Keyence, u'B', 16},
         {Maker::Keyence, u'W', 16},    {Maker::Keyence, u'D', 10},    {Maker::Keyence, u'R', nullopt},
         {Maker::Mitsubishi, u'x', nullopt},  // letters are upper case
@@ -114,17 +114,40 @@ TEST(DeviceAddressRules, EachMakerAndLetter) {
         {Maker::Mitsubishi, "BFF0", "B1000", "BFE0", ok, {"BFF0", "B1000", "B1010"}, "B1A"},
         {Maker::Mitsubishi, "W1F", "W20", "W1E", ok, {"W1F", "W20", "W21"}, "W1A"},
         {Maker::Mitsubishi, "D100", "D101", "D99", ok, {"D100", "D101", "D102"}, "D1"},
-        {Maker::Mitsubishi, "M100", "M100", "M100", AddressParse::UnknownLetter, {}, ""},
+        // A bit device steps sixteen points a word, in its own base.
+        {Maker::Mitsubishi, "M100", "M116", "M84", ok, {"M100", "M116", "M132"}, "M1"},
+        {Maker::Mitsubishi, "L16", "L32", "L0", ok, {"L16", "L32", "L48"}, "L1"},
+        {Maker::Mitsubishi, "SM400", "SM416", "SM384", ok, {"SM400", "SM416", "SM432"}, "SM1"},
+        {Maker::Mitsubishi, "TS0", "TS16", "TS0", ok, {"TS0", "TS16", "TS32"}, "TS1"},
+        {Maker::Mitsubishi, "CC20", "CC36", "CC4", ok, {"CC20", "CC36", "CC52"}, "CC1"},
+        {Maker::Mitsubishi, "SB1F0", "SB200", "SB1E0", ok, {"SB1F0", "SB200", "SB210"}, "SB1A"},
+        {Maker::Mitsubishi, "DX100", "DX110", "DXF0", ok, {"DX100", "DX110", "DX120"}, "DX1A"},
+        // Word devices step by one.
+        {Maker::Mitsubishi, "SD100", "SD101", "SD99", ok, {"SD100", "SD101", "SD102"}, "SD1"},
+        {Maker::Mitsubishi, "ZR10", "ZR11", "ZR9", ok, {"ZR10", "ZR11", "ZR12"}, "ZR1"},
+        {Maker::Mitsubishi, "R0", "R1", "R0", ok, {"R0", "R1", "R2"}, "R1"},
+        {Maker::Mitsubishi, "TN5", "TN6", "TN4", ok, {"TN5", "TN6", "TN7"}, "TN1"},
+        {Maker::Mitsubishi, "CN199", "CN200", "CN198", ok, {"CN199", "CN200", "CN201"}, "CN1"},
+        {Maker::Mitsubishi, "SW1F", "SW20", "SW1E", ok, {"SW1F", "SW20", "SW21"}, "SW1A"},
+        {Maker::Mitsubishi, "Q100", "Q100", "Q100", AddressParse::UnknownLetter, {}, ""},
         {Maker::Keyence, "X15", "X20", "X0", ok, {"X15", "X25", "X35"}, "X1"},
         {Maker::Keyence, "Y1005", "Y1010", "Y990", ok, {"Y1005", "Y1015", "Y1025"}, "Y1"},
         {Maker::Keyence, "B1F0", "B200", "B1E0", ok, {"B1F0", "B200", "B210"}, "B1A"},
         {Maker::Keyence, "WFF", "W100", "WFE", ok, {"WFF", "W100", "W101"}, "W1A"},
         {Maker::Keyence, "D0", "D1", "D0", ok, {"D0", "D1", "D2"}, "D1"},
         {Maker::Keyence, "R10", "R10", "R10", AddressParse::UnknownLetter, {}, ""},
+        // Keyence keeps its own devices: no M, no SM.
+        {Maker::Keyence, "M100", "M100", "M100", AddressParse::UnknownLetter, {}, ""},
+        {Maker::Keyence, "SM400", "SM400", "SM400", AddressParse::UnknownLetter, {}, ""},
         {Maker::Omron, "15", "16", "14", ok, {"15", "16", "17"}, "1"},
         // Texts left from an MC maker after switching to Omron.
         {Maker::Omron, "X10", nullopt, "X10", AddressParse::NoAddress, {}, "1"},
-        {Maker::Omron, "D10", nullopt, "D10", AddressParse::NotANumber, {}, "1"},
+        {Maker::Omron, "B10", nullopt, "B10", AddressParse::NotANumber, {}, "1"},
+        // Omron's areas: DM, W, H and A words, numbered in decimal like a channel.
+        {Maker::Omron, "D10", "D11", "D9", ok, {"D10", "D11", "D12"}, "1"},
+        {Maker::Omron, "W0", "W1", "W0", ok, {"W0", "W1", "W2"}, "1"},
+        {Maker::Omron, "H5", "H6", "H4", ok, {"H5", "H6", "H7"}, "1"},
+        {Maker::Omron, "A448", "A449", "A447", ok, {"A448", "A449", "A450"}, "1"},
         // No maker: nothing steps, nothing fills, typing is only upper-cased.
         {Maker::None, "D100", "D100", "D100", AddressParse::NoAddress, {}, "D1A"},
     };
@@ -140,8 +163,8 @@ TEST(DeviceAddressRules, EachMakerAndLetter) {
         const FillResult fill = FillAddresses(text, c.maker, 3);
         EXPECT_EQ(fill.status, c.fillStatus);
         EXPECT_EQ(fill.texts, c.fill);
-        const QString keys = c.maker == Maker::Omron ? QStringLiteral("1a")
-                                                     : QString(QChar(text.front()).toLower()) + "1a";
+        const QString name = DeviceName(text, c.maker).value_or(QString(text.front()));
+        const QString keys = c.maker == Maker::Omron ? QStringLiteral("1a") : name.toLower() + "1a";
         EXPECT_EQ(TypeInto(keys, c.maker), QString::fromLatin1(c.typed1a));
     }
 }
@@ -150,7 +173,7 @@ TEST(DeviceAddressRules, WordStepOfEachLetter) {
     struct Case { Maker maker; char16_t letter; std::optional<qint64> next; };
     const Case cases[] = {
         {Maker::Mitsubishi, u'X', 0x110}, {Maker::Mitsubishi, u'Y', 0x110}, {Maker::Mitsubishi, u'B', 0x110},
-        {Maker::Mitsubishi, u'W', 0x101}, {Maker::Mitsubishi, u'D', 0x101}, {Maker::Mitsubishi, u'M', nullopt},
+        {Maker::Mitsubishi, u'W', 0x101}, {Maker::Mitsubishi, u'D', 0x101}, {Maker::Mitsubishi, u'M', 0x110},
         {Maker::Keyence, u'X', 0x10A},    {Maker::Keyence, u'Y', 0x10A},    {Maker::Keyence, u'B', 0x110},
         {Maker::Keyence, u'W', 0x101},    {Maker::Keyence, u'D', 0x101},    {Maker::Keyence, u'Q', nullopt},
         {Maker::Omron, QChar().unicode(), 0x101}, {Maker::None, u'D', nullopt},
@@ -173,7 +196,8 @@ TEST(OneWordStep, ForwardExamples) {
         {Maker::Mitsubishi, "X7FFFFFF0", "X80000000"},
         // Empty field, another letter and a lower-case letter stay.
         {Maker::Mitsubishi, "", ""},        {Maker::Omron, "", ""},
-        {Maker::Mitsubishi, "R5", "R5"},    {Maker::Mitsubishi, "x10", "x10"},
+        {Maker::Mitsubishi, "Q5", "Q5"},    {Maker::Mitsubishi, "x10", "x10"},
+        {Maker::Mitsubishi, "sm10", "sm10"},
         // Number parts that do not convert under the maker.
         {Maker::Keyence, "X1F", nullopt},   {Maker::Mitsubishi, "X", nullopt},
         {Maker::Mitsubishi, "D1.5", nullopt}, {Maker::Mitsubishi, "X80000000", nullopt},
@@ -264,17 +288,28 @@ TEST(Fill, SixteenRowsFromAStartDevice) {
 }
 
 TEST(DeviceAddress, FormatsInTheLettersBase) {
-    EXPECT_EQ(FormatDeviceAddress({u'W', 0x1A}, Maker::Mitsubishi), "W1A");
-    EXPECT_EQ(FormatDeviceAddress({u'W', 0x1A}, Maker::Keyence), "W1A");
-    EXPECT_EQ(FormatDeviceAddress({u'X', 26}, Maker::Mitsubishi), "X1A");
-    EXPECT_EQ(FormatDeviceAddress({u'X', 26}, Maker::Keyence), "X26");
-    EXPECT_EQ(FormatDeviceAddress({QChar(), 26}, Maker::Omron), "26");
-    EXPECT_EQ(FormatDeviceAddress({u'M', 26}, Maker::Mitsubishi), "");
-    EXPECT_EQ(FormatDeviceAddress({u'D', 26}, Maker::None), "");
+    const auto format = [](const char* name, qint64 number, Maker maker) {
+        return FormatDeviceAddress({QString::fromLatin1(name), number}, maker);
+    };
+    EXPECT_EQ(format("W", 0x1A, Maker::Mitsubishi), "W1A");
+    EXPECT_EQ(format("W", 0x1A, Maker::Keyence), "W1A");
+    EXPECT_EQ(format("X", 26, Maker::Mitsubishi), "X1A");
+    EXPECT_EQ(format("X", 26, Maker::Keyence), "X26");
+    EXPECT_EQ(format("", 26, Maker::Omron), "26");
+    EXPECT_EQ(format("D", 26, Maker::Omron), "D26");
+    EXPECT_EQ(format("X", 26, Maker::Omron), "");
+    EXPECT_EQ(format("SB", 26, Maker::Mitsubishi), "SB1A");
+    EXPECT_EQ(format("SM", 26, Maker::Mitsubishi), "SM26");
+    EXPECT_EQ(format("M", 26, Maker::Keyence), "");
+    EXPECT_EQ(format("D", 26, Maker::None), "");
 
     const ParsedAddress parsed = ParseDeviceAddress(QStringLiteral("w1a"), Maker::Keyence);
     EXPECT_EQ(parsed.status, AddressParse::Ok);
-    EXPECT_EQ(parsed.address, (DeviceAddress{u'W', 0x1A}));
+    EXPECT_EQ(parsed.address, (DeviceAddress{QStringLiteral("W"), 0x1A}));
+    // A name without its number is no address yet.
+    EXPECT_EQ(ParseDeviceAddress(QStringLiteral("SM"), Maker::Mitsubishi).status, AddressParse::NoAddress);
+    EXPECT_EQ(ParseDeviceAddress(QStringLiteral("sm7"), Maker::Mitsubishi).address,
+              (DeviceAddress{QStringLiteral("SM"), 7}));
 }
 
 TEST(Suffix, SplitsBitAndCount) {

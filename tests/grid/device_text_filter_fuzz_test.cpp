@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
+#include <vector>
 
 namespace morvek::grid {
 namespace {
@@ -17,9 +20,40 @@ namespace {
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsMark(QChar c) { return c == u'-' || c == u'.'; }
 
-// Letters whose device number is hexadecimal.
-QString HexLetters(Maker maker) {
-    return maker == Maker::Mitsubishi ? QStringLiteral("BWXY") : QStringLiteral("BW");
+// The device names of each maker and whether their numbers are hexadecimal.
+struct Name { const char16_t* name; bool hex; };
+std::vector<Name> Names(Maker maker) {
+    if (maker == Maker::Mitsubishi)
+        return {{u"X", true},   {u"Y", true},   {u"B", true},   {u"W", true},   {u"SB", true},  {u"SW", true},
+                {u"DX", true},  {u"DY", true},  {u"D", false},  {u"M", false},  {u"L", false},  {u"F", false},
+                {u"V", false},  {u"SM", false}, {u"SD", false}, {u"R", false},  {u"ZR", false}, {u"TS", false},
+                {u"TC", false}, {u"TN", false}, {u"CS", false}, {u"CC", false}, {u"CN", false}};
+    if (maker == Maker::Keyence) return {{u"B", true}, {u"W", true}, {u"D", false}, {u"X", false}, {u"Y", false}};
+    return {{u"D", false}, {u"W", false}, {u"H", false}, {u"A", false}};
+}
+
+// The longest name that starts `t`; none when no name does.
+std::optional<Name> NameOf(const QString& t, Maker maker) {
+    std::optional<Name> best;
+    for (const Name& n : Names(maker)) {
+        const QString name = QString::fromUtf16(n.name);
+        if (t.startsWith(name) && (!best || name.size() > QString::fromUtf16(best->name).size())) best = n;
+    }
+    return best;
+}
+
+// "S", "T", "C", "Z": the start of a longer name.
+bool IsNameBeginning(const QString& t, Maker maker) {
+    for (const Name& n : Names(maker)) {
+        const QString name = QString::fromUtf16(n.name);
+        if (name.size() > t.size() && name.startsWith(t) && !t.isEmpty()) return true;
+    }
+    return false;
+}
+
+qsizetype NameLength(const QString& t, Maker maker) {
+    const auto name = NameOf(t, maker);
+    return name ? QString::fromUtf16(name->name).size() : 0;
 }
 
 // Every character at a place the maker's syntax allows.
@@ -27,9 +61,13 @@ bool HasAllowedCharacters(const QString& t, Maker maker) {
     if (maker == Maker::None) return t == t.toUpper();
     if (t.isEmpty()) return true;
     const bool mc = maker != Maker::Omron;
-    if (mc ? !QStringLiteral("BDWXY").contains(t[0]) : !IsDigit(t[0])) return false;
-    const bool hex = mc && HexLetters(maker).contains(t[0]);
-    for (qsizetype i = 1; i < t.size(); ++i) {
+    const auto name = NameOf(t, maker);
+    if (!name) {
+        if (mc) return IsNameBeginning(t, maker);
+        if (!IsDigit(t[0])) return false;
+    }
+    const bool hex = name && name->hex;
+    for (qsizetype i = std::max<qsizetype>(1, NameLength(t, maker)); i < t.size(); ++i) {
         const QChar c = t[i];
         if (!IsDigit(c) && !IsMark(c) && !(hex && c >= u'A' && c <= u'F')) return false;
     }
@@ -41,22 +79,14 @@ bool HasAllowedCharacters(const QString& t, Maker maker) {
 bool IsSettled(const QString& t, Maker maker) {
     if (!HasAllowedCharacters(t, maker)) return false;
     if (maker == Maker::None) return true;
-    const qsizetype at = maker == Maker::Omron ? 0 : 1;
+    const qsizetype at = NameLength(t, maker);
     return !(t.size() >= at + 2 && t[at] == u'0' && !IsMark(t[at + 1]));
 }
 
 bool IsSettledStartDevice(const QString& t, Maker maker) {
     if (t.isEmpty() || maker == Maker::None) return t == t.toUpper();
-    if (maker == Maker::Omron) {
-        for (QChar c : t) if (!IsDigit(c)) return false;
-        return true;
-    }
-    if (!QStringLiteral("BDWXY").contains(t[0])) return false;
-    const bool hex = HexLetters(maker).contains(t[0]);
-    for (qsizetype i = 1; i < t.size(); ++i) {
-        if (!IsDigit(t[i]) && !(hex && t[i] >= u'A' && t[i] <= u'F')) return false;
-    }
-    return true;
+    for (QChar c : t) if (IsMark(c)) return false;
+    return HasAllowedCharacters(t, maker);
 }
 
 // `after` is `before`, or `before` less one character: one UTF-16 unit or
@@ -89,6 +119,9 @@ const QStringList& Keys() {
     static const QStringList keys = [] {
         QStringList k;
         for (QChar c : QStringLiteral("BDWXYbdwxy0123456789ABCDEFabcdef--..0000P"))
+            k.append(QString(c));
+        // The letters of the other devices and Omron's areas.
+        for (QChar c : QStringLiteral("MLVSRZTCNHAsmtcnzrha"))
             k.append(QString(c));
         for (QChar c : QStringLiteral("0123456789XDW"))
             k.append(QString(c));
@@ -144,12 +177,17 @@ QString Apply(const QString& text, const Keystroke& k) {
 // characters) can leave characters that only later changes remove, since
 // each change removes one character at most.
 bool KeepsTheFirstCharacter(const Keystroke& k, const QString& text, Maker maker) {
-    if (k.edit == Edit::Delete) return k.at > 0;
+    // Inside a device name of two letters, an edit makes another name or none.
+    const qsizetype nameLength = IsMcMaker(maker) ? NameLength(text, maker) : 0;
+    if (k.edit == Edit::Delete) return k.at > 0 && k.at >= nameLength;
     const QString upper = k.key.toUpper();
     if (upper.size() != 1 && !(upper.size() == 2 && upper[0].isHighSurrogate())) return false;
-    if (k.at > 0 || text.isEmpty()) return true;
-    // A letter typed in front of an MC address takes the place of its letter.
-    return !IsMcMaker(maker) || !QStringLiteral("BDWXY").contains(upper[0]);
+    if (text.isEmpty()) return true;
+    if (k.at > 0) return k.at >= nameLength;
+    // A letter typed in front of an MC address takes the place of its name;
+    // a digit typed in front of an Omron area letter takes the letter's.
+    if (maker == Maker::Omron) return IsDigit(text[0]);
+    return !IsMcMaker(maker) || !(upper[0] >= u'A' && upper[0] <= u'Z');
 }
 
 QString Settle(QString text, Maker maker) {

@@ -27,7 +27,7 @@ struct FilterCase {
 
 TEST(RowDeviceFilter, TypingKeyByKey) {
     const FilterCase cases[] = {
-        {M, "m", ""},            {M, "x1f", "X1F"},          {M, "d1a", "D1"},
+        {M, "q", ""},            {M, "x1f", "X1F"},          {M, "d1a", "D1"},
         {M, "x00", "X0"},        {M, "x0a", "XA"},           {M, "x007", "X7"},
         {M, "x1g", "X1"},        {M, "x0-4", "X0-4"},        {M, "d0.3", "D0.3"},
         {M, "d100.a", "D100."},  {M, "d100.10", "D100.10"},  {M, "w10.a", "W10.A"},
@@ -38,6 +38,21 @@ TEST(RowDeviceFilter, TypingKeyByKey) {
         {O, "0-3", "0-3"},       {O, "100-3", "100-3"},      {O, "1a", "1"},
         {O, "00", "0"},          {O, "-5", "5"},
         {N, "d1a", "D1A"},       {N, "m?", "M?"},
+        // Mitsubishi's other devices: names of one or two letters, each
+        // number in its device's base; the beginning of a name waits for
+        // its second letter.
+        {M, "m100-4", "M100-4"}, {M, "sm400", "SM400"},      {M, "sm4a", "SM4"},
+        {M, "s", "S"},           {M, "s1", "S"},             {M, "sq", "S"},
+        {M, "zr007", "ZR7"},     {M, "tn1a", "TN1"},         {M, "ts0.5", "TS0.5"},
+        {M, "sb1f", "SB1F"},     {M, "sw0a", "SWA"},         {M, "dx1f.a", "DX1F.A"},
+        {M, "sm400.a", "SM400."}, {M, "c", "C"},             {M, "cn2", "CN2"},
+        {M, "r1f", "R1"},        {M, "l00", "L0"},
+        // Keyence keeps its five letters.
+        {K, "m1", ""},           {K, "sm1", ""},             {K, "r1", ""},
+        // Omron: a channel number, or an area letter D, W, H, A before it.
+        {O, "d100", "D100"},     {O, "h0005", "H5"},         {O, "a448.3", "A448.3"},
+        {O, "w1a", "W1"},        {O, "w10-4", "W10-4"},      {O, "b1", "1"},
+        {O, "d00", "D0"},        {O, "dd1", "D1"},
     };
     for (const FilterCase& c : cases) {
         EXPECT_EQ(TypeInto(QString::fromUtf8(c.input), c.maker), QString::fromUtf8(c.expected))
@@ -51,12 +66,13 @@ TEST(RowDeviceFilter, TypingKeyByKey) {
 TEST(RowDeviceFilter, OneCharacterPerChange) {
     const FilterCase cases[] = {
         {M, "X007", "X07"},      {O, "0012", "012"},         {M, "x1f", "X1F"},
-        {M, "MX1", "X1"},        {M, "X1G!", "X1G"},         {M, "Q1G", "1G"},
+        {M, "QX1", "X1"},        {M, "X1G!", "X1G"},         {M, "Q1G", "1G"},
+        {M, "MX1", "M1"},        {M, "SX1", "S1"},           {M, "SM007", "SM07"},
         {K, "X1AB", "X1B"},      {K, "X1-A.B", "X1-.B"},     {O, "1A-Z", "1A-"},
         {M, "X00-1", "X0-1"},    {M, "X0.5", "X0.5"},        {O, "0.5", "0.5"},
         {O, "00.5", "0.5"},      {O, "0", "0"},              {M, "X", "X"},
-        // Deleting the letter of X1F leaves 1F, whose 1 goes: F remains until
-        // the next change.
+        // Deleting the letter of X1F leaves 1F, whose 1 goes: F (a device of
+        // its own, the annunciator) remains.
         {M, "1F", "F"},
         // A D typed in front of W1A pushes W out, and the A of the decimal
         // D1A waits for the next change.
@@ -104,7 +120,14 @@ TEST(StartDeviceFilter, AddressesAndPageForm) {
         {M, false, false, false, "X0A", "X0A"},
         {M, false, false, false, "X007", "X007"},
         {M, false, false, false, "D1A", "D1"},
-        {M, false, false, false, "M1", "1"},
+        {M, false, false, false, "Q1", "1"},
+        {M, false, false, false, "sm400", "SM400"},
+        {M, false, false, false, "SM4A", "SM4"},
+        {M, false, false, false, "SB4A", "SB4A"},
+        {M, false, false, false, "S", "S"},
+        {K, false, false, false, "SM1", "M1"},
+        {O, false, false, false, "d100", "D100"},
+        {O, false, false, false, "D1A", "D1"},
         {M, false, false, false, "X1G2H", "X1G2"},
         {K, false, false, false, "X1A", "X1"},
         {K, false, false, false, "W1A", "W1A"},

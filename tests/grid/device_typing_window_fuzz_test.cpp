@@ -38,17 +38,19 @@ const QStringList& Keys() {
 
 bool IsAscii(const QString& key) { return key.size() == 1 && key[0].unicode() < 0x80; }
 
-// A row text typed key by key at its end: Mitsubishi B, W, X, Y and Keyence
-// B, W take hex digits, the other letters and Omron decimal ones; "-" and
-// "." anywhere after the first character; no leading zero.
+// A row text typed key by key at its end: Mitsubishi X, Y, B, W, SB, SW, DX,
+// DY and Keyence B, W take hex digits, the other devices and Omron decimal
+// ones; "-" and "." anywhere after the name; no leading zero. A Mitsubishi
+// text may be the first letter of a two-letter name.
 QRegularExpression RowSyntax(Maker maker) {
     switch (maker) {
     case Maker::Mitsubishi:
-        return QRegularExpression(R"(^(?:[BWXY](?!0[^.\-])[0-9A-F.\-]*|D(?!0[^.\-])[0-9.\-]*)?$)");
+        return QRegularExpression(R"(^(?:(?:X|Y|B|W|SB|SW|DX|DY)(?!0[^.\-])[0-9A-F.\-]*)"
+                                  R"(|(?:D|M|L|F|V|SM|SD|R|ZR|TS|TC|TN|CS|CC|CN)(?!0[^.\-])[0-9.\-]*|[STCZ])?$)");
     case Maker::Keyence:
         return QRegularExpression(R"(^(?:[BW](?!0[^.\-])[0-9A-F.\-]*|[DXY](?!0[^.\-])[0-9.\-]*)?$)");
     case Maker::Omron:
-        return QRegularExpression(R"(^(?:(?!0[^.\-])[0-9][0-9.\-]*)?$)");
+        return QRegularExpression(R"(^(?:(?!0[^.\-])[0-9][0-9.\-]*|[DWHA](?!0[^.\-])[0-9.\-]*)?$)");
     case Maker::None:
         break;
     }
@@ -59,9 +61,11 @@ QRegularExpression RowSyntax(Maker maker) {
 // leading zeros allowed.
 QRegularExpression StartSyntax(Maker maker) {
     switch (maker) {
-    case Maker::Mitsubishi: return QRegularExpression(R"(^(?:[BWXY][0-9A-F]*|D[0-9]*)?$)");
+    case Maker::Mitsubishi:
+        return QRegularExpression(R"(^(?:(?:X|Y|B|W|SB|SW|DX|DY)[0-9A-F]*)"
+                                  R"(|(?:D|M|L|F|V|SM|SD|R|ZR|TS|TC|TN|CS|CC|CN)[0-9]*|[STCZ])?$)");
     case Maker::Keyence: return QRegularExpression(R"(^(?:[BW][0-9A-F]*|[DXY][0-9]*)?$)");
-    case Maker::Omron: return QRegularExpression(R"(^[0-9]*$)");
+    case Maker::Omron: return QRegularExpression(R"(^[DWHA]?[0-9]*$)");
     case Maker::None: break;
     }
     return QRegularExpression(R"(^[^a-z]*$)");

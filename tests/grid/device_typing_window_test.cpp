@@ -23,7 +23,10 @@ TEST_F(GridWindowTest, RowFieldsKeepTypingInsideTheRowMakersSyntax) {
     const RowTypingCase cases[] = {
         // Rows 1..8: PLC1's maker.
         {"Mitsubishi hex X", M, N, 1, false, "x1f", "X1F"},
-        {"Mitsubishi unknown letter", M, N, 2, false, "m", ""},
+        {"Mitsubishi unknown letter", M, N, 2, false, "q", ""},
+        {"Mitsubishi special relay", M, N, 2, false, "sm4a", "SM4"},
+        {"Keyence has no M", K, N, 2, false, "m1", ""},
+        {"Omron DM word", O, N, 3, false, "d0100", "D100"},
         {"Mitsubishi D is decimal", M, N, 3, false, "d1a", "D1"},
         {"Mitsubishi X00", M, N, 4, false, "x00", "X0"},
         {"Mitsubishi X007", M, N, 5, false, "x007", "X7"},

@@ -203,7 +203,9 @@ TEST_F(GridRefreshTest, RowsThatDoNotFitPlc1sMakerAreDropped) {
         {"Omron channels", false, true, "0", "15", true},
         {"Omron with X devices", false, true, "X0", "XF0", false},
         {"Mitsubishi with a channel", true, false, "D0", "15", false},
-        {"Omron with one letter", false, true, "0", "D15", false},
+        {"Omron with a letter that is no area", false, true, "0", "B15", false},
+        {"Omron areas", false, true, "D0", "A15", true},
+        {"Omron with a lone area letter", false, true, "0", "D", false},
         {"last row empty", true, false, "D0", "", false},
         {"no maker", false, false, "D0", "D15", false},
     };

@@ -240,7 +240,7 @@ TEST_F(EntryWindowTest, StartDeviceThatFillsNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"unknown letter empties the field", Maker::Mitsubishi, "M100", "", nullptr},
+        {"unknown letter empties the field", Maker::Mitsubishi, "Q100", "", nullptr},
         {"page form under Omron", Maker::Omron, "P3", "P3", "'P3' is not a valid integer value"},
         {"beyond the last word", Maker::Mitsubishi, "XFFFFF0", "XFFFFF0", "'X1000000' is not a valid integer value"},
     };

@@ -58,8 +58,14 @@ TEST_F(WordStepTest, FirstRowStepsOneWordBack) {
                    {M, "D100", "D99"},
                    {M, "W10", "WF"},
                    {M, "W0", "W0"},
-                   {M, "M10", "M10"},  // another letter
+                   {M, "Q10", "Q10"},  // another letter
                    {M, "", ""},
+                   {M, "M116", "M100"},  // a bit device: sixteen points a word
+                   {M, "SM8", "SM8"},
+                   {M, "SB20", "SB10"},
+                   {M, "ZR10", "ZR9"},
+                   {O, "D100", "D99"},
+                   {O, "A0", "A0"},
                    {K, "X10", "X0"},
                    {K, "X25", "X10"},
                    {K, "X5", "X5"},  // channel 0
@@ -88,8 +94,14 @@ TEST_F(WordStepTest, LastRowStepsOneWordForward) {
                    {M, "B1F0", "B200"},
                    {M, "D99", "D100"},
                    {M, "W9", "WA"},
-                   {M, "M10", "M10"},
+                   {M, "Q10", "Q10"},
                    {M, "", ""},
+                   {M, "SM400", "SM416"},
+                   {M, "DX1F0", "DX200"},
+                   {M, "TN9", "TN10"},
+                   {M, "SM1A", "SM1A", true},  // SM is decimal
+                   {O, "W15", "W16"},
+                   {O, "H9", "H10"},
                    {K, "X150", "X160"},
                    {K, "X5", "X10"},  // the last digit becomes 0
                    {K, "X0", "X10"},

@@ -27,6 +27,24 @@ TEST(DeviceText, ParsesTheSimulatorsDeviceNames) {
       {"D16777216", std::nullopt},
       {"D1A", std::nullopt},
       {"Q1", std::nullopt},
+      // Mitsubishi's other devices, each in its base, and Omron's areas in decimal.
+      {"M100", DeviceAddress{Area::M, 100}},
+      {"sm400", DeviceAddress{Area::SM, 400}},
+      {"SD10", DeviceAddress{Area::SD, 10}},
+      {"ZR100000", DeviceAddress{Area::ZR, 100000}},
+      {"R5", DeviceAddress{Area::R, 5}},
+      {"TN5", DeviceAddress{Area::TN, 5}},
+      {"CS16", DeviceAddress{Area::CS, 16}},
+      {"SB1F", DeviceAddress{Area::SB, 0x1F}},
+      {"DX10", DeviceAddress{Area::DX, 0x10}},
+      {"M1A", std::nullopt},
+      {"DM100", DeviceAddress{Area::D, 100}},
+      {"WR10", DeviceAddress{Area::OmronW, 10}},
+      {"H5", DeviceAddress{Area::OmronH, 5}},
+      {"HR5", DeviceAddress{Area::OmronH, 5}},
+      {"A448", DeviceAddress{Area::OmronA, 448}},
+      {"AR448", DeviceAddress{Area::OmronA, 448}},
+      {"H65536", std::nullopt},
       {"X", std::nullopt},
       {"", std::nullopt},
   };
@@ -36,6 +54,40 @@ TEST(DeviceText, ParsesTheSimulatorsDeviceNames) {
       EXPECT_EQ(parseDeviceText(deviceText(*c.address)), c.address) << "round trip of " << c.text;
     }
   }
+}
+
+// The codes a frame carries, read on the PLC's side: each MC device code and FINS area code names
+// its area, and a word of a bit device is sixteen points.
+TEST(DeviceText, DeviceAndAreaCodes) {
+  struct Case {
+    std::uint8_t code;
+    const char* device;  // the area, named as the memory file names it
+    bool bits;
+  };
+  const Case mc[] = {
+      {0x9C, "X0", true},   {0x9D, "Y0", true},   {0xA0, "B0", true},   {0xB4, "W0", false},  {0xA8, "D0", false},
+      {0x90, "M0", true},   {0x92, "L0", true},   {0x93, "F0", true},   {0x94, "V0", true},   {0x91, "SM0", true},
+      {0xA9, "SD0", false}, {0xAF, "R0", false},  {0xB0, "ZR0", false}, {0xC1, "TS0", true},  {0xC0, "TC0", true},
+      {0xC2, "TN0", false}, {0xC4, "CS0", true},  {0xC3, "CC0", true},  {0xC5, "CN0", false}, {0xA1, "SB0", true},
+      {0xB5, "SW0", false}, {0xA2, "DX0", true},  {0xA3, "DY0", true},
+  };
+  for (const Case& c : mc) {
+    const auto area = areaOfMcCode(c.code);
+    ASSERT_TRUE(area) << c.device;
+    EXPECT_EQ(*area, parseDeviceText(c.device)->area) << c.device;
+    EXPECT_EQ(isBitArea(*area), c.bits) << c.device;
+  }
+  const Case fins[] = {{0xB0, "CIO0", false}, {0x82, "D0", false}, {0xB1, "WR0", false}, {0xB2, "H0", false},
+                       {0xB3, "A0", false}};
+  for (const Case& c : fins) {
+    const auto area = areaOfFinsCode(c.code);
+    ASSERT_TRUE(area) << c.device;
+    EXPECT_EQ(*area, parseDeviceText(c.device)->area) << c.device;
+  }
+  EXPECT_FALSE(areaOfMcCode(0xCC));  // Z, not served
+  EXPECT_FALSE(areaOfFinsCode(0xA0));  // EM, not served
+  EXPECT_TRUE(isReadOnlyWord(*parseDeviceText("A447")));
+  EXPECT_FALSE(isReadOnlyWord(*parseDeviceText("A448")));
 }
 
 TEST(DeviceText, AssignmentLinesAndValues) {

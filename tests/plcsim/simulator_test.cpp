@@ -229,6 +229,9 @@ TEST(SimulatorDemo, TickerChangesWords) {
   while (sim.word("D0") == 0 && elapsedSince(start) < Millis(2000)) std::this_thread::sleep_for(Millis(20));
   EXPECT_NE(sim.word("D0"), 0);
   EXPECT_NE(sim.word("CIO1"), 0);
+  // An M word, and Omron's DM0, which is the same data memory as D0.
+  EXPECT_NE(sim.word("M0"), 0);
+  EXPECT_EQ(sim.word("DM0"), sim.word("D0"));
 }
 
 }  // namespace

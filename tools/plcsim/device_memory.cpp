@@ -22,36 +22,69 @@ std::string_view trim(std::string_view text) {
 
 std::uint64_t key(Area area, std::uint32_t index) { return (std::uint64_t{static_cast<std::uint8_t>(area)} << 32) | index; }
 
+// The simulator's own table of names, decoded independently of the panel's.
+struct AreaName {
+  std::string_view name;
+  Area area;
+  int base;
+  std::uint8_t mcCode;    // 0: no MC device
+  std::uint8_t finsCode;  // 0: no FINS area
+  bool bits;
+};
+
+constexpr AreaName kAreas[] = {
+    {"X", Area::X, 16, 0x9C, 0, true},        {"Y", Area::Y, 16, 0x9D, 0, true},
+    {"B", Area::B, 16, 0xA0, 0, true},        {"W", Area::W, 16, 0xB4, 0, false},
+    {"D", Area::D, 10, 0xA8, 0x82, false},    {"CIO", Area::Cio, 10, 0, 0xB0, false},
+    {"M", Area::M, 10, 0x90, 0, true},        {"L", Area::L, 10, 0x92, 0, true},
+    {"F", Area::F, 10, 0x93, 0, true},        {"V", Area::V, 10, 0x94, 0, true},
+    {"SM", Area::SM, 10, 0x91, 0, true},      {"SD", Area::SD, 10, 0xA9, 0, false},
+    {"R", Area::R, 10, 0xAF, 0, false},       {"ZR", Area::ZR, 10, 0xB0, 0, false},
+    {"TS", Area::TS, 10, 0xC1, 0, true},      {"TC", Area::TC, 10, 0xC0, 0, true},
+    {"TN", Area::TN, 10, 0xC2, 0, false},     {"CS", Area::CS, 10, 0xC4, 0, true},
+    {"CC", Area::CC, 10, 0xC3, 0, true},      {"CN", Area::CN, 10, 0xC5, 0, false},
+    {"SB", Area::SB, 16, 0xA1, 0, true},      {"SW", Area::SW, 16, 0xB5, 0, false},
+    {"DX", Area::DX, 16, 0xA2, 0, true},      {"DY", Area::DY, 16, 0xA3, 0, true},
+    {"WR", Area::OmronW, 10, 0, 0xB1, false}, {"H", Area::OmronH, 10, 0, 0xB2, false},
+    {"A", Area::OmronA, 10, 0, 0xB3, false},
+    // Second spellings, read but never written.
+    {"DM", Area::D, 10, 0xA8, 0x82, false},   {"HR", Area::OmronH, 10, 0, 0xB2, false},
+    {"AR", Area::OmronA, 10, 0, 0xB3, false},
+};
+
+const AreaName* entryOf(Area area) {
+  for (const AreaName& entry : kAreas) {
+    if (entry.area == area) return &entry;
+  }
+  return nullptr;
+}
+
+std::uint32_t largestNumber(Area area) {
+  const AreaName* entry = entryOf(area);
+  return entry && entry->finsCode != 0 && entry->mcCode == 0 ? kMaxCioWord : kMaxMcDeviceNumber;
+}
+
 }  // namespace
 
 std::optional<DeviceAddress> parseDeviceText(std::string_view text) {
   const std::string device = upper(trim(text));
-  if (device.rfind("CIO", 0) == 0) {
-    const auto word = comm::parseDecimal(std::string_view(device).substr(3), kMaxCioWord);
-    if (!word) return std::nullopt;
-    return DeviceAddress{Area::Cio, *word};
+  const AreaName* best = nullptr;
+  for (const AreaName& entry : kAreas) {
+    if (device.rfind(entry.name, 0) == 0 && (!best || entry.name.size() > best->name.size())) best = &entry;
   }
-  if (device.empty()) return std::nullopt;
-  const std::string_view number = std::string_view(device).substr(1);
-  Area area{};
-  switch (device.front()) {
-    case 'X': area = Area::X; break;
-    case 'Y': area = Area::Y; break;
-    case 'B': area = Area::B; break;
-    case 'W': area = Area::W; break;
-    case 'D': area = Area::D; break;
-    default: return std::nullopt;
-  }
-  const auto value = area == Area::D ? comm::parseDecimal(number, kMaxMcDeviceNumber)
-                                     : comm::parseHex(number, kMaxMcDeviceNumber);
+  if (!best) return std::nullopt;
+  const std::string_view number = std::string_view(device).substr(best->name.size());
+  const auto value = best->base == 10 ? comm::parseDecimal(number, largestNumber(best->area))
+                                      : comm::parseHex(number, largestNumber(best->area));
   if (!value) return std::nullopt;
-  return DeviceAddress{area, *value};
+  return DeviceAddress{best->area, *value};
 }
 
 std::string deviceText(DeviceAddress address) {
-  static constexpr const char* kPrefix[] = {"X", "Y", "B", "W", "D", "CIO"};
-  std::string text = kPrefix[static_cast<int>(address.area)];
-  if (address.area == Area::D || address.area == Area::Cio) return text + std::to_string(address.number);
+  const AreaName* entry = entryOf(address.area);
+  if (!entry) return {};
+  std::string text(entry->name);
+  if (entry->base == 10) return text + std::to_string(address.number);
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string digits;
   std::uint32_t n = address.number;
@@ -63,17 +96,27 @@ std::string deviceText(DeviceAddress address) {
 }
 
 std::optional<Area> areaOfMcCode(std::uint8_t code) {
-  switch (code) {
-    case 0x9C: return Area::X;
-    case 0x9D: return Area::Y;
-    case 0xA0: return Area::B;
-    case 0xB4: return Area::W;
-    case 0xA8: return Area::D;
-    default: return std::nullopt;
+  if (code == 0) return std::nullopt;
+  for (const AreaName& entry : kAreas) {
+    if (entry.mcCode == code) return entry.area;
   }
+  return std::nullopt;
 }
 
-bool isBitArea(Area area) { return area == Area::X || area == Area::Y || area == Area::B; }
+std::optional<Area> areaOfFinsCode(std::uint8_t code) {
+  if (code == 0) return std::nullopt;
+  for (const AreaName& entry : kAreas) {
+    if (entry.finsCode == code) return entry.area;
+  }
+  return std::nullopt;
+}
+
+bool isBitArea(Area area) {
+  const AreaName* entry = entryOf(area);
+  return entry && entry->bits;
+}
+
+bool isReadOnlyWord(DeviceAddress address) { return address.area == Area::OmronA && address.number < 448; }
 
 std::optional<std::uint16_t> parseWordValue(std::string_view text) {
   text = trim(text);

@@ -1,6 +1,8 @@
 #pragma once
-// The simulated PLC's device memory: X, Y, B (bit devices, read in words of sixteen bits), W, D
-// (word devices) and the Omron CIO area. Every word starts at 0. Thread-safe: any thread.
+// The simulated PLC's device memory: the MC devices (bit devices such as X, Y, B, M, SM, TS are read
+// in words of sixteen bits; word devices such as D, W, SD, R, ZR, TN hold words) and the Omron areas
+// CIO, W, H and A. Omron's DM is the MC D device: one data memory seen by both protocols. Every word
+// starts at 0. Thread-safe: any thread.
 
 #include <cstdint>
 #include <mutex>
@@ -12,12 +14,16 @@
 
 namespace morvek::plcsim {
 
-enum class Area : std::uint8_t { X, Y, B, W, D, Cio };
+enum class Area : std::uint8_t {
+  X, Y, B, W, D, Cio,
+  M, L, F, V, SM, SD, R, ZR, TS, TC, TN, CS, CC, CN, SB, SW, DX, DY,
+  OmronW, OmronH, OmronA,  // FINS work, holding and auxiliary areas (words)
+};
 
 struct DeviceAddress {
   Area area = Area::D;
-  // For X, Y, B, W and D the device number as an MC frame carries it (the first bit of the word for
-  // X, Y and B); for CIO the word address.
+  // For an MC device the device number as an MC frame carries it (the first bit of the word for a
+  // bit device); for an Omron area the word address.
   std::uint32_t number = 0;
   bool operator==(const DeviceAddress&) const = default;
 };
@@ -25,14 +31,20 @@ struct DeviceAddress {
 inline constexpr std::uint32_t kMaxMcDeviceNumber = 0xFFFFFF;
 inline constexpr std::uint32_t kMaxCioWord = 0xFFFF;
 
-// "D100" (decimal), "X1A0", "Y0", "B7FF", "W1F" (hex), "CIO100" (decimal); letters in either case.
-// This is the simulator's own naming, Mitsubishi style: a Keyence X1005 is X640 here.
+// Mitsubishi names and bases: "D100", "M100", "SM400", "ZR10", "TN5" (decimal), "X1A0", "B7FF",
+// "W1F", "SB10", "DX20" (hex); Omron areas in decimal: "CIO100", "D100" or "DM100" (DM is D),
+// "WR10" (W), "H5" or "HR5", "A448" or "AR448". Letters in either case. This is the simulator's own
+// naming, Mitsubishi style: a Keyence X1005 is X640 here.
 std::optional<DeviceAddress> parseDeviceText(std::string_view text);
 std::string deviceText(DeviceAddress address);
 
-// MC device code (9C, 9D, A0, B4, A8) of an area, and back.
+// MC device code (9C X, A8 D, 90 M, 91 SM, C2 TN, ...) of an area, and back.
 std::optional<Area> areaOfMcCode(std::uint8_t code);
+// FINS memory area code (word access: B0 CIO, 82 DM, B1 W, B2 H, B3 A) of an area.
+std::optional<Area> areaOfFinsCode(std::uint8_t code);
 bool isBitArea(Area area);
+// A0..A447: the PLC's own words, refused to a FINS write.
+bool isReadOnlyWord(DeviceAddress address);
 
 // A value text: decimal or 0x hex, 0..65535.
 std::optional<std::uint16_t> parseWordValue(std::string_view text);

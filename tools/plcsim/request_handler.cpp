@@ -223,14 +223,14 @@ Handled handleFinsFrame(Protocol protocol, ByteView frame, HandlerContext& conte
     record.points = static_cast<std::uint16_t>(itemBytes / 4);
     for (std::size_t at = 12; at < frame.size(); at += 4) {
       record.items.push_back(ReadItem{frame[at], *readBe16(frame, at + 1)});
-      if (frame[at] != 0xB0) return fail(endcode::kFinsNoSuchArea);
+      if (!areaOfFinsCode(frame[at])) return fail(endcode::kFinsNoSuchArea);
       if (frame[at + 3] != 0) return fail(endcode::kFinsAddressRange);
     }
     if (context.errorEndCode) return fail(endcode::kFinsAddressRange);
     Bytes data;
     for (const ReadItem& item : record.items) {
       data.push_back(item.area);
-      appendBe16(data, context.memory.read(DeviceAddress{Area::Cio, item.head}));
+      appendBe16(data, context.memory.read(DeviceAddress{*areaOfFinsCode(item.area), item.head}));
     }
     return answer(0x0000, data);
   }
@@ -251,13 +251,15 @@ Handled handleFinsFrame(Protocol protocol, ByteView frame, HandlerContext& conte
   }
   if (isRead && frame.size() > 18) return fail(endcode::kFinsTooLong);
   if (isWrite && frame.size() != 18 + 2 * std::size_t{record.points}) return fail(endcode::kFinsItemsMismatch);
-  if (record.area != 0xB0) return fail(endcode::kFinsNoSuchArea);
+  const auto area = areaOfFinsCode(record.area);
+  if (!area) return fail(endcode::kFinsNoSuchArea);
   if (record.points == 0 || record.points > kFinsMaxItems) return fail(endcode::kFinsItemCount);
   if (bit != 0 || record.head + record.points - 1 > kMaxCioWord) return fail(endcode::kFinsAddressRange);
   if (context.errorEndCode) return fail(endcode::kFinsAddressRange);
 
-  const DeviceAddress head{Area::Cio, record.head};
+  const DeviceAddress head{*area, record.head};
   if (isWrite) {
+    if (isReadOnlyWord(head)) return fail(endcode::kFinsReadOnly);
     context.memory.writeWords(head, record.data);
     return answer(0x0000, {});
   }

@@ -87,6 +87,7 @@ inline constexpr std::uint16_t kFinsNoSuchArea = 0x1101;
 inline constexpr std::uint16_t kFinsAddressRange = 0x1103;
 inline constexpr std::uint16_t kFinsItemCount = 0x1104;
 inline constexpr std::uint16_t kFinsUndefinedCommand = 0x0401;
+inline constexpr std::uint16_t kFinsReadOnly = 0x2101;
 }  // namespace endcode
 
 // FINS/TCP client nodes, handed out counting up from a first node, skipping 0, 255 and the server's

@@ -420,6 +420,7 @@ void Simulator::Impl::demoTick() {
   memory.write({Area::B, 0}, static_cast<std::uint16_t>(counter & 0x00FF));
   memory.write({Area::Cio, 0}, counter);
   memory.write({Area::Cio, 1}, walkingBit);
+  memory.write({Area::M, 0}, walkingBit);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,14 +43,14 @@ void readReplies(comm::ByteView bytes, std::size_t points) {
   comm::isProbeFinsEchoReply(bytes, comm::FinsRoute{1, 10});
 }
 
-// Up to sixteen devices named by four bytes each: a three-byte number and a byte choosing the code.
+// Up to sixteen devices named by four bytes each: a three-byte number and a byte choosing one of
+// Mitsubishi's devices (X, Y, B, W, D, M, SM, ZR, TN, ...).
 std::vector<comm::McDevice> mcDevicesOf(comm::ByteView bytes) {
-  static constexpr std::uint8_t kCodes[] = {comm::mc::kCodeX, comm::mc::kCodeY, comm::mc::kCodeD, comm::mc::kCodeB,
-                                            comm::mc::kCodeW};
+  const auto kinds = comm::mcDeviceKinds(comm::McMaker::Mitsubishi);
   std::vector<comm::McDevice> devices;
   for (std::size_t at = 0; at + 4 <= bytes.size() && devices.size() < 16; at += 4) {
     const std::uint32_t number = bytes[at] | (bytes[at + 1] << 8) | (std::uint32_t{bytes[at + 2]} << 16);
-    devices.push_back(comm::McDevice{kCodes[bytes[at + 3] % 5], number});
+    devices.push_back(comm::McDevice{kinds[bytes[at + 3] % kinds.size()].code, number});
   }
   return devices;
 }
@@ -84,28 +84,34 @@ void mcSnapshotRoundTrip(comm::ByteView bytes, plcsim::HandlerContext& context) 
     check(reply.words[i] == context.memory.read(plcsim::DeviceAddress{*areaOf(devices[i].code), devices[i].number}));
 }
 
+// Up to sixteen words of any Omron area, named by three bytes each: an area byte and the address.
 void finsSnapshotRoundTrip(comm::ByteView bytes, comm::FinsTransport transport, plcsim::HandlerContext& context) {
-  std::vector<std::uint16_t> addresses;
-  for (std::size_t at = 0; at + 2 <= bytes.size() && addresses.size() < 16; at += 2) {
-    addresses.push_back(static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]));
-    context.memory.write(plcsim::DeviceAddress{plcsim::Area::Cio, addresses.back()},
+  const auto areas = comm::finsAreaKinds();
+  std::vector<comm::FinsWord> words;
+  std::vector<std::uint8_t> areaCodes;
+  for (std::size_t at = 0; at + 3 <= bytes.size() && words.size() < 16; at += 3) {
+    const std::uint8_t area = areas[bytes[at] % areas.size()].code;
+    words.push_back(comm::FinsWord{area, static_cast<std::uint16_t>((bytes[at + 1] << 8) | bytes[at + 2])});
+    areaCodes.push_back(area);
+    context.memory.write(plcsim::DeviceAddress{*plcsim::areaOfFinsCode(area), words.back().address},
                          static_cast<std::uint16_t>(at * 257));
   }
-  if (addresses.empty()) return;
+  if (words.empty()) return;
   const std::uint8_t sid = bytes[0];
-  const auto request = comm::buildFinsMultiReadRequest(transport, comm::FinsRoute{1, 10}, sid, addresses);
+  const auto request = comm::buildFinsMultiReadRequest(transport, comm::FinsRoute{1, 10}, sid, words);
   check(request.has_value());
   const auto protocol = transport == comm::FinsTransport::Tcp ? plcsim::Protocol::FinsTcp : plcsim::Protocol::FinsUdp;
   const plcsim::Handled handled = plcsim::handleRequest(protocol, *request, context);
   check(handled.reply.has_value());
-  const comm::FinsWordsReply reply = comm::checkFinsMultiReadReply(*handled.reply, transport, sid, addresses.size());
+  const comm::FinsWordsReply reply = comm::checkFinsMultiReadReply(*handled.reply, transport, sid, areaCodes);
   if (context.errorEndCode || !context.multiRead) {
     check(reply.fault == comm::ReplyFault::ErrorEndCode);
     return;
   }
   check(reply.fault == comm::ReplyFault::None);
-  for (std::size_t i = 0; i < addresses.size(); ++i)
-    check(reply.words[i] == context.memory.read(plcsim::DeviceAddress{plcsim::Area::Cio, addresses[i]}));
+  for (std::size_t i = 0; i < words.size(); ++i)
+    check(reply.words[i] ==
+          context.memory.read(plcsim::DeviceAddress{*plcsim::areaOfFinsCode(words[i].area), words[i].address}));
 }
 
 }  // namespace
