@@ -359,6 +359,7 @@ void BM_BareExchange(benchmark::State& st) {
     morvek::plcsim::Simulator sim;
     sim.start();
     const auto request = *morvek::comm::buildMcReadRequest(morvek::comm::McMaker::Mitsubishi, "D100");
+    bool answered = true;
     if (tcp) {
         morvek::comm::TcpClient client;
         if (client.connect("127.0.0.1", sim.ports().mcTcp, Millis(1000)) != morvek::comm::IoStatus::Ok) {
@@ -367,16 +368,18 @@ void BM_BareExchange(benchmark::State& st) {
         }
         for (auto _ : st) {
             client.write(request);
-            benchmark::DoNotOptimize(client.readExact(13, Millis(1000)));
+            answered &= client.readExact(13, Millis(1000)).bytes.size() == 13;
         }
     } else {
         morvek::comm::UdpClient client(50, Millis(1000));
         client.open();
         for (auto _ : st) {
             client.send("127.0.0.1", sim.ports().mcUdp, request);
-            benchmark::DoNotOptimize(client.receive());
+            answered &= client.receive().bytes.size() == 13;
         }
     }
+    // A time-out is no exchange: no time per exchange from it.
+    if (!answered) st.SkipWithError("a reply was missing");
 }
 BENCHMARK(BM_BareExchange)->Arg(0)->Arg(1)->ArgName("tcp")->UseRealTime()->Unit(benchmark::kMicrosecond);
 

@@ -102,6 +102,7 @@ void BM_TrendWindowRepaint(benchmark::State& st) {
     QApplication::processEvents();
     int value = 0;
     double refreshSeconds = 0;
+    const int redrawsBefore = w->redrawCount();
     for (auto _ : st) {
         // A new hand-over, so the refresh redraws in full.
         f.recordTrendValue(1, value++ & 0xFFFF, Clock::now());
@@ -110,6 +111,11 @@ void BM_TrendWindowRepaint(benchmark::State& st) {
         refreshSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
         w->repaint();
         QApplication::processEvents();
+    }
+    // Each step must have redrawn in full: a refresh that found nothing new is not what is timed.
+    if (w->redrawCount() - redrawsBefore != st.iterations()) {
+        st.SkipWithError("a refresh did not redraw: no repaint figure");
+        return;
     }
     st.counters["refresh_ms"] = 1000.0 * refreshSeconds / double(st.iterations());
     st.counters["word_points"] = double(w->wordSeries()->count());
