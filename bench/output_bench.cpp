@@ -160,7 +160,9 @@ std::size_t snapshotReads(const morvek::plcsim::Simulator& sim) {
 // without, with) and each pair of halves gives one ratio "with / without" per figure: the median
 // ENT to the PLC of a bit output while polling, and the poll cycle (the half's time over the
 // snapshot reads the simulator counted). Ratios at or below 1.10 meet the goal.
+// trend_windows:0 opens none in either half: the method's own floor, which should come out at 1.0.
 void BM_EntAndCycleBesideTrends(benchmark::State& st) {
+    const int windows = static_cast<int>(st.range(0));
     ConnectedWindow w(true);
     TForm2& form = *w.form;
     if (!form.State().plc1HasMaker() || !w.dialogs.messages.isEmpty()) {
@@ -190,7 +192,7 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
     });
     auto openTrends = [&](bool open) {
         for (int row : kTrendRows) {
-            if (open) {
+            if (open && windows > 0) {
                 form.OpenTrendWindow(row);
                 if (TrendWindow* t = form.trendWindowOf(row))
                     if (auto* ten = t->findChild<QPushButton*>(QStringLiteral("TrendSpan10"))) ten->click();
@@ -204,7 +206,7 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
     };
     form.ButtonClick(form.BitButton[kRow][1]);
     constexpr int kPairs = 8;
-    constexpr int kPresses = 10;
+    constexpr int kPresses = 20;
     struct Half {
         double entMedianUs = 0;
         double cycleMs = 0;
@@ -274,7 +276,7 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
         st.SkipWithError("a half counted no ENT reaching the PLC or no snapshot read: no figure");
         return;
     }
-    if (redraws == 0) {
+    if (windows > 0 && redraws == 0) {
         st.SkipWithError("the trend windows never redrew: they cost nothing to compare");
         return;
     }
@@ -293,7 +295,7 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
     st.counters["cycle_without_ms"] = withoutSum.cycleMs / pairs;
     st.counters["trend_redraws"] = redraws;
 }
-BENCHMARK(BM_EntAndCycleBesideTrends)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntAndCycleBesideTrends)->Arg(4)->Arg(0)->ArgName("trend_windows")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 class NullWindow : public morvek::poll::PollWindow {
 public:
