@@ -65,8 +65,8 @@ struct ConnectedWindow {
     }
     // Lets queued hand-overs reach the window, and the history file be
     // written, as between two presses of an operator.
-    void settle() {
-        const auto end = Clock::now() + Millis(120);
+    void settle(Millis time = Millis(120)) {
+        const auto end = Clock::now() + time;
         while (Clock::now() < end) QCoreApplication::processEvents();
     }
     // The window thread keeps serving its events meanwhile, as in the
@@ -206,7 +206,7 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
     };
     form.ButtonClick(form.BitButton[kRow][1]);
     constexpr int kPairs = 8;
-    constexpr int kPresses = 20;
+    constexpr int kPresses = 40;
     struct Half {
         double entMedianUs = 0;
         double cycleMs = 0;
@@ -221,7 +221,8 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
             if (TrendWindow* t = form.trendWindowOf(row)) n += t->redrawCount();
         return n;
     };
-    auto half = [&]() -> Half {
+    std::vector<double> pooled[2];  // every press's time: [0] with the trends, [1] without
+    auto half = [&](bool with) -> Half {
         std::vector<double> times;
         const int redrawsBefore = trendRedraws();
         w.sim.clearRequests();
@@ -235,8 +236,10 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
                 break;
             }
             times.push_back(std::chrono::duration<double>(Clock::now() - pressed).count());
-            w.settle();
+            // The read-back lands within a poll cycle or two.
+            w.settle(Millis(50));
         }
+        pooled[with ? 0 : 1].insert(pooled[with ? 0 : 1].end(), times.begin(), times.end());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const std::size_t reads = snapshotReads(w.sim);
         redraws += trendRedraws() - redrawsBefore;
@@ -258,7 +261,7 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
             for (int h = 0; h < 2 && !failed; ++h) {
                 const bool with = (pair + h) % 2 == 0;
                 openTrends(with);
-                halves[with ? 0 : 1] = half();
+                halves[with ? 0 : 1] = half(with);
             }
             if (failed) break;
             entRatios.push_back(halves[0].entMedianUs / halves[1].entMedianUs);
@@ -283,6 +286,10 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
     const auto ent = morvek::bench::summarise(entRatios);
     const auto cycle = morvek::bench::summarise(cycleRatios);
     const double pairs = double(entRatios.size());
+    // Beside the ratio of each pair's medians: the median of every press with the trends over that of
+    // every press without (both interleaved alike), steadier where a half's median is noisy.
+    for (auto& times : pooled) std::sort(times.begin(), times.end());
+    st.counters["ent_pooled_ratio"] = pooled[0][pooled[0].size() / 2] / pooled[1][pooled[1].size() / 2];
     st.counters["ent_ratio"] = ent.median;
     st.counters["ent_q1"] = ent.q1;
     st.counters["ent_q3"] = ent.q3;
