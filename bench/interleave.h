@@ -60,6 +60,11 @@ void interleavedRatio(benchmark::State& state, Measured measured, Reference refe
       if (times[0] > 0) ratios.push_back(times[1] / times[0]);
     }
   }
+  if (ratios.empty()) {
+    // No block was timed: a ratio of 0 would read as a figure.
+    state.SkipWithError("no block timed: no ratio");
+    return;
+  }
   const RatioSummary s = summarise(ratios);
   state.counters["ratio"] = s.median;
   state.counters["q1"] = s.q1;

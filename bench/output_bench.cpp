@@ -4,6 +4,8 @@
 //   EntToPlc/<transport>/bit   a bit output (the word is read, then written)
 //   EntToPlc/<transport>/word  a word output (written as given)
 //   BareExchange/<transport>   one MC read request and its reply, nothing else
+//   EntAndCycleBesideTrends    ENT to the PLC and the poll cycle with four trend windows open
+//                              beside none, interleaved
 // EntToPlc also reports "handler_us": the median time ENT's handler itself takes on the window thread.
 // The goal for a bit output: one exchange for the read before the write, one
 // for the write, plus 1 ms.
@@ -13,16 +15,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <vector>
 #include <thread>
+
+#include "interleave.h"
 
 #include "comm/mc_frame.h"
 #include "comm/poll_engine.h"
 #include "comm/transport.h"
 #include "plcsim/simulator.h"
+#include "trend/trend_window.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/speech.h"
@@ -58,8 +65,8 @@ struct ConnectedWindow {
     }
     // Lets queued hand-overs reach the window, and the history file be
     // written, as between two presses of an operator.
-    void settle() {
-        const auto end = Clock::now() + Millis(120);
+    void settle(Millis time = Millis(120)) {
+        const auto end = Clock::now() + time;
         while (Clock::now() < end) QCoreApplication::processEvents();
     }
     // The window thread keeps serving its events meanwhile, as in the
@@ -137,6 +144,166 @@ BENCHMARK(BM_EntToPlc)
     ->Iterations(60)
     ->Unit(benchmark::kMicrosecond);
 
+// The rows whose trends are open in the "with" half, each a word the PLC changes at every read.
+constexpr int kTrendRows[] = {1, 2, 4, 5};
+
+std::size_t snapshotReads(const morvek::plcsim::Simulator& sim) {
+    std::size_t n = 0;
+    for (const auto& r : sim.requests())
+        if (r.kind == morvek::plcsim::RequestKind::McRandomRead) ++n;
+    return n;
+}
+
+// What an operator's ENT and the poll thread cost with four trend windows open beside none, each
+// of ten minutes of a word that changes at every read (every window redraws at each of its ten
+// repaints a second: the most a trend can cost). The halves alternate (with, without; then
+// without, with) and each pair of halves gives one ratio "with / without" per figure: the median
+// ENT to the PLC of a bit output while polling, and the poll cycle (the half's time over the
+// snapshot reads the simulator counted). Ratios at or below 1.10 meet the goal.
+// trend_windows:0 opens none in either half: the method's own floor, which should come out at 1.0.
+void BM_EntAndCycleBesideTrends(benchmark::State& st) {
+    const int windows = static_cast<int>(st.range(0));
+    ConnectedWindow w(true);
+    TForm2& form = *w.form;
+    if (!form.State().plc1HasMaker() || !w.dialogs.messages.isEmpty()) {
+        st.SkipWithError("not connected");
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kTrendRows); ++i)
+        form.TDB[kTrendRows[i]]->setText(QStringLiteral("D%1").arg(i));
+    // Ten minutes of history behind each trend, once the rows are read (a row not yet read takes none).
+    for (int i = 0; i < 30; ++i) w.settle();
+    for (int row : kTrendRows)
+        if (form.State().RowValueUnread[row] != 0) {
+            st.SkipWithError("a trend row was never read");
+            return;
+        }
+    const auto now = Clock::now();
+    for (int row : kTrendRows)
+        for (int ms = 0; ms < 12 * 60'000; ms += 10)
+            form.recordTrendValue(row, (ms / 10 * 37) & 0xFFFF, now - std::chrono::minutes(12) + Millis(ms));
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        for (std::uint16_t v = 0; !stop; ++v) {
+            for (std::size_t i = 0; i < std::size(kTrendRows); ++i)
+                w.sim.setWord("D" + std::to_string(i), static_cast<std::uint16_t>(v * 37 + i));
+            std::this_thread::sleep_for(Millis(1));
+        }
+    });
+    auto openTrends = [&](bool open) {
+        for (int row : kTrendRows) {
+            if (open && windows > 0) {
+                form.OpenTrendWindow(row);
+                if (TrendWindow* t = form.trendWindowOf(row))
+                    if (auto* ten = t->findChild<QPushButton*>(QStringLiteral("TrendSpan10"))) ten->click();
+            } else if (TrendWindow* t = form.trendWindowOf(row)) {
+                t->close();
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w.settle();
+        w.settle();
+    };
+    form.ButtonClick(form.BitButton[kRow][1]);
+    constexpr int kPairs = 8;
+    constexpr int kPresses = 40;
+    struct Half {
+        double entMedianUs = 0;
+        double cycleMs = 0;
+    };
+    // One half: ten ENT presses of a bit output while polling, the read-back let land after each.
+    bool failed = false;
+    std::uint16_t expected = 0;
+    int redraws = 0;  // the trend windows' full redraws in the halves with them
+    auto trendRedraws = [&] {
+        int n = 0;
+        for (int row : kTrendRows)
+            if (TrendWindow* t = form.trendWindowOf(row)) n += t->redrawCount();
+        return n;
+    };
+    std::vector<double> pooled[2];  // every press's time: [0] with the trends, [1] without
+    auto half = [&](bool with) -> Half {
+        std::vector<double> times;
+        const int redrawsBefore = trendRedraws();
+        w.sim.clearRequests();
+        const auto start = Clock::now();
+        for (int i = 0; i < kPresses && !failed; ++i) {
+            expected = expected == 0 ? 1 : 0;
+            const auto pressed = Clock::now();
+            form.BOKClick(form.BOK);
+            if (!w.waitForWord(expected)) {
+                failed = true;
+                break;
+            }
+            times.push_back(std::chrono::duration<double>(Clock::now() - pressed).count());
+            // The read-back lands within a poll cycle or two.
+            w.settle(Millis(50));
+        }
+        pooled[with ? 0 : 1].insert(pooled[with ? 0 : 1].end(), times.begin(), times.end());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const std::size_t reads = snapshotReads(w.sim);
+        redraws += trendRedraws() - redrawsBefore;
+        Half h;
+        if (times.empty() || reads == 0) {
+            failed = true;
+            return h;
+        }
+        std::sort(times.begin(), times.end());
+        h.entMedianUs = 1e6 * times[times.size() / 2];
+        h.cycleMs = 1e3 * seconds / double(reads);
+        return h;
+    };
+    std::vector<double> entRatios, cycleRatios;
+    Half withSum, withoutSum;
+    for (auto _ : st) {
+        for (int pair = 0; pair < kPairs && !failed; ++pair) {
+            Half halves[2];  // [0] with the trends, [1] without
+            for (int h = 0; h < 2 && !failed; ++h) {
+                const bool with = (pair + h) % 2 == 0;
+                openTrends(with);
+                halves[with ? 0 : 1] = half(with);
+            }
+            if (failed) break;
+            entRatios.push_back(halves[0].entMedianUs / halves[1].entMedianUs);
+            cycleRatios.push_back(halves[0].cycleMs / halves[1].cycleMs);
+            withSum.entMedianUs += halves[0].entMedianUs;
+            withSum.cycleMs += halves[0].cycleMs;
+            withoutSum.entMedianUs += halves[1].entMedianUs;
+            withoutSum.cycleMs += halves[1].cycleMs;
+        }
+    }
+    stop = true;
+    changer.join();
+    openTrends(false);
+    if (failed || entRatios.empty()) {
+        st.SkipWithError("a half counted no ENT reaching the PLC or no snapshot read: no figure");
+        return;
+    }
+    if (windows > 0 && redraws == 0) {
+        st.SkipWithError("the trend windows never redrew: they cost nothing to compare");
+        return;
+    }
+    const auto ent = morvek::bench::summarise(entRatios);
+    const auto cycle = morvek::bench::summarise(cycleRatios);
+    const double pairs = double(entRatios.size());
+    // Beside the ratio of each pair's medians: the median of every press with the trends over that of
+    // every press without (both interleaved alike), steadier where a half's median is noisy.
+    for (auto& times : pooled) std::sort(times.begin(), times.end());
+    st.counters["ent_pooled_ratio"] = pooled[0][pooled[0].size() / 2] / pooled[1][pooled[1].size() / 2];
+    st.counters["ent_ratio"] = ent.median;
+    st.counters["ent_q1"] = ent.q1;
+    st.counters["ent_q3"] = ent.q3;
+    st.counters["cycle_ratio"] = cycle.median;
+    st.counters["cycle_q1"] = cycle.q1;
+    st.counters["cycle_q3"] = cycle.q3;
+    st.counters["ent_with_us"] = withSum.entMedianUs / pairs;
+    st.counters["ent_without_us"] = withoutSum.entMedianUs / pairs;
+    st.counters["cycle_with_ms"] = withSum.cycleMs / pairs;
+    st.counters["cycle_without_ms"] = withoutSum.cycleMs / pairs;
+    st.counters["trend_redraws"] = redraws;
+}
+BENCHMARK(BM_EntAndCycleBesideTrends)->Arg(4)->Arg(0)->ArgName("trend_windows")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 class NullWindow : public morvek::poll::PollWindow {
 public:
     void reportConnectionLost(int) override {}
@@ -201,6 +368,7 @@ void BM_BareExchange(benchmark::State& st) {
     morvek::plcsim::Simulator sim;
     sim.start();
     const auto request = *morvek::comm::buildMcReadRequest(morvek::comm::McMaker::Mitsubishi, "D100");
+    bool answered = true;
     if (tcp) {
         morvek::comm::TcpClient client;
         if (client.connect("127.0.0.1", sim.ports().mcTcp, Millis(1000)) != morvek::comm::IoStatus::Ok) {
@@ -209,16 +377,18 @@ void BM_BareExchange(benchmark::State& st) {
         }
         for (auto _ : st) {
             client.write(request);
-            benchmark::DoNotOptimize(client.readExact(13, Millis(1000)));
+            answered &= client.readExact(13, Millis(1000)).bytes.size() == 13;
         }
     } else {
         morvek::comm::UdpClient client(50, Millis(1000));
         client.open();
         for (auto _ : st) {
             client.send("127.0.0.1", sim.ports().mcUdp, request);
-            benchmark::DoNotOptimize(client.receive());
+            answered &= client.receive().bytes.size() == 13;
         }
     }
+    // A time-out is no exchange: no time per exchange from it.
+    if (!answered) st.SkipWithError("a reply was missing");
 }
 BENCHMARK(BM_BareExchange)->Arg(0)->Arg(1)->ArgName("tcp")->UseRealTime()->Unit(benchmark::kMicrosecond);
 

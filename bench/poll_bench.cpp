@@ -115,13 +115,16 @@ void BM_BareCycle_Udp(benchmark::State& st) {
     client.open();
     const auto request = *morvek::comm::buildMcReadRequest(morvek::comm::McMaker::Mitsubishi, "D100");
     const Millis pause(st.range(0));
+    bool answered = true;
     for (auto _ : st) {
         for (int row = 0; row < 16; ++row) {
             client.send("127.0.0.1", sim.ports().mcUdp, request);
-            benchmark::DoNotOptimize(client.receive());
+            answered &= !client.receive().bytes.empty();
             std::this_thread::sleep_for(pause);
         }
     }
+    // A missed reply is a time-out, not an exchange: no rate from it.
+    if (!answered) st.SkipWithError("a reply was missing");
     st.counters["rows/s"] = benchmark::Counter(16.0 * double(st.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BareCycle_Udp)->Arg(0)->Arg(5)->ArgName("scan_ms")->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -211,15 +214,21 @@ void BM_ProcessCpu(benchmark::State& st) {
     morvek::poll::PollEngine engine(s, window);
     std::thread thread([&] { engine.run(); });
     std::this_thread::sleep_for(Millis(200));
+    std::size_t requests = 0;
     for (auto _ : st) {
+        const std::size_t requestsBefore = sim.requestCount();
         const double cpu0 = processCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(Millis(3000));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         st.counters["cpu_%_of_core"] = 100.0 * (processCpuSeconds() - cpu0) / wall;
+        requests += sim.requestCount() - requestsBefore;
     }
     engine.requestStop();
     thread.join();
+    // "Polling" that asked the PLC nothing would report an idle process as a polling one.
+    if (polling && requests == 0) st.SkipWithError("the poll thread asked the PLC nothing: no polling figure");
+    st.counters["requests"] = double(requests);
 }
 // polling: 0 paused, 1 polling, 2 nothing connected.
 BENCHMARK(BM_ProcessCpu)->Arg(0)->Arg(1)->Arg(2)->ArgName("polling")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -151,6 +151,10 @@ int main(int argc, char** argv) {
     }
     const bool tcp = std::string(argv[2]) == "tcp";
     const int rounds = std::atoi(argv[3]);
+    if (rounds < 1) {
+        std::fprintf(stderr, "poll_soak: rounds must be at least 1\n");
+        return 2;
+    }
 
     PlcsimProcess plcsim(QString::fromLocal8Bit(argv[1]));
     if (!plcsim.start(0, 0)) {

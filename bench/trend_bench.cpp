@@ -9,12 +9,13 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
 
+#include "trend/trend_plot.h"
+#include "trend/trend_plot_view.h"
 #include "trend/trend_recorder.h"
 #include "trend/trend_window.h"
 #include "ui/dialogs.h"
@@ -86,8 +87,10 @@ BENCHMARK(BM_WindowRecordsHandOver);
 // One repaint of a trend window showing ten full minutes of a word that
 // changed every `change_ms`: 1 is a noisy word read at SCANTIME 0 (every bit
 // toggles in every pixel column, the worst case), 500 the demo counter; over a
-// span of `span_min` minutes. The redraw from the recording and the painting
-// of both charts.
+// span of `span_min` minutes. The redraw from the recording ("refresh_ms"),
+// then the painting ("paint_ms"): with `whole` 0 the plot alone, as at each
+// of the window's repaints (nothing else in it changes), with 1 the whole
+// window, buttons and all.
 void BM_TrendWindowRepaint(benchmark::State& st) {
     Panel panel;
     TForm2& f = *panel.form;
@@ -102,23 +105,40 @@ void BM_TrendWindowRepaint(benchmark::State& st) {
     QApplication::processEvents();
     int value = 0;
     double refreshSeconds = 0;
+    double paintSeconds = 0;
+    const int redrawsBefore = w->redrawCount();
+    const int paintsBefore = w->plotView()->paintCount();
+    const bool whole = st.range(2) == 1;
     for (auto _ : st) {
         // A new hand-over, so the refresh redraws in full.
         f.recordTrendValue(1, value++ & 0xFFFF, Clock::now());
         const auto t0 = Clock::now();
         w->refresh();
         refreshSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        w->repaint();
+        const auto t1 = Clock::now();
+        if (whole) w->repaint();
+        else w->plotView()->repaint();
         QApplication::processEvents();
+        paintSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
+    }
+    // Each step must have redrawn in full: a refresh that found nothing new is not what is timed.
+    if (w->redrawCount() - redrawsBefore != st.iterations() ||
+        w->plotView()->paintCount() - paintsBefore < st.iterations()) {
+        st.SkipWithError("a step did not redraw and repaint the plot: no repaint figure");
+        return;
     }
     st.counters["refresh_ms"] = 1000.0 * refreshSeconds / double(st.iterations());
-    st.counters["word_points"] = double(w->wordSeries()->count());
+    st.counters["paint_ms"] = 1000.0 * paintSeconds / double(st.iterations());
+    st.counters["word_points"] = double(w->plot().word.size());
 }
 BENCHMARK(BM_TrendWindowRepaint)
-    ->Args({1, 10})
-    ->Args({500, 10})
-    ->Args({500, 1})
-    ->ArgNames({"change_ms", "span_min"})
+    ->Args({1, 10, 0})
+    ->Args({500, 10, 0})
+    ->Args({500, 1, 0})
+    ->Args({1, 10, 1})
+    ->Args({500, 10, 1})
+    ->Args({500, 1, 1})
+    ->ArgNames({"change_ms", "span_min", "whole"})
     ->Unit(benchmark::kMillisecond);
 
 long residentKiB() {

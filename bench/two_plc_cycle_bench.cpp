@@ -1,16 +1,21 @@
 // PLC1's cycle time beside PLC2, through the real window with the product's
 // time-outs (2000 ms TCP, 1000 ms UDP): PLC1 Mitsubishi over MC/TCP on one
 // simulator, PLC2 Omron over FINS/UDP on another, rows 1..8 on PLC1 and rows
-// 9..16 switched to PLC2. PLC1's cycle is the time between two reads of its
-// row 1, taken over a few seconds, with PLC2 answering and with PLC2 silent.
+// 9..16 switched to PLC2. A link's cycle is the time between two reads of its
+// first row, whether the row is read in a snapshot (MC random read, FINS
+// multiple read) or alone; taken over a few seconds, with PLC2 answering and
+// with PLC2 silent.
 //
 // Run: build/bin/two_plc_cycle_bench [seconds per case] (it picks the offscreen
-// platform itself unless one is named). Prints each cycle time and their ratio.
+// platform itself unless one is named). Prints each cycle time with the reads
+// it counted and their ratio; exits 1 with a message, printing no figure, when
+// a case counted no read of a row it times.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -24,16 +29,30 @@ namespace {
 
 using morvek::plcsim::RequestKind;
 
-struct Cycles {
-    double plc1Ms = 0;  // mean time between two reads of PLC1's row 1
-    double plc2Ms = 0;  // mean time between two requests to PLC2's row 9
-    std::size_t plc1Cycles = 0;
+// The reads of one row a link made: in snapshots, and alone.
+struct RowReads {
+    std::size_t snapshot = 0;
+    std::size_t single = 0;
+    std::size_t total() const { return snapshot + single; }
 };
 
-std::size_t countReads(const morvek::plcsim::Simulator& sim, std::uint32_t head) {
-    std::size_t n = 0;
-    for (const auto& r : sim.requests())
-        if ((r.kind == RequestKind::McRead || r.kind == RequestKind::FinsRead) && r.head == head) ++n;
+struct Cycles {
+    RowReads plc1;  // of PLC1's row 1 (D1)
+    RowReads plc2;  // of PLC2's row 9 (CIO 9)
+    double elapsedMs = 0;
+    double plc1CycleMs() const { return elapsedMs / static_cast<double>(plc1.total()); }
+};
+
+RowReads countReads(const morvek::plcsim::Simulator& sim, std::uint32_t head) {
+    RowReads n;
+    for (const auto& r : sim.requests()) {
+        if (r.kind == RequestKind::McRandomRead || r.kind == RequestKind::FinsMultiRead) {
+            if (std::any_of(r.items.begin(), r.items.end(), [&](const auto& item) { return item.head == head; }))
+                ++n.snapshot;
+        } else if ((r.kind == RequestKind::McRead || r.kind == RequestKind::FinsRead) && r.head == head) {
+            ++n.single;
+        }
+    }
     return n;
 }
 
@@ -44,13 +63,30 @@ Cycles measure(morvek::plcsim::Simulator& mc, morvek::plcsim::Simulator& fins, i
     QElapsedTimer timer;
     timer.start();
     QTest::qWait(seconds * 1000);
-    const double elapsed = static_cast<double>(timer.elapsed());
     Cycles c;
-    c.plc1Cycles = countReads(mc, 1);
-    const std::size_t plc2 = countReads(fins, 9);
-    c.plc1Ms = c.plc1Cycles ? elapsed / static_cast<double>(c.plc1Cycles) : 0;
-    c.plc2Ms = plc2 ? elapsed / static_cast<double>(plc2) : 0;
+    c.elapsedMs = static_cast<double>(timer.elapsed());
+    c.plc1 = countReads(mc, 1);
+    c.plc2 = countReads(fins, 9);
     return c;
+}
+
+// "PLC1 cycle 5.3 ms (940 reads: 940 in snapshots, 0 alone)"; false, with a message instead of a
+// figure, when there is no read to time.
+bool printCycle(const char* link, const RowReads& reads, double elapsedMs) {
+    if (reads.total() == 0) {
+        std::printf("%s: no read of its row counted (0 in snapshots, 0 alone): no cycle to report\n", link);
+        return false;
+    }
+    std::printf("%s cycle %.1f ms (%zu reads: %zu in snapshots, %zu alone)\n", link,
+                elapsedMs / static_cast<double>(reads.total()), reads.total(), reads.snapshot, reads.single);
+    return true;
+}
+
+bool printCase(const char* name, const Cycles& c) {
+    std::printf("%s\n", name);
+    const bool plc1 = printCycle("  PLC1 row 1", c.plc1, c.elapsedMs);
+    const bool plc2 = printCycle("  PLC2 row 9", c.plc2, c.elapsedMs);
+    return plc1 && plc2;
 }
 
 }  // namespace
@@ -97,10 +133,12 @@ int main(int argc, char** argv) {
     form->close();
 
     std::printf("scan time %d ms, %d s per case\n", form->State().ScanTimeMs.load(), seconds);
-    std::printf("PLC2 answering: PLC1 cycle %.1f ms (%zu cycles), PLC2 row 9 every %.1f ms\n", answering.plc1Ms,
-                answering.plc1Cycles, answering.plc2Ms);
-    std::printf("PLC2 silent:    PLC1 cycle %.1f ms (%zu cycles), PLC2 row 9 every %.1f ms\n", silent.plc1Ms,
-                silent.plc1Cycles, silent.plc2Ms);
-    if (answering.plc1Ms > 0) std::printf("ratio silent/answering: %.2f\n", silent.plc1Ms / answering.plc1Ms);
+    const bool answeringCounted = printCase("PLC2 answering:", answering);
+    const bool silentCounted = printCase("PLC2 silent:", silent);
+    if (!answeringCounted || !silentCounted) {
+        std::fprintf(stderr, "two_plc_cycle_bench: a case counted no reads of a row it times; no ratio\n");
+        return 1;
+    }
+    std::printf("PLC1 cycle ratio silent/answering: %.2f\n", silent.plc1CycleMs() / answering.plc1CycleMs());
     return 0;
 }

@@ -8,7 +8,6 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-speech-dev qt6-speech-flite-plugin qt6-declarative-dev
   libqt6opengl6-dev
-  qt6-charts-dev
   libasio-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev

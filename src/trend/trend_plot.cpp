@@ -47,7 +47,8 @@ QList<QPointF> stepLine(const std::vector<TrendSample>& groups, std::int64_t fro
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(groups.size() * 4 + 1));
     auto add = [&](double x, double y) {
-        if (points.isEmpty() || points.last() != QPointF(x, y)) points.append({x, y});
+        // Exact comparison: QPointF's own is fuzzy, and costly for every point of a long span.
+        if (points.isEmpty() || points.last().x() != x || points.last().y() != y) points.append({x, y});
     };
     std::optional<double> previous;
     for (const TrendSample& s : groups) {

@@ -2,23 +2,16 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QChart>
-#include <QChartView>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QDir>
-#include <QFont>
 #include <QLabel>
-#include <QLineSeries>
-#include <QPen>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScatterSeries>
-#include <QValueAxis>
 
 #include "app/text_file.h"
 #include "trend/trend_plot.h"
+#include "trend/trend_plot_view.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 
@@ -35,23 +28,6 @@ QString fileNamePart(const QString& device) {
     QString out;
     for (const QChar c : device) out += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
     return out.isEmpty() ? QStringLiteral("row") : out;
-}
-
-QDateTimeAxis* timeAxis(QChart* chart) {
-    auto* axis = new QDateTimeAxis;
-    axis->setFormat(QStringLiteral("HH:mm:ss"));
-    axis->setTickCount(7);
-    chart->addAxis(axis, Qt::AlignBottom);
-    return axis;
-}
-
-QChart* plainChart() {
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    // Redraws must not animate: they come ten times a second.
-    chart->setAnimationOptions(QChart::NoAnimation);
-    return chart;
 }
 
 }  // namespace
@@ -102,61 +78,8 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
     saved_->setObjectName(QStringLiteral("TrendSaved"));
     layout->addWidget(saved_);
 
-    charts_ = new QWidget(this);
-    auto* chartsLayout = new QVBoxLayout(charts_);
-    chartsLayout->setContentsMargins(0, 0, 0, 0);
-
-    wordChart_ = plainChart();
-    word_ = new QLineSeries;
-    writes_ = new QScatterSeries;
-    writes_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-    writes_->setMarkerSize(12);
-    writes_->setColor(Qt::red);
-    // Thin cosmetic pens: a wide pen makes every redraw stroke each line's outline.
-    QPen wordPen(QColor(0x1f, 0x4e, 0xb4));
-    wordPen.setWidth(0);
-    word_->setPen(wordPen);
-    wordChart_->addSeries(word_);
-    wordChart_->addSeries(writes_);
-    wordX_ = timeAxis(wordChart_);
-    wordY_ = new QValueAxis;
-    wordY_->setLabelFormat(QStringLiteral("%d"));
-    wordChart_->addAxis(wordY_, Qt::AlignLeft);
-    for (auto* s : {static_cast<QAbstractSeries*>(word_), static_cast<QAbstractSeries*>(writes_)}) {
-        s->attachAxis(wordX_);
-        s->attachAxis(wordY_);
-    }
-    wordView_ = new QChartView(wordChart_, charts_);
-    chartsLayout->addWidget(wordView_, 1);
-
-    bitChart_ = plainChart();
-    bitX_ = timeAxis(bitChart_);
-    // Bit 0 at the bottom; a grid line and a label at every second bit's low
-    // level (sixteen labels do not fit the strip's height).
-    auto* bitY = new QValueAxis;
-    bitY->setRange(-0.3, 15 + kBitHigh + 0.3);
-    bitY->setTickType(QValueAxis::TicksDynamic);
-    bitY->setTickAnchor(0);
-    bitY->setTickInterval(2);
-    bitY->setMinorTickCount(1);
-    bitY->setLabelFormat(QStringLiteral("%d"));
-    QFont labelFont = bitY->labelsFont();
-    labelFont.setPixelSize(9);
-    bitY->setLabelsFont(labelFont);
-    bitChart_->addAxis(bitY, Qt::AlignLeft);
-    for (int b = 0; b < 16; ++b) {
-        auto* s = new QLineSeries;
-        QPen bitPen(QColor(0x20, 0x80, 0x40));
-        bitPen.setWidth(0);
-        s->setPen(bitPen);
-        bitChart_->addSeries(s);
-        s->attachAxis(bitX_);
-        s->attachAxis(bitY);
-        bits_[static_cast<std::size_t>(b)] = s;
-    }
-    bitView_ = new QChartView(bitChart_, charts_);
-    chartsLayout->addWidget(bitView_, 1);
-    layout->addWidget(charts_, 1);
+    plotView_ = new TrendPlotView(this);
+    layout->addWidget(plotView_, 1);
 
     timer_.setInterval(kRepaintInterval);
     connect(&timer_, &QTimer::timeout, this, [this] { form_.dispatch([this] { tick(); }); });
@@ -165,6 +88,7 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
 }
 
 QString TrendWindow::statusText() const { return status_->text(); }
+const TrendPlot& TrendWindow::plot() const { return plotView_->plot(); }
 QString TrendWindow::savedText() const { return saved_->text(); }
 
 void TrendWindow::setSpan(int minutes) {
@@ -196,23 +120,12 @@ void TrendWindow::refresh() {
     if (windowTitle() != title) setWindowTitle(title);
 
     const std::int64_t wall = recorder.wallMs(0);
-    const QDateTime axisFrom = QDateTime::fromMSecsSinceEpoch(fromMs + wall);
-    const QDateTime axisTo = QDateTime::fromMSecsSinceEpoch(nowMs + wall);
-    wordX_->setRange(axisFrom, axisTo);
-    bitX_->setRange(axisFrom, axisTo);
-
     const std::uint64_t version = recorder.version(row_);
-    if (drawn_ && version == drawnVersion_ && drawnSpan_ == spanMinutes_) {
+    const int columns = plotView_->columns();
+    if (drawn_ && version == drawnVersion_ && drawnSpan_ == spanMinutes_ && drawnColumns_ == columns) {
         // Nothing new was recorded: while the row is polled its value holds
         // to the present, so only the lines' ends follow the time.
-        if (!live) return;
-        const double endX = static_cast<double>(nowMs + wall);
-        auto moveEnd = [endX](QLineSeries* s) {
-            const int n = static_cast<int>(s->count());
-            if (n >= 2) s->replace(n - 1, QPointF(endX, s->at(n - 1).y()));
-        };
-        moveEnd(word_);
-        for (QLineSeries* s : bits_) moveEnd(s);
+        plotView_->slideTo(fromMs + wall, nowMs + wall, live);
         return;
     }
     // The lines end where the row was last known: now while it is polled.
@@ -220,15 +133,9 @@ void TrendWindow::refresh() {
     std::int64_t endMs = lastLiveMs_ >= trend.startMs ? lastLiveMs_ : fromMs;
     if (!trend.samples.empty()) endMs = std::max(endMs, trend.samples.back().timeMs);
     endMs = std::clamp(endMs, fromMs, nowMs);
-    // About one point group per two pixels of the word, per six of the bit
-    // strip: a word that changes at every read stays cheap to draw.
-    const int width = std::max(400, wordView_->width());
-    const TrendPlot plot = buildTrendPlot(trend, fromMs, endMs, width / 2, wall, width / 6);
-    word_->replace(plot.word);
-    writes_->replace(plot.writes);
-    for (std::size_t b = 0; b < bits_.size(); ++b) bits_[b]->replace(plot.bits[b]);
-    const double margin = std::max(1.0, (plot.maxValue - plot.minValue) * 0.05);
-    wordY_->setRange(plot.minValue - margin, plot.maxValue + margin);
+    // One point group per pixel column the plot has.
+    plotView_->setPlot(buildTrendPlot(trend, fromMs, endMs, columns, wall), fromMs + wall, nowMs + wall);
+    drawnColumns_ = columns;
     drawn_ = true;
     drawnVersion_ = version;
     drawnSpan_ = spanMinutes_;
@@ -268,7 +175,7 @@ QString TrendWindow::exportPng() {
     refresh();
     const QString path = exportPath(QStringLiteral("png"));
     QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && charts_->grab().save(&file, "PNG") && file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly) && plotView_->grab().save(&file, "PNG") && file.commit();
     if (!ok) {
         form_.dialogs().showMessage(QStringLiteral("PNGを保存できませんでした。\n%1").arg(file.errorString()));
         return {};

@@ -15,14 +15,12 @@
 #include <cstdint>
 
 class TForm2;
-class QChart;
-class QChartView;
-class QDateTimeAxis;
 class QLabel;
-class QLineSeries;
 class QPushButton;
-class QScatterSeries;
-class QValueAxis;
+class TrendPlotView;
+namespace morvek::trend {
+struct TrendPlot;
+}
 
 class TrendWindow : public QWidget {
     Q_OBJECT
@@ -34,8 +32,9 @@ public:
 
     int row() const { return row_; }
     int spanMinutes() const { return spanMinutes_; }
-    // Follows the recording: a full redraw when it changed, else only the
-    // time axis and the lines' ends move on.
+    // Follows the recording: a full redraw when it changed (or the plot's
+    // width did), else only the time axis and the lines' ends move on, and
+    // the plot is repainted only when that moves it by a pixel.
     void refresh();
     // The timer's step: a refresh, unless the last one was so costly (a long
     // span of a word that changes at every read) that this one must wait, so
@@ -46,9 +45,9 @@ public:
     QString exportCsv();
     QString exportPng();
 
-    QLineSeries* wordSeries() const { return word_; }
-    QScatterSeries* writeSeries() const { return writes_; }
-    QLineSeries* bitSeries(int bit) const { return bits_[static_cast<std::size_t>(bit)]; }
+    // What the plot shows: the word's and the bits' lines and the writes.
+    const morvek::trend::TrendPlot& plot() const;
+    TrendPlotView* plotView() const { return plotView_; }
     QString statusText() const;
     // The line that tells where the last export went (empty after a failed one).
     QString savedText() const;
@@ -66,22 +65,13 @@ private:
     QTimer timer_;
     std::uint64_t drawnVersion_ = 0;
     int drawnSpan_ = 0;
+    int drawnColumns_ = 0;
     bool drawn_ = false;
     int redraws_ = 0;
     std::chrono::steady_clock::time_point nextTick_{};
     std::int64_t lastLiveMs_ = -1;  // the last refresh at which the row was being polled
 
-    QWidget* charts_ = nullptr;
-    QChart* wordChart_ = nullptr;
-    QChartView* wordView_ = nullptr;
-    QLineSeries* word_ = nullptr;
-    QScatterSeries* writes_ = nullptr;
-    QDateTimeAxis* wordX_ = nullptr;
-    QValueAxis* wordY_ = nullptr;
-    QChart* bitChart_ = nullptr;
-    QChartView* bitView_ = nullptr;
-    std::array<QLineSeries*, 16> bits_{};
-    QDateTimeAxis* bitX_ = nullptr;
+    TrendPlotView* plotView_ = nullptr;
     std::array<QPushButton*, 3> spanButtons_{};
     QLabel* status_ = nullptr;
     QLabel* saved_ = nullptr;

@@ -9,9 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLineSeries>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QSet>
 
 #include "app/text_file.h"
@@ -26,9 +24,9 @@ namespace {
 
 using C = MonitorState;
 
-QSet<double> valuesOf(const QLineSeries* s) {
+QSet<double> valuesOf(const QList<QPointF>& line) {
     QSet<double> ys;
-    for (const QPointF& p : s->points()) ys.insert(p.y());
+    for (const QPointF& p : line) ys.insert(p.y());
     return ys;
 }
 
@@ -83,7 +81,7 @@ TEST_F(TrendPlcsimTest, HoldRowOnesValueToWatchTheTickingWordAndABitOutputWhileP
     EXPECT_FALSE(f.TD[1]->hasFocus());
 
     // It plots the ticking word: the line climbs through value after value.
-    WAIT_TRUE(valuesOf(w->wordSeries()).size() >= 4, 5000);
+    WAIT_TRUE(valuesOf(w->plot().word).size() >= 4, 5000);
     EXPECT_EQ(w->statusText(), QStringLiteral("監視中"));
     EXPECT_EQ(f.BOK->fill(), C::ColorCyan);
 
@@ -91,10 +89,10 @@ TEST_F(TrendPlcsimTest, HoldRowOnesValueToWatchTheTickingWordAndABitOutputWhileP
     QTest::mouseClick(f.BitButton[1][16], Qt::LeftButton);
     EXPECT_EQ(f.BitButton[1][16]->fill(), C::ColorPink);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_WAIT_EQ(w->writeSeries()->count(), 1, 3000);
-    EXPECT_GE(w->writeSeries()->at(0).y(), 0x8000);
+    ASSERT_WAIT_EQ(w->plot().writes.size(), 1, 3000);
+    EXPECT_GE(w->plot().writes.at(0).y(), 0x8000);
     // The read-back shows bit 15 on in the strip, until the ticker overwrites it.
-    WAIT_TRUE(valuesOf(w->bitSeries(15)).contains(15 + morvek::trend::kBitHigh), 3000);
+    WAIT_TRUE(valuesOf(w->plot().bits[15]).contains(15 + morvek::trend::kBitHigh), 3000);
     WAIT_EQ(f.BOK->fill(), C::ColorCyan, 3000);
 
     // The CSV holds the samples and the write.

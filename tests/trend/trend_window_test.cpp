@@ -9,9 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QLineSeries>
 #include <QPushButton>
-#include <QScatterSeries>
 
 #include "app/text_file.h"
 #include "support/form_fixture.h"
@@ -26,9 +24,9 @@ namespace {
 using namespace morvek::trend;
 using C = MonitorState;
 
-QList<double> valuesOf(const QLineSeries* s) {
+QList<double> valuesOf(const QList<QPointF>& line) {
     QList<double> ys;
-    for (const QPointF& p : s->points()) ys.append(p.y());
+    for (const QPointF& p : line) ys.append(p.y());
     return ys;
 }
 
@@ -133,17 +131,17 @@ TEST_F(TrendWindowTest, FollowsHandOversWritesAndADeviceChange) {
     f.OpenTrendWindow(1);
     TrendWindow* w = f.trendWindowOf(1);
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(valuesOf(w->wordSeries()).contains(5));
+    EXPECT_TRUE(valuesOf(w->plot().word).contains(5));
     EXPECT_EQ(w->statusText(), QStringLiteral("監視中"));
 
     f.ShowRowValue(1, 9, "0000000000001001");
     f.recordTrendWrite(1, 9, 0x8009);
-    WAIT_TRUE(valuesOf(w->wordSeries()).contains(9), 2000);
-    WAIT_EQ(w->writeSeries()->count(), 1, 2000);
-    EXPECT_EQ(w->writeSeries()->at(0).y(), 0x8009);
+    WAIT_TRUE(valuesOf(w->plot().word).contains(9), 2000);
+    WAIT_EQ(w->plot().writes.size(), 1, 2000);
+    EXPECT_EQ(w->plot().writes.at(0).y(), 0x8009);
     // Bit 3 of 9 is on in the strip: its line reaches its high level.
-    EXPECT_TRUE(valuesOf(w->bitSeries(3)).contains(3 + kBitHigh));
-    EXPECT_FALSE(valuesOf(w->bitSeries(1)).contains(1 + kBitHigh));
+    EXPECT_TRUE(valuesOf(w->plot().bits[3]).contains(3 + kBitHigh));
+    EXPECT_FALSE(valuesOf(w->plot().bits[1]).contains(1 + kBitHigh));
 
     // Polling stops: the window says so.
     s.Monitoring = 0;
@@ -159,14 +157,14 @@ TEST_F(TrendWindowTest, FollowsHandOversWritesAndADeviceChange) {
     ASSERT_FALSE(f.TDB[1]->hasFocus());
     WAIT_EQ(w->windowTitle(), QStringLiteral("トレンド D200"), 2000);
     EXPECT_EQ(f.trendRecorder().sourceOf(1).device, QStringLiteral("D200"));
-    EXPECT_EQ(w->writeSeries()->count(), 0);
+    EXPECT_EQ(w->plot().writes.size(), 0);
     // A read of D100 still on its way is no part of D200's trend; D200's first read is.
     f.ShowRowValue(1, 77, "0000000001001101");
     s.RowValueUnread[1] = 0;  // the poll thread has read D200
     f.ShowRowValue(1, 78, "0000000001001110");
-    WAIT_TRUE(valuesOf(w->wordSeries()).contains(78), 2000);
-    EXPECT_FALSE(valuesOf(w->wordSeries()).contains(77));
-    EXPECT_FALSE(valuesOf(w->wordSeries()).contains(9));
+    WAIT_TRUE(valuesOf(w->plot().word).contains(78), 2000);
+    EXPECT_FALSE(valuesOf(w->plot().word).contains(77));
+    EXPECT_FALSE(valuesOf(w->plot().word).contains(9));
 }
 
 TEST_F(TrendWindowTest, ZoomReachesOlderValuesAndExportsWriteCsvAndPngUntilTheFolderGoes) {
@@ -182,11 +180,11 @@ TEST_F(TrendWindowTest, ZoomReachesOlderValuesAndExportsWriteCsvAndPngUntilTheFo
 
     // One minute: 111 is in force at the left edge, its change lies outside.
     EXPECT_EQ(w->spanMinutes(), 1);
-    ASSERT_FALSE(w->wordSeries()->points().isEmpty());
-    EXPECT_GT(w->wordSeries()->at(0).x(), threeMinutesAgo + 60'000);
+    ASSERT_FALSE(w->plot().word.isEmpty());
+    EXPECT_GT(w->plot().word.at(0).x(), threeMinutesAgo + 60'000);
     clickButton(w, "TrendSpan5");
     EXPECT_EQ(w->spanMinutes(), 5);
-    EXPECT_EQ(w->wordSeries()->at(0).x(), threeMinutesAgo);
+    EXPECT_EQ(w->plot().word.at(0).x(), threeMinutesAgo);
 
     clickButton(w, "TrendCsv");
     const QStringList csv = filesLike("trend_D100_*.csv");
