@@ -277,6 +277,9 @@ void TForm2::showEvent(QShowEvent* event) {
 void TForm2::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        // A box still open (a lost connection's, say) would keep the program
+        // from ending once the window is gone: it is closed with the window.
+        dialogs_->closeOpenBoxes();
         dispatch([this] { FormClose(); });
         // Saved while the window is still shown, so a box about a file that
         // could not be saved appears over it.
