@@ -119,12 +119,16 @@ int main(int argc, char** argv) {
     const int longestPollMs = argc > 3 ? std::atoi(argv[3]) : 3000;
     const bool tcp = argc > 4 ? std::string(argv[4]) != "udp" : true;
     const unsigned seed = argc > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 1u;
+    const int fixedDelay = argc > 6 ? std::atoi(argv[6]) : -1;
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pollFor(0, longestPollMs);
-    const int fixedDelay = argc > 6 ? std::atoi(argv[6]) : -1;
 
-    std::printf("close soak: %d runs, MC/%s, read time-out %d ms, replies %d or %d ms late, polling 0..%d ms\n", runs,
-                tcp ? "TCP" : "UDP", timeoutMs, timeoutMs - 20, timeoutMs + 20, longestPollMs);
+    if (fixedDelay >= 0)
+        std::printf("close soak: %d runs, MC/%s, read time-out %d ms, replies %d ms late, polling 0..%d ms\n", runs,
+                    tcp ? "TCP" : "UDP", timeoutMs, fixedDelay, longestPollMs);
+    else
+        std::printf("close soak: %d runs, MC/%s, read time-out %d ms, replies %d or %d ms late, polling 0..%d ms\n",
+                    runs, tcp ? "TCP" : "UDP", timeoutMs, timeoutMs - 20, timeoutMs + 20, longestPollMs);
     std::fflush(stdout);
 
     Watchdog watchdog;
