@@ -36,7 +36,7 @@ QStringList TForm2::readStartupFile(const QString& path, bool& heldBack, QString
 }
 
 QString TForm2::WriteHistoryFile() {
-    if (historyFileHeldBack_) return {};
+    if (historyFileHeldBack_ || !writesFiles()) return {};
     return morvek::files::writeLinesAtomic(historyPath(), FNames, saveSteps());
 }
 
@@ -106,7 +106,7 @@ void TForm2::FormClose() {
 }
 
 void TForm2::SaveShutdownFiles() {
-    if (shutdownFilesSaved_) return;
+    if (shutdownFilesSaved_ || !writesFiles()) return;
     shutdownFilesSaved_ = true;
     MonitorState& s = State();
     shutdownWriteErrors_.clear();

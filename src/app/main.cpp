@@ -82,6 +82,8 @@ int main(int argc, char* argv[]) {
     formOptions.keypadOn = parser.isSet(options.keypad);
     formOptions.monitorOnly = parser.isSet(options.monitorOnly);
     TForm2 form(formOptions);
+    // Another panel holds the data folder: it said so, and this one ends.
+    if (form.dataFolderRefused()) return 1;
     form.show();
     return app.exec();
 }

@@ -50,6 +50,11 @@ QString TForm2::deviceSetPath(const QString& name) const {
 bool TForm2::SaveDeviceSet() {
     namespace ds = morvek::deviceset;
     MonitorState& s = State();
+    // A panel that only watches writes no file.
+    if (!writesFiles()) {
+        dialogs().showMessage(QStringLiteral("監視専用のパネルはファイルを保存しません。"));
+        return false;
+    }
     const ds::NameCheck name = ds::checkName(s.DeviceSetName);
     if (!name.ok()) {
         dialogs().showMessage(ds::nameProblemMessage(name));

@@ -30,6 +30,10 @@ struct WriteIntent {
     int bit = 0;       // 1..16 for a bit output, 0 for a word
     bool on = false;   // set (true) or clear the bit
     bool undo = false; // CR's undo of an output in the history
+    // The word an undo restores, as its history line holds it. It is written
+    // as it is, never read back from the row: a read the poll thread hands
+    // over meanwhile replaces the row's value.
+    std::optional<int> word;
 };
 
 // A value that no word holds is never written: polling resumes on the row,
@@ -153,7 +157,7 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
             form.FNames.removeOne(line);
         }
     }
-    return WriteIntent{r, b, switchOn};
+    return WriteIntent{r, b, switchOn, false, std::nullopt};
 }
 
 enum class UndoOutcome { None, Done, Waiting };
@@ -199,7 +203,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
         s.RowValuePending[row] = 1;
         moveRowHighlight(form, row);
         removeLine();
-        intent = WriteIntent{row, bit, false, true};
+        intent = WriteIntent{row, bit, false, true, std::nullopt};
     } else {
         const auto old = tag->number <= kMaxWord ? std::optional<int>(static_cast<int>(tag->number)) : std::nullopt;
         if (!old) return UndoOutcome::None;
@@ -208,7 +212,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
         moveRowHighlight(form, row);
         s.RowWordInHistory[row] = 0;
         removeLine();
-        intent = WriteIntent{row, 0, false, true};
+        intent = WriteIntent{row, 0, false, true, *old};
     }
     return UndoOutcome::Done;
 }
@@ -231,7 +235,8 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     // The row's own PLC decides what a writable device is, never the other's.
     if (!armed || !form.RowCanBeWritten(row)) return;
 
-    const int value = wordOfRow(s, row);
+    const bool ofThisRow = intent && intent->row == row;
+    const int value = ofThisRow && intent->word ? *intent->word : wordOfRow(s, row);
     const Maker maker = makerOfRow(s, row);
     const bool bitOutput = intent && intent->row == row && intent->bit != 0;
     const bool undo = intent && intent->row == row && intent->undo;
@@ -371,7 +376,13 @@ void TForm2::BOKClick(QObject*) {
     }
     s.TypedValueRow = 0;
 
-    RefreshHistoryMemo();
+    // The write is on its way before the memo is filled: a long history
+    // never holds an output back. The memo follows the history also when
+    // the write is refused.
+    struct MemoAfterWrite {
+        TForm2& form;
+        ~MemoAfterWrite() { form.RefreshHistoryMemo(); }
+    } memoAfterWrite{*this};
     composeWrite(*this, intent);
     if (s.OfflineMode == 0) {
         s.Monitoring = 1;

@@ -3,6 +3,7 @@
 
 #include "output/output_rules.h"
 #include "output/output_state.h"
+#include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/widgets.h"
 
@@ -31,6 +32,27 @@ void releaseSelectedOnBit(TForm2& form) {
 
 bool rowMatches(MonitorState& s, int row, const HistoryEntry& entry) {
     return RowDeviceOf(s, row) == entry.device && (RowOnSecondPlc(s, row) ? 2 : 1) == entry.plc;
+}
+
+// A line of the history is named in a box as it reads, cut short when it is
+// too long for one.
+QString shownLine(const QString& line) {
+    constexpr qsizetype kShown = 60;
+    return line.size() <= kShown ? line : line.left(kShown) + QStringLiteral("…");
+}
+
+// CR met a line it cannot undo: it says so, names the line and offers to drop
+// it (No by default). True when the operator dropped it.
+bool offerToDropLine(TForm2& form, qsizetype index) {
+    const QString line = form.FNames.at(index);
+    const QString question =
+        QStringLiteral("出力履歴の行「%1」は元に戻せません。\nこの行を出力履歴から削除しますか？").arg(shownLine(line));
+    if (!form.dialogs().askYesNo(question)) return false;
+    // The history may have changed while the box was open.
+    if (form.FNames.value(index) == line) form.FNames.removeAt(index);
+    else if (!form.FNames.removeOne(line)) return false;
+    form.RefreshHistoryMemo();
+    return true;
 }
 
 bool bitIsOff(TForm2& form, int row, int bit) {
@@ -68,17 +90,37 @@ void TForm2::BCRClick(QObject*) {
         }
     }
 
-    // Newest first. Lines CR cannot read are kept and passed over; a bit line
-    // whose bit is already off is no longer in force and goes, so that older
-    // outputs stay within reach.
+    // Newest first. A bit line whose bit is already off is no longer in force
+    // and goes, so that older outputs stay within reach.
     std::optional<HistoryEntry> match;
     QString matchedLine;
     int matchedRow = 0;
     bool pruned = false;
+    const bool plc2Connected = s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1 || s.Plc2Omron == 1;
     for (qsizetype i = 0; i < FNames.size();) {
-        const auto entry = ParseHistoryLine(FNames.at(i));
+        const QString line = FNames.at(i);
+        const auto entry = ParseHistoryLine(line);
         if (!entry) {
-            ++i;
+            // An empty line holds no output.
+            if (line.trimmed().isEmpty()) {
+                ++i;
+                continue;
+            }
+            // A line that names no output CR can take back stops CR: undoing
+            // an older output in its place would take back one the operator
+            // did not mean.
+            if (pruned) RefreshHistoryMemo();
+            releaseSelectedOnBit(*this);
+            offerToDropLine(*this, i);
+            return;
+        }
+        // No row is on a PLC2 that is not connected: the line is passed over
+        // as one whose device no row shows, but not without a word.
+        if (entry->plc == 2 && !plc2Connected) {
+            if (!offerToDropLine(*this, i)) {
+                const qsizetype at = FNames.indexOf(line);
+                if (at >= 0) i = at + 1;
+            }
             continue;
         }
         int row = 0;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/data_folder.h"
+#include "app/data_folder_lock.h"
 #include "app/write_journal.h"
 #include "ui/dialogs.h"
 #include "ui/speech.h"
@@ -58,6 +59,9 @@ TForm2::TForm2(Options options)
         if (folder.perUser && folder.created)
             dataFolderNotice_ = QStringLiteral("設定・履歴・デバイスセットのファイルは次のフォルダに保存します:\n%1").arg(folder.path);
     }
+    // A panel that only watches writes no file and may run beside the one
+    // that holds the folder.
+    if (!options.monitorOnly) takeDataFolder();
     journal_ = std::make_unique<morvek::files::WriteJournal>(journalPath());
     installEventFilter(this);
 
@@ -72,7 +76,7 @@ TForm2::TForm2(Options options)
     // The window opens with no field focused, so a field's focus always
     // begins with its enter step (the keypad, the text kept for comparing).
     setFocus();
-    dispatch([this] { FormCreate(); });
+    if (!dataFolderRefused_) dispatch([this] { FormCreate(); });
 }
 
 TForm2::~TForm2() {
@@ -273,6 +277,9 @@ void TForm2::showEvent(QShowEvent* event) {
 void TForm2::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        // A box still open (a lost connection's, say) would keep the program
+        // from ending once the window is gone: it is closed with the window.
+        dialogs_->closeOpenBoxes();
         dispatch([this] { FormClose(); });
         // Saved while the window is still shown, so a box about a file that
         // could not be saved appears over it.

@@ -42,6 +42,7 @@ struct LoadedSet;
 }
 namespace morvek::files {
 class WriteJournal;
+class DataFolderLock;
 }
 
 // Signature of a key-down handler: Key is the virtual key (0 = consumed),
@@ -93,6 +94,12 @@ public:
     Dialogs& dialogs() { return *dialogs_; }
     Speech& speech() { return *speech_; }
     QString dataDir() const { return dataDir_; }
+    // Another panel holds the data folder: this one said so and must end
+    // without being shown (it reads and writes no file).
+    bool dataFolderRefused() const { return dataFolderRefused_; }
+    // Whether the window may write its files: it holds the data folder and
+    // does not only watch.
+    bool writesFiles() const;
     // The steps every file save of the window goes through.
     const morvek::files::SaveSteps& saveSteps() const { return saveSteps_; }
     QString settingsPath() const;
@@ -616,6 +623,10 @@ private:
     QHash<QObject*, Handlers> handlers_;
     KeyDownHandler formKeyDown_;
     QString dataFolderNotice_;  // where the files are, when the per-user folder was just made
+    // The data folder taken for this panel (none while it only watches).
+    std::unique_ptr<morvek::files::DataFolderLock> dataFolderLock_;
+    bool dataFolderRefused_ = false;
+    void takeDataFolder();
     QStringList readStartupFile(const QString& path, bool& heldBack, QStringList& problems);
     bool settingsFileHeldBack_ = false;
     bool historyFileHeldBack_ = false;
