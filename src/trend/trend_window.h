@@ -17,6 +17,7 @@
 class TForm2;
 class QChart;
 class QChartView;
+class QKeyEvent;
 class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
@@ -54,6 +55,9 @@ public:
     QString savedText() const;
     // Full redraws since the window opened.
     int redrawCount() const { return redraws_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setSpan(int minutes);

@@ -241,6 +241,11 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         runFocusStep(watched, gained);
         return false;
     }
+    case QEvent::MouseButtonPress:
+        // A tap on the panel while a trend window is in front gives the panel
+        // the keyboard back, as a window manager would (a kiosk has none).
+        if (!isActiveWindow()) activateWindow();
+        return false;
     case QEvent::MouseButtonRelease: {
         const auto* me = static_cast<QMouseEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
