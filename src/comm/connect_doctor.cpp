@@ -73,7 +73,11 @@ Advice refusedEchoAdvice(const ConnectFault& fault) {
             QStringLiteral("先頭行のチャネル番号、ノード番号（NODE欄とPLCのIPアドレスの末尾）。")};
   const auto code = static_cast<std::uint16_t>(fault.endCode.value_or(0));
   Advice advice = finsEndCodeAdvice(code);
-  advice.found = first + QStringLiteral("先頭行のチャネルの読出しも拒否しました（%1）。").arg(finsCodeLabel(code));
+  const QString meaning = finsEndCodeMeaning(code);
+  advice.found = first + (meaning.isEmpty()
+                              ? QStringLiteral("先頭行のチャネルの読出しにもFINSの終了コード %1 を返しました。").arg(hex4(code))
+                              : QStringLiteral("先頭行のチャネルの読出しにもFINSの終了コード %1 を返しました: %2")
+                                    .arg(hex4(code), meaning));
   return advice;
 }
 

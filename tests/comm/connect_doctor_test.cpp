@@ -50,10 +50,11 @@ TEST(ConnectDoctor, EachFailureSaysWhatWasFoundAndWhatToCheck) {
         {{K::FinsEndCode, 0x0205}, at(Maker::Omron, false), "FINSの終了コード 0205 を返しました。", "ノード番号"},
         // The echo probe refused, and the read of the first row's channel too.
         {{K::FinsEndCode, 0x0401, 0x0401}, at(Maker::Omron, false),
-         "エコーテストを受け付けません（0401: コマンド未サポート）。先頭行のチャネルの読出しも拒否しました（0401: コマンド未サポート）",
+         "エコーテストを受け付けません（0401: コマンド未サポート）。先頭行のチャネルの読出しにもFINSの終了コード 0401 を返しました",
          "FINSを受け付けるPLC"},
         {{K::FinsEndCode, 0x1103, 0x0401}, at(Maker::Omron, false),
-         "（0401: コマンド未サポート）。先頭行のチャネルの読出しも拒否しました（1103: アドレスが範囲外です。）", "CIOエリア"},
+         "（0401: コマンド未サポート）。先頭行のチャネルの読出しにもFINSの終了コード 1103 を返しました: アドレスが範囲外です",
+         "CIOエリア"},
         {{K::NotPlcReply, {}, 0x0401}, at(Maker::Omron, false), "0401: コマンド未サポート", "チャネル番号"},
         {{K::FinsNodeRefused, 0x20}, at(Maker::Omron, true), "接続がすべて使用中です（エラーコード 0020）", "他のパソコン"},
         {{K::FinsNodeRefused, 0x21}, at(Maker::Omron, true), "すでに接続されています（エラーコード 0021）", "前の接続"},

@@ -45,7 +45,8 @@ const Case kCases[] = {
     {"SilentMcUdp", Maker::Keyence, false, Fault::Silent, ConnectFault{K::NoReply, {}}},
     {"SilentFinsUdp", Maker::Omron, false, Fault::Silent, ConnectFault{K::NoReply, {}}},
     {"SilentFinsTcpNodeExchange", Maker::Omron, true, Fault::Silent, ConnectFault{K::NoReply, {}}},
-    {"FinsEndCodeUdp", Maker::Omron, false, Fault::ErrorEndCode, ConnectFault{K::FinsEndCode, 0x1103}},
+    // Every frame refused, the echo probe too: the confirming read names the code.
+    {"FinsEndCodeUdp", Maker::Omron, false, Fault::ErrorEndCode, ConnectFault{K::FinsEndCode, 0x1103, 0x1103}},
     {"FinsUdpWithoutEcho", Maker::Omron, false, Fault::NoEcho, std::nullopt},
     {"FinsUdpWithoutEchoOrRead", Maker::Omron, false, Fault::NoEchoNoRead, ConnectFault{K::FinsEndCode, 0x0401, 0x0401}},
     {"GarbageMcUdp", Maker::Mitsubishi, false, Fault::Garbage, ConnectFault{K::NotPlcReply, {}}},
