@@ -56,6 +56,31 @@ Advice finsEndCodeAdvice(std::uint16_t code) {
   }
 }
 
+// An end code as the operator reads it: the code, and what it means where the panel knows.
+QString finsCodeLabel(std::uint16_t code) {
+  if ((code & 0x7F3F) == 0x0401) return QStringLiteral("%1: コマンド未サポート").arg(hex4(code));
+  const QString meaning = finsEndCodeMeaning(code);
+  return meaning.isEmpty() ? hex4(code) : QStringLiteral("%1: %2").arg(hex4(code), meaning);
+}
+
+// The PLC answered the echo probe in FINS but refused it, and the one-word read that then
+// confirms a FINS PLC failed too.
+Advice refusedEchoAdvice(const ConnectFault& fault) {
+  const auto echo = static_cast<std::uint16_t>(fault.probeEndCode.value_or(0));
+  const QString first = QStringLiteral("PLCはFINSで応答しましたが、エコーテストを受け付けません（%1）。").arg(finsCodeLabel(echo));
+  if (fault.kind != ConnectFaultKind::FinsEndCode)
+    return {first + QStringLiteral("先頭行のチャネルの読出しには、その応答がありません。"),
+            QStringLiteral("先頭行のチャネル番号、ノード番号（NODE欄とPLCのIPアドレスの末尾）。")};
+  const auto code = static_cast<std::uint16_t>(fault.endCode.value_or(0));
+  Advice advice = finsEndCodeAdvice(code);
+  const QString meaning = finsEndCodeMeaning(code);
+  advice.found = first + (meaning.isEmpty()
+                              ? QStringLiteral("先頭行のチャネルの読出しにもFINSの終了コード %1 を返しました。").arg(hex4(code))
+                              : QStringLiteral("先頭行のチャネルの読出しにもFINSの終了コード %1 を返しました: %2")
+                                    .arg(hex4(code), meaning));
+  return advice;
+}
+
 Advice finsNodeAdvice(std::uint32_t code) {
   switch (code) {
   case 0x20:
@@ -73,6 +98,8 @@ Advice finsNodeAdvice(std::uint32_t code) {
 Advice adviceFor(const ConnectFault& fault, const LinkIdentity& id) {
   const QString where = QStringLiteral("%1:%2").arg(id.host).arg(id.port);
   const auto code = fault.endCode.value_or(0);
+  if (fault.probeEndCode && (fault.kind == ConnectFaultKind::FinsEndCode || fault.kind == ConnectFaultKind::NotPlcReply))
+    return refusedEchoAdvice(fault);
   switch (fault.kind) {
   case ConnectFaultKind::BadAddress:
     return {id.maker == Maker::Omron && !id.tcp

@@ -14,6 +14,7 @@
 #include "comm/fins_frame.h"
 #include "comm/plc_link.h"
 #include "comm/poll_thread.h"
+#include "grid/state_makers.h"
 #include "input/keypad_rules.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -39,6 +40,17 @@ QString ownIpv4Towards(const QString& host, std::uint16_t port) {
 }
 
 QString lastOctet(const QString& address) { return address.mid(address.lastIndexOf(u'.') + 1); }
+
+// The channel of the first row the PLC serves that names one (channel 0 when
+// none does yet): a PLC that refuses the echo probe is confirmed by reading it.
+std::uint16_t firstRowChannel(TForm2& form, int plc) {
+    MonitorState& s = form.State();
+    for (int n = 1; n <= RowCount; ++n) {
+        if (s.linkOfRow(n) != plc) continue;
+        if (const auto word = comm::finsWordAddress(form.TDB[n]->text().toStdString())) return *word;
+    }
+    return 0;
+}
 
 const char* makerCode(Maker maker) { return maker == Maker::Mitsubishi ? "BM" : maker == Maker::Keyence ? "BK" : "BO"; }
 
@@ -216,6 +228,7 @@ void TForm2::makerButtonClick(Maker maker, QObject* Sender) {
 
     // 9. and 10. Open the transport and probe.
     comm::ConnectOptions options;
+    if (maker == Maker::Omron) options.finsConfirmWord = firstRowChannel(*this, role.plc);
     options.timings = {connectTimings_.tcpConnect, connectTimings_.tcpRead,
                        maker == Maker::Omron ? connectTimings_.udpReceiveOmron : connectTimings_.udpReceiveMc,
                        connectTimings_.settle};
@@ -341,6 +354,23 @@ void TForm2::disconnectMaker(const MakerRole& role, Maker pressed) {
     BOK->setText(QStringLiteral("ENT"));
 }
 
+void TForm2::dropLostPlc1() {
+    MonitorState& s = State();
+    // PLC1's rows are kept in page 1 of its maker's set, as a disconnect keeps them.
+    if (PageTable<QString>* pages = s.plc1HasMaker() ? pageSetOf(morvek::grid::Plc1Maker(s)) : nullptr)
+        for (int n = 1; n <= RowCount; ++n)
+            (*pages)[1][n] = s.RowOnPlc2[n] == 1 ? s.Plc1RowDevice[n] : TDB[n]->text();
+    for (Maker m : {Maker::Mitsubishi, Maker::Omron, Maker::Keyence}) {
+        makerFlag(1, m) = 0;
+        ChangeFillColor(QString::fromLatin1(makerCode(m)), MonitorState::ColorGrey, 0);
+    }
+    comm::PlcLink& link = s.Link1;
+    link.reopenRequested = 0;
+    ++link.generation;
+    link.setClients({});
+    s.OutputArmed = 0;
+}
+
 // PLC1 connected: bit labels for the maker, and rows from its page set or
 // the remembered devices; ENT takes the focus.
 void TForm2::showRowsOfMaker(Maker maker) {
@@ -360,15 +390,21 @@ void TForm2::showRowsOfMaker(Maker maker) {
                                 : maker == Maker::Keyence  ? s.StartDeviceKeyence
                                                            : s.StartDeviceOmron;
     const PageTable<QString>& pageSet = *pageSetOf(maker);
+    // A row still routed to PLC2 (PLC1 lost while PLC2 went on) keeps PLC2's
+    // device; PLC1's is kept for its return.
+    auto setPlc1Device = [&](int n, const QString& text) {
+        if (s.RowOnPlc2[n] == 1) s.Plc1RowDevice[n] = text;
+        else TDB[n]->setText(text);
+    };
     if (s.Plc1MakerCode != code) {
         TDB0->setText(defaultStart);
-        for (int n = 1; n <= RowCount; ++n) TDB[n]->setText(pageSet[1][n]);
+        for (int n = 1; n <= RowCount; ++n) setPlc1Device(n, pageSet[1][n]);
     } else {
         TDB0->setText(remembered);
     }
     if (TDB0->text().isEmpty()) TDB0->setText(defaultStart);
     for (int n = 1; n <= RowCount; ++n)
-        if (TDB[n]->text().isEmpty()) TDB[n]->setText(pageSet[1][n]);
+        if (s.RowOnPlc2[n] == 0 && TDB[n]->text().isEmpty()) TDB[n]->setText(pageSet[1][n]);
     s.Plc1MakerCode = code;
     BOK->setFocus();
 }

@@ -43,6 +43,15 @@ ConnectFault finsEchoFault(ByteView reply) {
     return fault(ConnectFaultKind::NotPlcReply);
 }
 
+// A FINS reply to this very probe (its SID and command, the nodes swapped) that refuses the
+// echo test: the PLC is there and speaks FINS; its end code, else none.
+std::optional<std::uint16_t> refusedEchoCode(ByteView probe, ByteView reply) {
+    if (!finsReplyMatchesRequest(probe, reply, FinsTransport::Udp)) return std::nullopt;
+    const ReplyCheck check = checkFinsReply(reply, FinsTransport::Udp, probe[fins::kSidOffset], fins::kCommandEcho, false);
+    if (check.fault != ReplyFault::ErrorEndCode) return std::nullopt;
+    return check.endCode;
+}
+
 ConnectFault receiveFault(IoStatus status) {
     if (status == IoStatus::Aborted) return fault(ConnectFaultKind::Stopped);
     if (status == IoStatus::Timeout) return fault(ConnectFaultKind::NoReply);
@@ -114,7 +123,21 @@ ConnectResult connectUdp(const LinkIdentity& id, const ConnectOptions& options) 
     const Received reply = client->receive();
     if (reply.bytes.empty()) return receiveFault(reply.status);
     if (omron) {
-        if (!isProbeFinsEchoReply(reply.bytes, finsRoute)) return finsEchoFault(reply.bytes);
+        if (isProbeFinsEchoReply(reply.bytes, finsRoute)) return clients;
+        const auto echoCode = refusedEchoCode(probe, reply.bytes);
+        if (!echoCode) return finsEchoFault(reply.bytes);
+        // Refused by a PLC that speaks FINS: a one-word read of the first row's channel confirms it.
+        const Bytes read = buildFinsReadFrame(finsRoute, 0, options.finsConfirmWord);
+        if (client->send(host, id.port, read) != IoStatus::Ok) return fault(ConnectFaultKind::SendFailed);
+        const Received answer = client->receive();
+        if (answer.bytes.empty()) return receiveFault(answer.status);
+        const ReplyCheck check = checkFinsReplyTo(read, answer.bytes, FinsTransport::Udp, true);
+        if (check.fault == ReplyFault::None) return clients;
+        ConnectFault refused = check.fault == ReplyFault::ErrorEndCode
+                                   ? fault(ConnectFaultKind::FinsEndCode, check.endCode)
+                                   : fault(ConnectFaultKind::NotPlcReply);
+        refused.probeEndCode = *echoCode;
+        return refused;
     } else if (!isProbeMcReply(reply.bytes, false)) {
         return mcProbeFault(reply.bytes);
     }

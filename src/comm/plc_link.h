@@ -70,6 +70,9 @@ enum class ConnectFaultKind : std::uint8_t {
 struct ConnectFault {
     ConnectFaultKind kind = ConnectFaultKind::NoReply;
     std::optional<std::uint32_t> endCode;
+    // FINS over UDP: the end code with which the PLC refused the echo probe, when the one-word
+    // read that then confirms a FINS PLC failed too (`endCode` is the read's).
+    std::optional<std::uint32_t> probeEndCode{};
     bool operator==(const ConnectFault&) const = default;
 };
 
@@ -88,6 +91,9 @@ struct ConnectOptions {
     // answers; the poll thread's reconnection only opens the connection
     // again (and, FINS/TCP, asks for its nodes: frames cannot go without them).
     bool probe = true;
+    // FINS over UDP: the channel whose one-word read confirms a PLC that answered the echo probe
+    // with an error end code (CPU units without the echo test answer 0401): the first row's.
+    std::uint16_t finsConfirmWord = 0;
     // Waits a settle pause; false when the caller gives up (closing).
     std::function<bool(std::chrono::milliseconds)> wait;
     // Each client as soon as it exists, so that a stop can abort a call on it.

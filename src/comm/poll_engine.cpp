@@ -139,6 +139,7 @@ private:
         RowTable<bool> onLink{};    // the rows this link serves
         RowTable<QString> devices;  // their texts
         std::vector<int> rejected;  // texts the maker cannot poll
+        std::vector<int> blank;     // rows without a device: neither read nor faulty
         std::vector<int> unframed;  // devices no frame can carry
         int firstRow = 0;           // the first row not rejected, 0 when none
         std::optional<comm::SnapshotRead> read;
@@ -451,6 +452,11 @@ LinkPoller::Outcome LinkPoller::serveRow(RowSnapshot& snap) {
         markRowSound(row);
         return Outcome::Pause;
     }
+    // A row without a device is blank: nothing to read, nothing wrong.
+    if (snap.target.device.isEmpty()) {
+        if (shared_.rowFaulty[row] != 0) markRowSound(row);
+        return Outcome::Pause;
+    }
     // Only PLC1's rows have their digits checked, as the panel always did.
     if (deviceTextRejected(snap.target.device, snap.target.maker, plc_ == 1))
         return applyFault(PassFault::DeviceRejected, row);
@@ -533,6 +539,8 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     const SnapshotPlan& planned = *snapshotPlan_;
     const RowTable<QString>& rowDevices = planned.devices;
     for (const int row : planned.rejected) applyFault(PassFault::DeviceRejected, row);
+    for (const int row : planned.blank)
+        if (shared_.rowFaulty[row] != 0) markRowSound(row);
     if (planned.firstRow == 0) return Outcome::Pause;
 
     RowSnapshot snap;
@@ -605,6 +613,10 @@ void LinkPoller::planSnapshot(Maker maker, bool tcp, std::optional<std::pair<std
     std::vector<comm::RowDevice> rows;
     for (int row = 1; row <= RowCount; ++row) {
         if (!onLink[row]) continue;
+        if (devices[row].isEmpty()) {
+            plan.blank.push_back(row);
+            continue;
+        }
         // Only PLC1's rows have their digits checked, as the panel always did.
         if (deviceTextRejected(devices[row], maker, plc_ == 1)) {
             plan.rejected.push_back(row);

@@ -117,11 +117,17 @@ void TForm2::ReportConnectionLost(int generation) {
     // its loss is not the present one's.
     if (generation != s.Link1.generation) return;
     s.Plc1Lost = 1;
-    // PLC1 is disconnected as by its maker button; PLC2's rows, if it is
-    // connected, go on.
-    if (s.Plc1Mitsubishi == 1) BMClick(BM);
-    if (s.Plc1Keyence == 1) BKClick(BK);
-    if (s.Plc1Omron == 1) BOClick(BO);
+    if (linkPolled(2) && s.PlcSwapped == 0) {
+        // PLC2 goes on: only PLC1 is dropped. Its rows keep their devices (their
+        // values go stale until PLC1 is connected again) and the rows routed to
+        // PLC2 stay there, read on.
+        dropLostPlc1();
+    } else {
+        // PLC1 is disconnected as by its maker button.
+        if (s.Plc1Mitsubishi == 1) BMClick(BM);
+        if (s.Plc1Keyence == 1) BKClick(BK);
+        if (s.Plc1Omron == 1) BOClick(BO);
+    }
     if (!linkPolled(2)) s.Monitoring = 0;
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorPink, 0);
     dialogs().showMessage(kConnectionLost);

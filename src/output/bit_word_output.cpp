@@ -102,6 +102,7 @@ void TForm2::ExplainUnwritableRow(int row) {
 
 namespace {
 
+const QString kNoDeviceToPoll = QStringLiteral("デバイスが入力されていません。先頭デバイスか行のデバイスを入力してください。");
 const QString kPreviousOutputOnItsWay =
     QStringLiteral("前の出力を PLC へ送信中です。送信が終わってからもう一度出力してください。");
 
@@ -289,7 +290,16 @@ void TForm2::BOKClick(QObject*) {
     // Device fields still to be resolved get the Enter that resolves them.
     const bool firstEmpty = RowDeviceOf(s, 1).isEmpty();
     const bool lastEmpty = RowDeviceOf(s, RowCount).isEmpty();
-    if (s.OpenMode == 0 && firstEmpty && lastEmpty) {
+    // Polling goes on as long as any row has a device to read (rows routed to
+    // a PLC with no device of their own, say, leave the last row empty).
+    bool anyRow = false;
+    for (int n = 1; n <= RowCount && !anyRow; ++n) anyRow = !RowDeviceOf(s, n).isEmpty();
+    if (s.OpenMode == 0 && !anyRow) {
+        // With no start device either, nothing can be polled: the operator is told what is missing.
+        if (TDB0->text().isEmpty() && s.EditingTDB0 == 0) {
+            if (s.plc1HasMaker()) dialogs().showMessage(kNoDeviceToPoll);
+            return;
+        }
         injectEnterFromEnt(TDB0);
         return;
     }
@@ -313,11 +323,11 @@ void TForm2::BOKClick(QObject*) {
     if (!s.plc1HasMaker()) return;
     // Watching only: ENT resumes polling and outputs nothing.
     if (s.MonitorOnly == 1) {
-        if (!firstEmpty && !lastEmpty && s.OfflineMode == 0) s.Monitoring = 1;
+        if (anyRow && s.OfflineMode == 0) s.Monitoring = 1;
         return;
     }
     if (s.OutputArmed == 0 && s.SelectedBit.isEmpty()) {
-        if (!firstEmpty && !lastEmpty) s.Monitoring = 1;
+        if (anyRow) s.Monitoring = 1;
         return;
     }
 

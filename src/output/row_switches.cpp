@@ -68,7 +68,8 @@ void routeRow(TForm2& form, int row, bool toPlc2, bool always) {
     if (toPlc2) {
         if (s.RowOnPlc2[row] == 0) {
             s.Plc1RowDevice[row] = device->text();
-            device->setText(s.Plc2RowDevice[row]);
+            // A row with no device of PLC2's own keeps the one it showed, read now from PLC2.
+            if (!s.Plc2RowDevice[row].isEmpty()) device->setText(s.Plc2RowDevice[row]);
         }
         s.RowOnPlc2[row] = 1;
         captionRowForMaker(form, row, s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1, s.Plc2Omron == 1);

@@ -7,6 +7,7 @@
 
 #include "grid/state_makers.h"
 #include "output/output_state.h"
+#include "trend/trend_placement.h"
 #include "trend/trend_window.h"
 #include "trend/value_field_hold.h"
 #include "ui/form.h"
@@ -71,29 +72,40 @@ TrendWindow* TForm2::trendWindowOf(int row) const {
 
 void TForm2::OpenTrendWindow(int row) {
     if (row < 1 || row > RowCount) return;
+    // A row's window open already comes to the front; a new one opens in front.
+    auto toFront = [](QWidget* window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
     if (TrendWindow* open = trendWindowOf(row)) {
-        open->show();
-        open->raise();
+        toFront(open);
         return;
     }
     int opened = 0;
     for (const auto& w : std::as_const(trendWindows_))
         if (w) ++opened;
     auto* window = new TrendWindow(*this, row, this);
-    // Beside the panel, each further window a step down and to the right.
-    const QRect panel = frameGeometry();
-    QPoint place(panel.right() + 8 + 30 * opened, panel.top() + 30 * opened);
-    if (const QScreen* screen = this->screen()) {
-        // A small screen: it overlaps the panel rather than leaving the screen.
-        const QRect area = screen->availableGeometry();
-        place.setX(std::max(area.left(), std::min(place.x(), area.right() - window->width())));
-        place.setY(std::max(area.top(), std::min(place.y(), area.bottom() - window->height())));
-    }
-    window->move(place);
+    morvek::trend::TrendPlacement placement;
+    placement.panel = frameGeometry();
+    placement.screen = screen() ? screen()->availableGeometry() : placement.panel;
+    placement.opened = opened;
+    auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    // ENT, CR, STOP, the arrow, step and page keys and the keypad, shown or not yet.
+    for (const QWidget* w : {static_cast<const QWidget*>(BOK), static_cast<const QWidget*>(BCR),
+                             static_cast<const QWidget*>(BST), static_cast<const QWidget*>(BUP),
+                             static_cast<const QWidget*>(BDN), static_cast<const QWidget*>(BLT),
+                             static_cast<const QWidget*>(BRT), static_cast<const QWidget*>(BPU),
+                             static_cast<const QWidget*>(BUT), static_cast<const QWidget*>(BDT),
+                             static_cast<const QWidget*>(BPD), static_cast<const QWidget*>(KEYP)})
+        placement.keepClear.append(onScreen(w));
+    // The bit grid's left part: the columns of bits F..6 of all sixteen rows; bits 5..0, the
+    // value and device fields stay in view.
+    placement.gridLeft = onScreen(Panel[1]).united(onScreen(Panel[RowCount]));
+    placement.gridLeft.setRight(onScreen(BitButton[1][7]).right());
+    const QRect place = morvek::trend::PlaceTrendWindow(placement);
+    window->resize(place.size());
+    window->move(place.topLeft());
     trendWindows_[row] = window;
-    // The operator goes on working the panel: its keys stay with it, also
-    // where the platform activates every window it shows.
-    const bool panelActive = isActiveWindow();
-    window->show();
-    if (panelActive) activateWindow();
+    toFront(window);
 }

@@ -2,8 +2,11 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -35,8 +38,6 @@ QString fileNamePart(const QString& device) {
 TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
     : QWidget(parent, Qt::Window), form_(form), row_(row) {
     setAttribute(Qt::WA_DeleteOnClose);
-    // The operator goes on working the panel: the trend does not take the keyboard.
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("Trend%1").arg(row));
     resize(900, 720);
 
@@ -56,7 +57,22 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
         bar->addWidget(button);
     }
     spanButtons_[0]->setChecked(true);
-    bar->addSpacing(20);
+    bar->addStretch();
+    // Its own large close button: without a window manager (a kiosk) the
+    // window has no title bar, and a touch operator no other way to close it.
+    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    close->setObjectName(QStringLiteral("TrendClose"));
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setMinimumSize(120, 56);
+    QFont closeFont = close->font();
+    closeFont.setPixelSize(22);
+    closeFont.setBold(true);
+    close->setFont(closeFont);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    bar->addWidget(close);
+    layout->addLayout(bar);
+    // The exports and the state on a second line, so the window fits a small screen.
+    auto* exports = new QHBoxLayout;
     auto* csv = new QPushButton(QStringLiteral("CSV保存"), this);
     csv->setObjectName(QStringLiteral("TrendCsv"));
     auto* png = new QPushButton(QStringLiteral("PNG保存"), this);
@@ -64,16 +80,16 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
     for (QPushButton* b : {csv, png}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumSize(100, 40);
-        bar->addWidget(b);
+        exports->addWidget(b);
     }
     connect(csv, &QPushButton::clicked, this, [this] { form_.dispatch([this] { exportCsv(); }); });
     connect(png, &QPushButton::clicked, this, [this] { form_.dispatch([this] { exportPng(); }); });
-    bar->addSpacing(20);
+    exports->addSpacing(20);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("TrendStatus"));
-    bar->addWidget(status_);
-    bar->addStretch();
-    layout->addLayout(bar);
+    exports->addWidget(status_);
+    exports->addStretch();
+    layout->addLayout(exports);
     saved_ = new QLabel(this);
     saved_->setObjectName(QStringLiteral("TrendSaved"));
     layout->addWidget(saved_);
@@ -86,6 +102,9 @@ TrendWindow::TrendWindow(TForm2& form, int row, QWidget* parent)
     timer_.start();
     refresh();
 }
+
+// The keyboard works the panel, also while a trend window is in front.
+void TrendWindow::keyPressEvent(QKeyEvent* event) { QCoreApplication::sendEvent(&form_, event); }
 
 QString TrendWindow::statusText() const { return status_->text(); }
 const TrendPlot& TrendWindow::plot() const { return plotView_->plot(); }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class TForm2;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class TrendPlotView;
@@ -53,6 +54,9 @@ public:
     QString savedText() const;
     // Full redraws since the window opened.
     int redrawCount() const { return redraws_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setSpan(int minutes);

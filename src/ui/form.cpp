@@ -211,8 +211,23 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         QWidget* focus = QApplication::focusWidget();
         const bool isTarget = watched == focus || (watched == this && (!focus || focus->window() != this));
         if (!isTarget) return false;
-        return routeKeyPress(watched, static_cast<QKeyEvent*>(event));
+        // A control that does not use a key its handlers left to it passes it
+        // on to its parents, the window last. By then a handler may have taken
+        // the activation away (a message box closing where no window manager
+        // gives it back), so that no control has the focus: the window must not
+        // route that same key again (one PageDown moved two blocks).
+        if (watched == this && event == keyLeftToControl_) return false;
+        const bool consumed = routeKeyPress(watched, static_cast<QKeyEvent*>(event));
+        keyLeftToControl_ = watched != this && !consumed ? event : nullptr;
+        // Its whole route is over before queued work runs (an injected key has no release).
+        if (keyLeftToControl_) queue([this, event] {
+            if (keyLeftToControl_ == event) keyLeftToControl_ = nullptr;
+        });
+        return consumed;
     }
+    case QEvent::KeyRelease:
+        keyLeftToControl_ = nullptr;
+        return false;
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         const bool gained = event->type() == QEvent::FocusIn;
@@ -230,6 +245,11 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         runFocusStep(watched, gained);
         return false;
     }
+    case QEvent::MouseButtonPress:
+        // A tap on the panel while a trend window is in front gives the panel
+        // the keyboard back, as a window manager would (a kiosk has none).
+        if (!isActiveWindow()) activateWindow();
+        return false;
     case QEvent::MouseButtonRelease: {
         const auto* me = static_cast<QMouseEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);

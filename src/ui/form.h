@@ -586,6 +586,9 @@ private:
     void runFocusStep(QObject* control, bool gained);
     // The control whose enter step ran last and whose exit step has not.
     QPointer<QObject> focusOwner_;
+    // The key press last routed at a control and left to it, until its release: should the
+    // control pass it on to its parents, the window does not route it a second time.
+    const QEvent* keyLeftToControl_ = nullptr;
     void pause(std::chrono::milliseconds duration);
     // The maker buttons' one procedure, for PLC1's and PLC2's buttons alike;
     // the role says what differs (src/comm/connect_plc.cpp).
@@ -598,6 +601,8 @@ private:
                             const morvek::comm::ConnectFault& fault);
     void chooseOffline(const MakerRole& role, morvek::comm::Maker maker, bool showPages);
     void disconnectMaker(const MakerRole& role, morvek::comm::Maker pressed);
+    // PLC1's connection is lost while PLC2 polls on: PLC1 alone is dropped, the grid stays.
+    void dropLostPlc1();
     void showRowsOfMaker(morvek::comm::Maker maker);
     PageTable<QString>* pageSetOf(morvek::comm::Maker maker);
     std::array<std::optional<morvek::comm::ConnectFault>, 3> lastConnectFault_{};

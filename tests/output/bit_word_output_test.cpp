@@ -304,7 +304,8 @@ protected:
 
 TEST_F(InjectedEnterTest, UnresolvedDeviceFieldsGetOneEnterAndNeverAnEndlessOne) {
     state().Plc1Mitsubishi = 1;
-    // Rows 1 and 16 empty and a start device that fills nothing.
+    // No row has a device, and the start device fills nothing (a lone letter).
+    form->TDB0->setText("D");
     form->BOKClick(form->BOK);
     EXPECT_EQ(QApplication::focusWidget(), form->TDB0);
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();

@@ -215,7 +215,8 @@ const KeyCase kCases[] = {
      Qt::Key_F7, Qt::ShiftModifier,
      [](TForm2& f, RecordingDialogs&) {
          EXPECT_NE(f.trendWindowOf(4), nullptr);
-         EXPECT_TRUE(f.TIP->hasFocus());
+         // The trend comes to the front; the panel's focus stays where it was.
+         EXPECT_EQ(f.focusWidget(), f.TIP);
      }},
     {"F8_open_mode", [](TForm2&) {}, Qt::Key_F8, Qt::NoModifier,
      [](TForm2& f, RecordingDialogs&) {

@@ -418,6 +418,31 @@ TEST(PlcsimProcess, AnswersMultiReadUnlessToldNotTo) {
   }
 }
 
+// --refuse-echo: the echo test gets 0401 from a FINS PLC that still reads its channels.
+TEST(PlcsimProcess, RefusesTheFinsEchoTestWhenToldTo) {
+  for (const bool refuse : {false, true}) {
+    std::vector<std::string> arguments = {"--fins-udp=0"};
+    if (refuse) arguments.push_back("--refuse-echo");
+    PlcsimProcess plcsim(arguments);
+    ASSERT_TRUE(plcsim.started());
+    const auto line = plcsim.readLine(Millis(5000));
+    ASSERT_TRUE(line);
+    const auto ports = parseReadyLine(*line);
+    ASSERT_TRUE(ports) << *line;
+    const FinsRoute route{1, 20};
+    UdpClient udp(64, Millis(300));
+    udp.send("127.0.0.1", ports->finsUdp, buildProbeFinsEcho(route));
+    EXPECT_EQ(finsEndCode(udp.receive().bytes, FinsTransport::Udp), refuse ? 0x0401 : 0x0000);
+    const Bytes read = buildFinsReadFrame(route, 1, 100);
+    udp.send("127.0.0.1", ports->finsUdp, read);
+    EXPECT_EQ(checkFinsReplyTo(read, udp.receive().bytes, FinsTransport::Udp, true).word, 0);
+    const auto status = plcsim.stop(SIGINT, Millis(3000));
+    if (!plcsim.stopUndeliverable()) {
+      EXPECT_EQ(status, 0);
+    }
+  }
+}
+
 TEST(PlcsimProcess, RefusesBadCommandLinesAndMemoryFiles) {
   const std::string badMemory = ::testing::TempDir() + "plcsim_bad_memory_test.txt";
   std::ofstream(badMemory) << "D100=1\nD100 1\n";

@@ -23,7 +23,8 @@ using morvek::comm::Maker;
 using morvek::plcsim::ReplyFaultMode;
 using Millis = std::chrono::milliseconds;
 
-enum class Fault { None, Silent, ErrorEndCode, Garbage, PortClosed };
+// NoEcho: a FINS PLC without the echo test; NoEchoNoRead: one that refuses the confirming read too.
+enum class Fault { None, Silent, ErrorEndCode, Garbage, PortClosed, NoEcho, NoEchoNoRead };
 
 struct Case {
     const char* name;
@@ -44,7 +45,10 @@ const Case kCases[] = {
     {"SilentMcUdp", Maker::Keyence, false, Fault::Silent, ConnectFault{K::NoReply, {}}},
     {"SilentFinsUdp", Maker::Omron, false, Fault::Silent, ConnectFault{K::NoReply, {}}},
     {"SilentFinsTcpNodeExchange", Maker::Omron, true, Fault::Silent, ConnectFault{K::NoReply, {}}},
-    {"FinsEndCodeUdp", Maker::Omron, false, Fault::ErrorEndCode, ConnectFault{K::FinsEndCode, 0x1103}},
+    // Every frame refused, the echo probe too: the confirming read names the code.
+    {"FinsEndCodeUdp", Maker::Omron, false, Fault::ErrorEndCode, ConnectFault{K::FinsEndCode, 0x1103, 0x1103}},
+    {"FinsUdpWithoutEcho", Maker::Omron, false, Fault::NoEcho, std::nullopt},
+    {"FinsUdpWithoutEchoOrRead", Maker::Omron, false, Fault::NoEchoNoRead, ConnectFault{K::FinsEndCode, 0x0401, 0x0401}},
     {"GarbageMcUdp", Maker::Mitsubishi, false, Fault::Garbage, ConnectFault{K::NotPlcReply, {}}},
     {"RefusedMcTcp", Maker::Keyence, true, Fault::PortClosed, ConnectFault{K::Refused, {}}},
     {"RefusedFinsTcp", Maker::Omron, true, Fault::PortClosed, ConnectFault{K::Refused, {}}},
@@ -61,7 +65,9 @@ morvek::comm::ConnectOptions quickOptions(bool probe = true) {
 
 TEST_P(ConnectLinkTest, ReturnsTheClientsOrWhatWentWrong) {
     const Case c = GetParam();
-    morvek::plcsim::Simulator sim;
+    morvek::plcsim::SimulatorOptions simOptions;
+    simOptions.refuseEcho = c.fault == Fault::NoEcho || c.fault == Fault::NoEchoNoRead;
+    morvek::plcsim::Simulator sim(simOptions);
     sim.start();
     const auto ports = sim.ports();
     LinkIdentity id;
@@ -75,6 +81,7 @@ TEST_P(ConnectLinkTest, ReturnsTheClientsOrWhatWentWrong) {
     if (c.fault == Fault::ErrorEndCode) sim.setReplyFault(ReplyFaultMode::ErrorEndCode);
     if (c.fault == Fault::Garbage) sim.setReplyFault(ReplyFaultMode::GarbageReply);
     if (c.fault == Fault::PortClosed) sim.stop();
+    if (c.fault == Fault::NoEchoNoRead) sim.setEndCode(0x0401);
 
     const ConnectResult result = morvek::comm::connectLink(id, quickOptions());
     if (!c.expected) {
@@ -89,6 +96,7 @@ TEST_P(ConnectLinkTest, ReturnsTheClientsOrWhatWentWrong) {
     ASSERT_NE(fault, nullptr) << "connected";
     EXPECT_EQ(morvek::comm::toString(fault->kind), std::string(morvek::comm::toString(c.expected->kind)));
     EXPECT_EQ(fault->endCode, c.expected->endCode);
+    EXPECT_EQ(fault->probeEndCode, c.expected->probeEndCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultSwitches, ConnectLinkTest, ::testing::ValuesIn(kCases),

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMakerAndTransport, PollEngineTest, ::testing::Valu
 
 class PollBehaviourTest : public PollFixture {};
 
-// Sixteen good Mitsubishi rows D1..D16: an empty row would be a faulty one.
+// Sixteen good Mitsubishi rows D1..D16.
 QStringList dRows() {
     QStringList rows;
     for (int n = 1; n <= RowCount; ++n) rows << QStringLiteral("D%1").arg(n);
@@ -355,6 +355,19 @@ TEST_F(PollBehaviourTest, FaultyDeviceTextsTurnPinkAndTheOtherRowsKeepPolling) {
         EXPECT_EQ(state.Plc1Lost, 1);
         EXPECT_FALSE(reads().empty());
     }
+}
+
+// A row without a device is blank: neither asked for nor marked faulty.
+TEST_F(PollBehaviourTest, BlankRowsAreNeitherReadNorFaulty) {
+    connect(Maker::Mitsubishi, false);
+    setRows({"D100", "", "D100"});  // rows 4..16 blank as well
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return reads().size() >= 6; }));
+    stopEngine();
+    for (const auto& r : reads()) EXPECT_EQ(r.head, 100u);
+    EXPECT_NE(state.DeviceFieldFill[2], MonitorState::ColorPink);
+    EXPECT_NE(state.BokFill, MonitorState::ColorPink);
+    EXPECT_EQ(state.Plc1Lost, 0);
 }
 
 // A reply that is not a complete success reply to this request carries no

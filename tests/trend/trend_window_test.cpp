@@ -64,9 +64,10 @@ TEST_F(TrendWindowTest, PressAndHoldOpensTheTrendWithoutAClickAndAShortPressStay
     TrendWindow* w = f.trendWindowOf(1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("トレンド D100"));
     EXPECT_TRUE(w->isVisible());
-    // No click reached the field: polling goes on, the focus stays where it was.
+    // No click reached the field: polling goes on, the panel's focus stays
+    // where it was (the trend comes to the front and hands keys to the panel).
     EXPECT_EQ(s.Monitoring, 1);
-    EXPECT_EQ(QApplication::focusWidget(), focusBefore);
+    EXPECT_EQ(f.focusWidget(), focusBefore);
     EXPECT_FALSE(f.TD[1]->hasFocus());
 
     // A short press on row 2's value is the click it always was: the row is

@@ -34,6 +34,8 @@ std::string helpText() {
          "  --demo               change D0 (also Omron's D0), D1, W0, X0, Y0, B0, M0, CIO0 and CIO1\n"
          "                       every 500 ms\n"
          "  --no-multi-read      refuse MC random read (0403) and FINS multiple memory area read (0104)\n"
+         "  --refuse-echo        answer the FINS echo test (0801) with end code 0401, as CPU units\n"
+         "                       without it do\n"
          "  --silent-after N     answer the first N requests, then none\n"
          "  --close-after N      close each TCP connection after it has had N requests\n"
          "  --delay-ms N         wait N ms before each reply\n"
@@ -89,6 +91,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (option == "--no-multi-read") {
       line.simulator.noMultiRead = true;
+      continue;
+    }
+    if (option == "--refuse-echo") {
+      line.simulator.refuseEcho = true;
       continue;
     }
     std::string value;

@@ -207,6 +207,7 @@ Handled handleFinsFrame(Protocol protocol, ByteView frame, HandlerContext& conte
   }
   if (record.command == 0x0801) {
     record.kind = RequestKind::FinsEcho;
+    if (!context.echo) return fail(endcode::kFinsUndefinedCommand);
     const ByteView testData = frame.subspan(12);
     if (testData.size() > kFinsMaxEchoData) return fail(endcode::kFinsTooLong);
     if (context.errorEndCode) return fail(endcode::kFinsAddressRange);

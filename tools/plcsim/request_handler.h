@@ -123,6 +123,7 @@ struct HandlerContext {
   std::optional<std::uint32_t> refusedNodeError = std::nullopt;
   // False: the MC random read and the FINS multiple memory area read are refused as unknown commands.
   bool multiRead = true;
+  bool echo = true;  // false: the FINS echo test is an undefined command (0401)
 };
 
 struct Handled {

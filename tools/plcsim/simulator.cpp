@@ -344,6 +344,7 @@ Decision Simulator::Impl::handle(Protocol protocol, ByteView request, FinsTcpSes
     context.refusedNodeError = faults_.refusedNodeError;
   }
   context.multiRead = !options_.noMultiRead;
+  context.echo = !options_.refuseEcho;
   Handled handled = handleRequest(protocol, request, context);
   if (!handled.record) return {};
 

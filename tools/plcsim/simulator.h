@@ -46,6 +46,7 @@ struct SimulatorOptions {
   std::uint8_t firstClientNode = 10;  // FINS/TCP client nodes count up from here
   bool demo = false;                  // change a few words and bits every 500 ms
   bool noMultiRead = false;           // refuse MC random read 0403 and FINS multiple read 0104, as older PLCs do
+  bool refuseEcho = false;            // answer the FINS echo test 0801 with 0401, as CPU units without it do
 };
 
 // Reply faults, for robustness tests of a client. Applied to every reply while set.
