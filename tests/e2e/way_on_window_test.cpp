@@ -88,6 +88,8 @@ protected:
 
     morvek::plcsim::Simulator plc1;
     morvek::plcsim::Simulator plc2;
+    // Outlives the window: closing it still closes the boxes it has open.
+    KioskDialogs kioskBoxes;
 };
 
 // F12 with PLC2 connected but holding no devices of its own: the rows keep
@@ -183,7 +185,7 @@ TEST_F(WayOnWindowTest, APlc1LostLeavesPlc2sRowsLiveUntilPlc1IsBack) {
 // One page key, one block, also when the confirmation box left the panel
 // without the activation (its key would otherwise reach the window twice).
 TEST_F(WayOnWindowTest, EachPageKeyMovesTheRowsOneBlockAfterAKioskConfirmation) {
-    KioskDialogs boxes;
+    KioskDialogs& boxes = kioskBoxes;
     boxes.answers = {true};
     startWindow(&boxes);
     form->TIP->setText("10.0.0.1");
