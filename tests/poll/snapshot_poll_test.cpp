@@ -205,10 +205,12 @@ TEST_F(SnapshotFixture, AReadRefusedWithAnEndCodeIsSaidOnceAFault) {
         startSim(multiRead);
         connect(Maker::Mitsubishi, true, simPort(Maker::Mitsubishi, true));
         setRows(dRows());
+        state.Plc1Lost = 0;
+        state.BokFill = 0;
         const std::size_t before = window.refusals().size();
         auto reads = [&] { return count(isMulti) + count(isSingleRead); };
         startEngine();
-        ASSERT_TRUE(window.waitShown([](auto& v) { return !v.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return state.BokFill == MonitorState::ColorCyan && reads() >= 2; }));
         sim->setEndCode(0xC059);
         ASSERT_TRUE(waitFor([&] { return window.refusals().size() == before + 1; }));
         std::size_t reached = reads();
