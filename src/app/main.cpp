@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFont>
+#include <QTimer>
 #include <cstring>
 
 #include "app/data_folder.h"
@@ -25,6 +26,10 @@ struct Options {
         QStringLiteral("monitor-only"),
         QStringLiteral("Watch only: poll and show the PLCs as usual, but send no write on any path "
                        "(ENT, CR, value entry, keypad, presets, keys). The window shows the mode.")};
+    QCommandLineOption fullScreen{
+        QStringLiteral("fullscreen"),
+        QStringLiteral("Show the panel on the whole screen without a window frame (kiosks and panel PCs). "
+                       "Without it the window fits the screen's work area, scaled down on a smaller screen.")};
 };
 
 void describe(QCommandLineParser& parser, const Options& options, bool withFolders) {
@@ -42,6 +47,7 @@ void describe(QCommandLineParser& parser, const Options& options, bool withFolde
     parser.addVersionOption();
     parser.addOption(options.keypad);
     parser.addOption(options.monitorOnly);
+    parser.addOption(options.fullScreen);
 }
 
 // Whether the command line only asks for text (help, version).
@@ -84,6 +90,14 @@ int main(int argc, char* argv[]) {
     TForm2 form(formOptions);
     // Another panel holds the data folder: it said so, and this one ends.
     if (form.dataFolderRefused()) return 1;
-    form.show();
+    const bool fullScreen = parser.isSet(options.fullScreen);
+    form.fitToScreen(fullScreen);
+    if (fullScreen) {
+        form.showFullScreen();
+    } else {
+        form.show();
+        // Once the window manager has framed the window, its real frame decides the fit.
+        QTimer::singleShot(300, &form, [&form] { form.fitToScreen(false); });
+    }
     return app.exec();
 }

@@ -254,6 +254,13 @@ void TForm2::makerButtonClick(Maker maker, QObject* Sender) {
         // A fault of an earlier connection is no fault of this one.
         s.Plc1Lost = 0;
     }
+    // The rows of this PLC have not been read from it yet: they show no value,
+    // and take no output, until they are.
+    for (int row = 1; row <= RowCount; ++row) {
+        if (s.linkOfRow(row) != role.plc) continue;
+        s.RowReadAtMs[row] = 0;
+        s.RowValueUnread[row] = 1;
+    }
     EnableRowFields();
     if (s.PollThreadCreated == 0) {
         auto* thread = new TMyThread(this, s, pollTimings_);

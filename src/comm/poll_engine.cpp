@@ -169,6 +169,8 @@ private:
     comm::ReplyCheck checkReply(const Bytes& request, const Bytes& reply, const RowSnapshot& snap, bool read) const;
     void handOver(int row, const QString& device, int value);
     void markRowFaulty(int row);
+    // A read refused with an end code: said to the window once a fault.
+    void sayReadRefused(int row, const QString& device, std::uint16_t endCode);
     void markRowSound(int row);
     void markRowsSound(std::span<const int> rows);
     void requestBokColour(std::uint32_t colour);
@@ -197,6 +199,8 @@ private:
     std::shared_ptr<comm::TcpClient> tcpInUse_;
     std::shared_ptr<comm::UdpClient> udpInUse_;
     int heldGeneration_ = -1;  // the connection the held clients belong to
+    // A refused read was said and no read of the link has succeeded since.
+    bool refusalSaid_ = false;
 
     // This link's poll thread only.
     int passGeneration_ = 0;
@@ -418,6 +422,7 @@ void LinkPoller::runPass() {
             if (s_.linkOfRow(row) == plc_) shared_.rowFaulty[row] = 0;
         // A new connection may be to another PLC: it is asked for snapshots afresh.
         multiRead_ = MultiRead::Untried;
+        refusalSaid_ = false;
     }
     reopenIfAsked();
     if (!gateOpen()) {
@@ -486,8 +491,11 @@ LinkPoller::Outcome LinkPoller::serveRow(RowSnapshot& snap) {
     // value: an error reply's bytes written back by the next bit output would
     // land in the other fifteen bits of a live device.
     const comm::ReplyCheck check = checkReply(*request, result.reply, snap, true);
+    if (!result.doubtful && check.fault == comm::ReplyFault::ErrorEndCode)
+        sayReadRefused(row, snap.target.device, check.endCode);
     if (result.doubtful || check.fault != comm::ReplyFault::None || !check.word)
         return applyFault(PassFault::BadReply, row);
+    refusalSaid_ = false;
     markRowSound(row);
     handOver(row, snap.target.device, *check.word);
     return Outcome::Pause;
@@ -592,10 +600,13 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
             multiRead_ = MultiRead::Refused;
             return Outcome::NextPass;
         }
+        if (words.fault == comm::ReplyFault::ErrorEndCode && !plan->rows().empty())
+            sayReadRefused(plan->rows().front(), rowDevices[plan->rows().front()], words.endCode);
         for (const int row : plan->rows()) applyFault(PassFault::BadReply, row);
         return Outcome::Pause;
     }
     multiRead_ = MultiRead::Works;
+    refusalSaid_ = false;
     if (plc_ == 1 && comm::isMcMaker(maker)) s_.McUdpNoReply = 0;
     markRowsSound(plan->rows());
     handOverWords(plan->rows(), rowDevices, words.words);
@@ -875,6 +886,12 @@ void LinkPoller::markRowFaulty(int row) {
     s_.Plc1Lost = 1;
     requestDeviceFieldColour(row, MonitorState::ColorPink);
     requestBokColour(MonitorState::ColorPink);
+}
+
+void LinkPoller::sayReadRefused(int row, const QString& device, std::uint16_t endCode) {
+    if (refusalSaid_ || stopRequested() || link_.generation != passGeneration_) return;
+    refusalSaid_ = true;
+    shared_.window.readRefused(plc_, row, device, endCode, makerOfLink(s_, plc_));
 }
 
 void LinkPoller::markRowSound(int row) { markRowsSound(std::span(&row, 1)); }

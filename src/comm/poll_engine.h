@@ -62,6 +62,11 @@ public:
     virtual void paintDeviceField(int row, std::uint32_t colour) = 0;
     // Queued: a write went out (or could not), with what the PLC answered.
     virtual void writeFinished(const WriteOutcome&) {}
+    // Queued: the PLC of link `link` answered a read of the row's device with
+    // an end code. Asked once a fault: the link asks again only after one of
+    // its reads has succeeded.
+    virtual void readRefused(int /*link*/, int /*row*/, const QString& /*device*/, std::uint16_t /*endCode*/,
+                             comm::Maker /*maker*/) {}
     // Asynchronous, after the row's showRowValue: the row was read when its
     // link had taken `writesTaken` writes for it; an output waiting for a
     // later write keeps waiting.

@@ -83,6 +83,11 @@ void FormPollWindow::writeFinished(const morvek::poll::WriteOutcome& outcome) {
     post([form = form_, outcome] { form->recordWrite(outcome); });
 }
 
+void FormPollWindow::readRefused(int link, int row, const QString& device, std::uint16_t endCode,
+                                 morvek::comm::Maker maker) {
+    post([form = form_, link, row, device, endCode, maker] { form->ExplainReadRefusal(link, row, device, endCode, maker); });
+}
+
 void FormPollWindow::endRowWait(int row, std::uint32_t writesTaken) {
     post([form = form_, row, writesTaken] { form->EndRowWait(row, writesTaken); });
 }

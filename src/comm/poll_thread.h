@@ -30,6 +30,8 @@ public:
     void paintDeviceField(int row, std::uint32_t colour) override;
     void writeFinished(const morvek::poll::WriteOutcome& outcome) override;
     void endRowWait(int row, std::uint32_t writesTaken) override;
+    void readRefused(int link, int row, const QString& device, std::uint16_t endCode,
+                     morvek::comm::Maker maker) override;
 
 private:
     // Runs the step on the window thread and waits for it, unless the thread is

@@ -16,12 +16,12 @@ QString bitButtonName(int row, int bit) { return QStringLiteral("B%1_%2").arg(ro
 
 std::uint32_t offColour(int row) { return row % 2 == 1 ? C::ColorGrey : C::ColorWhite; }
 
-// The idle look of a bit that is off: grey with a white caption in odd rows,
-// white in even rows.
+// The idle look of a bit that is off: grey in odd rows, white in even rows,
+// with a caption that reads on either.
 void paintOff(StyledButton& button, int row) {
     button.setFill(offColour(row));
     button.setStroke(offColour(row));
-    if (row % 2 == 1) button.setTextColor(C::ColorWhite);
+    button.setTextColor(readableCaptionOn(offColour(row)));
 }
 
 void paint(StyleRect& rect, std::uint32_t colour) {

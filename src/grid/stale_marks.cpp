@@ -1,7 +1,8 @@
 // Stale values: a value field whose row has not been read afresh within the
 // stale age is drawn in the stale grey, so a value frozen by a pause, a
 // silent PLC or a changed device never passes for a live one. A fresh read
-// takes the mark away and the field's own colour shows again.
+// takes the mark away and the field's own colour shows again. A row not read
+// at all draws no digits until its first good read.
 
 #include <QTimer>
 #include <algorithm>
@@ -30,5 +31,7 @@ void TForm2::RefreshStaleMarks() {
         const std::int64_t readAt = s.RowReadAtMs[row].load();
         const bool stale = rowsInUse && (readAt == 0 || now - readAt > staleAfter_.count());
         TD[row]->setStale(stale);
+        // A row never read, or not read since its device changed, shows no value.
+        TD[row]->setUnread(rowsInUse && (readAt == 0 || s.RowValueUnread[row] == 1));
     }
 }

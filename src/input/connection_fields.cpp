@@ -12,10 +12,6 @@ namespace {
 
 const QString kAddressPartRange = QStringLiteral("各値は0〜255にしてください");
 
-// PTIP2's places: designed, and raised above the keypad while one of its fields is edited.
-constexpr QPoint kPtip2Home{8, 610};
-constexpr QPoint kPtip2AboveKeypad{8, 514};
-
 // A bit is picked for switching on: ENT would write it, CR cancels it.
 bool hasRedPick(TForm2& f) {
     const MonitorState& s = f.State();
@@ -125,7 +121,6 @@ void TForm2::connectionFieldEnter(StyledEdit* field, QString* textOnEnter, Monit
     if (s.OutputArmed == 1) s.OutputArmed = 0;
     if (!SKBON->isChecked()) return;
     const bool plc2Field = field == TIP2 || field == TP2;
-    if (plc2Field) PTIP2->move(kPtip2AboveKeypad);
     s.FocusedField = field->objectName();
     PaintKeypad();
     if (plc2Field) {
@@ -157,7 +152,6 @@ void TForm2::plc2FieldExit(StyledEdit* field, const QString& textOnEnter, Monito
     MonitorState& s = State();
     s.FocusedField.clear();
     if (SKBON->isChecked()) {
-        PTIP2->move(kPtip2Home);
         KEYP->hide();
         editing = 0;
     }

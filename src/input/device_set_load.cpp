@@ -100,6 +100,7 @@ void TForm2::applyDeviceSet(const morvek::deviceset::LoadedSet& set) {
     BOK->setFocus();
     s.CurrentPage = 1;
     LBR3->setText(QStringLiteral("P 1"));
+    RefreshPageMark();
     BPU->setEnabled(true);
     BPD->setEnabled(true);
     for (int n = 1; n <= RowCount; ++n) {

@@ -8,15 +8,21 @@
 
 namespace {
 
-// Brings the keypad to the top whenever it is shown: the enlarged input
-// display lies above it in the window and would otherwise cover its left keys.
+// Places the keypad and brings it to the top whenever it is shown: controls
+// made after it (the PLC2 mark) would otherwise cover keys.
 class RaiseWhenShown : public QObject {
 public:
-    using QObject::QObject;
+    RaiseWhenShown(QObject* parent, std::function<void()> place) : QObject(parent), place_(std::move(place)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) static_cast<QWidget*>(watched)->raise();
+        if (event->type() == QEvent::Show) {
+            place_();
+            static_cast<QWidget*>(watched)->raise();
+        }
         return false;
     }
+
+private:
+    std::function<void()> place_;
 };
 
 }  // namespace
@@ -71,7 +77,7 @@ void TForm2::wireInputHandlers() {
 
     // Keypad keys.
     QStringList characterKeys = {QStringLiteral("BtnX"), QStringLiteral("BtnY"), QStringLiteral("BtnW"),
-                                 QStringLiteral("Btn00"), QStringLiteral("Btn000")};
+                                 QStringLiteral("Btn00"), QStringLiteral("Btn000"), QStringLiteral("BtnDOL")};
     for (int d = 0; d <= 9; ++d) characterKeys << QStringLiteral("Btn%1").arg(d);
     for (char c = 'A'; c <= 'F'; ++c) characterKeys << QStringLiteral("Btn") + QChar(c);
     for (const QString& name : characterKeys)
@@ -79,12 +85,12 @@ void TForm2::wireInputHandlers() {
     const std::pair<const char*, void (TForm2::*)(QObject*)> keys[] = {
         {"BtnHF", &TForm2::BtnHFClick}, {"BtnPD", &TForm2::BtnPDClick}, {"BBS", &TForm2::BBSClick},
         {"BENT", &TForm2::BENTClick},   {"BtnU", &TForm2::BtnUClick},   {"BtnDN", &TForm2::BtnDNClick},
-        {"BtnL", &TForm2::BtnLClick},   {"BtnR", &TForm2::BtnRClick},
+        {"BtnL", &TForm2::BtnLClick},   {"BtnR", &TForm2::BtnRClick},   {"BtnCLR", &TForm2::BtnCLRClick},
     };
     for (const auto& [name, handler] : keys)
         onClick(control<StyledButton>(QString::fromLatin1(name)), [this, handler = handler](QObject* s) { (this->*handler)(s); });
     PaintKeypad();
-    KEYP->installEventFilter(new RaiseWhenShown(KEYP));
+    KEYP->installEventFilter(new RaiseWhenShown(KEYP, [this] { PlaceKeypad(); }));
 
     // Presets.
     for (int n = 1; n <= 10; ++n) {

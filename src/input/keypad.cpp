@@ -2,6 +2,8 @@
 // as the keypad rules say for that field and the maker whose addresses it
 // holds; ENT, the arrows and most backspaces reach the field as key presses.
 
+#include <QApplication>
+
 #include "grid/state_makers.h"
 #include "input/keypad_rules.h"
 #include "ui/form.h"
@@ -81,9 +83,15 @@ morvek::input::FieldEdit editOf(const StyledEdit* e) {
 }
 
 // Runs one key through the rules and applies the outcome to the served field.
+// The first character key after the field was entered replaces its text.
 void pressKey(TForm2& form, KeypadKey key, const QString& caption) {
     const ServedField served = servedField(form, key);
-    const auto result = morvek::input::ApplyKeypadKey(served.kind, served.maker, key, caption, editOf(served.edit));
+    morvek::input::FieldEdit edit = editOf(served.edit);
+    const bool fresh = served.edit && served.edit == form.KeypadFreshField;
+    form.KeypadFreshField = nullptr;
+    if (fresh && key == KeypadKey::Character)
+        edit = morvek::input::FreshFieldEdit(served.kind, served.maker, caption, edit);
+    const auto result = morvek::input::ApplyKeypadKey(served.kind, served.maker, key, caption, edit);
     // A read-only field (a value field of a panel that only monitors) takes no key.
     if (result.text && served.edit && !served.edit->isReadOnly()) {
         served.edit->setText(*result.text);
@@ -103,12 +111,25 @@ void TForm2::BtnXClick(QObject* Sender) {
 void TForm2::BtnHFClick(QObject*) { pressKey(*this, KeypadKey::Minus, QStringLiteral("-")); }
 void TForm2::BtnPDClick(QObject*) { pressKey(*this, KeypadKey::Dot, QStringLiteral(".")); }
 void TForm2::BBSClick(QObject*) { pressKey(*this, KeypadKey::Backspace, QString()); }
+void TForm2::BtnCLRClick(QObject*) { pressKey(*this, KeypadKey::Clear, QString()); }
 
 void TForm2::BENTClick(QObject*) { injectKey(vk::Return); }
 void TForm2::BtnUClick(QObject*) { injectKey(vk::Up); }
 void TForm2::BtnDNClick(QObject*) { injectKey(vk::Down); }
 void TForm2::BtnLClick(QObject*) { injectKey(vk::Left); }
 void TForm2::BtnRClick(QObject*) { injectKey(vk::Right); }
+
+// Two places over the grid, both clear of the bottom band (ENT, STOP, CR,
+// the PLC2 fields): over the lower rows, or, when the field being typed lies
+// there, over the upper rows.
+void TForm2::PlaceKeypad() {
+    const QRect lower = designRect(QRect(0, 452, 1024, 157));
+    const QRect upper = designRect(QRect(0, 97, 1024, 157));
+    QRect field;
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == this && focus != this)
+        field = QRect(focus->mapTo(this, QPoint(0, 0)), focus->size());
+    KEYP->move((field.isValid() && field.intersects(lower) ? upper : lower).topLeft());
+}
 
 void TForm2::PaintKeypad() {
     const MonitorState& s = State();

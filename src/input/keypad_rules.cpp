@@ -121,7 +121,15 @@ KeypadResult rowDeviceMcBackspace(const Parts& p) {
 }
 
 KeypadResult valueKey(const QString& key, const Parts& p) {
-    if (!isDigit(key.at(0))) return nothing();
+    const QChar k = key.at(0);
+    // "$" starts a hexadecimal word; its digits 0..9 and A..F follow.
+    if (k == u'$') return p.text.isEmpty() || p.wholeSelected ? setText(key) : nothing();
+    if (p.first == u'$' && !p.wholeSelected) {
+        if (!isHexDigit(k)) return nothing();
+        const QString text = p.text + key;
+        return IsValidValueText(text) || text == u"$" ? setText(text) : nothing();
+    }
+    if (!isDigit(k)) return nothing();
     QString text;
     if (p.text.isEmpty() || p.wholeSelected) text = key;
     else if (p.first != u'0') text = p.text + key;
@@ -179,7 +187,7 @@ KeypadTarget KeypadTargetFor(const KeypadFocus& f, KeypadKey key) {
     if (f.editingNODE) return {KeypadField::Node, QStringLiteral("NODE")};
     if (f.editingSCANTIME) return {KeypadField::ScanTime, QStringLiteral("SCANTIME")};
     // Backspace in a preset field is the field's own.
-    if (key == KeypadKey::Character && !f.focusedPresetField.isEmpty() && f.fileMode)
+    if (key != KeypadKey::Backspace && !f.focusedPresetField.isEmpty() && f.fileMode)
         return {KeypadField::Preset, f.focusedPresetField};
     return {};
 }
@@ -200,6 +208,8 @@ KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const
         if (r.injectKey != 0 && !typesAtCaret && edit.selectionLength == 0) r.caretToEnd = true;
         return r;
     }
+
+    if (key == KeypadKey::Clear) return field == KeypadField::None ? nothing() : setText(QString());
 
     if (key == KeypadKey::Minus || key == KeypadKey::Dot) {
         const QString ch = key == KeypadKey::Minus ? QStringLiteral("-") : QStringLiteral(".");
@@ -242,6 +252,18 @@ KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const
         break;
     }
     return nothing();
+}
+
+FieldEdit FreshFieldEdit(KeypadField field, Maker maker, const QString& caption, const FieldEdit& edit) {
+    FieldEdit fresh;
+    const bool deviceField = field == KeypadField::StartDevice || field == KeypadField::RowDevice;
+    const bool mc = maker == Maker::Mitsubishi || maker == Maker::Keyence;
+    const QChar first = charAt(edit.text, 0);
+    if (deviceField && mc && isDeviceLetter(first) && !caption.isEmpty() && !isDeviceLetter(caption.at(0)))
+        fresh.text = first;
+    fresh.cursor = static_cast<int>(fresh.text.size());
+    fresh.selectionStart = -1;
+    return fresh;
 }
 
 // ---- Entry rules -----------------------------------------------------------

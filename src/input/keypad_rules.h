@@ -38,6 +38,7 @@ enum class KeypadKey {
     Minus,      // "-"
     Dot,        // "."
     Backspace,  // "B S"
+    Clear,      // "CLR": the field's text goes
 };
 
 // Who has the focus, as the focus handlers of the entry fields record it.
@@ -93,6 +94,11 @@ struct KeypadResult {
 // TDB0); `caption` is the key's caption for character keys.
 KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const QString& caption,
                             const FieldEdit& edit);
+
+// The field as the first key after it was entered sees it: a character key
+// replaces the text, as on keypads that confirm with Enter. A digit in a
+// device field keeps the device letter and starts its number anew.
+FieldEdit FreshFieldEdit(KeypadField field, Maker maker, const QString& caption, const FieldEdit& edit);
 
 // ---- Entry rules of the fields ------------------------------------------
 

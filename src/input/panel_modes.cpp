@@ -261,6 +261,9 @@ void TForm2::BCANClick(QObject*) {
     }
     if (s.SetupMode == 1) {
         PaintKeypad();
+        // Cancelling an open or save begun in the settings panel goes back to
+        // the panel; cancelling the panel itself leaves it as 完了 does.
+        if (!fileMode) DSETClick(DSET);
         return;
     }
     paintModeColours(false);

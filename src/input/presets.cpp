@@ -39,6 +39,8 @@ void TForm2::BOP1Click(QObject* Sender) {
     if (!key || s.FocusedField.isEmpty()) return;
     auto* field = find<StyledEdit>(s.FocusedField);
     if (!field || field->isReadOnly()) return;
+    // A preset is the field's new text: keys after it add to it.
+    KeypadFreshField = nullptr;
     // The key shows the preset as last refreshed.
     const QString preset = key->text();
     // A value field takes only a word, a port or node field only its range:

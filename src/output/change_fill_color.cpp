@@ -100,7 +100,7 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
         // PLC2's maker buttons lie under Panel18: their mark follows them.
         if (button == BM2 || button == BO2 || button == BK2) RefreshPlc2Mark();
         if (NewColor == C::ColorGrey) {
-            button->setTextColor(C::ColorWhite);
+            button->setTextColor(readableCaptionOn(C::ColorGrey));
             s.SelectedBitColour.clear();
         } else if (NewColor == C::ColorWhite) {
             s.SelectedBitColour.clear();
@@ -186,7 +186,7 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
         if (!wordInHistory && !outputOnItsWay) removeBitLine();
         if (NewColor == C::ColorGrey) {
             if (s.SelectedBit.isEmpty()) OUTbit->clear();
-            button->setTextColor(C::ColorWhite);
+            button->setTextColor(readableCaptionOn(C::ColorGrey));
             s.SelectedBitColour.clear();
         } else {
             s.SelectedBitColour.clear();

@@ -43,6 +43,7 @@ void TForm2::SW21Switch(QObject*) {
             LBR3->setText(PageLabel(1));
             s.CurrentPage = 1;
         }
+        RefreshPageMark();
         BUT->setEnabled(false);
         BDT->setEnabled(false);
         switchRowsBackToPlc1();
@@ -97,6 +98,7 @@ void TForm2::pageKey(bool down) {
     } else if (const auto page = StepPage(s.CurrentPage, down)) {
         s.CurrentPage = *page;
         LBR3->setText(PageLabel(*page));
+        RefreshPageMark();
         const RowTable<QString> rows = s.PageDevices[*page];
         for (int k = 1; k <= RowCount; ++k) TDB[k]->setText(rows[k]);
     }
@@ -120,4 +122,5 @@ void TForm2::LBR3DblClick(QObject*) {
     RotatePagesToFront(s.PageDevices, s.CurrentPage);
     s.CurrentPage = 1;
     LBR3->setText(PageLabel(1));
+    RefreshPageMark();
 }

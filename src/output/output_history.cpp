@@ -52,16 +52,38 @@ QString TForm2::SaveHistoryFile() {
     return error;
 }
 
-void TForm2::OutDelClick(QObject*) {
+// Clearing the history takes every undo away: it is asked first, and what
+// the grid marks as the operator's (the blue of bits and value fields) goes
+// with it.
+bool TForm2::confirmHistoryClear() {
+    return dialogs().askYesNo(QStringLiteral("出力履歴をすべて削除しますか？"));
+}
+
+void TForm2::clearHistory() {
+    MonitorState& s = State();
     FNames.clear();
     RefreshHistoryMemo();
+    for (int r = 1; r <= RowCount; ++r) {
+        for (int k = 1; k <= RowCount; ++k) {
+            StyledButton* bit = BitButton[r][k];
+            if (bit->fill() != MonitorState::ColorBlue) continue;
+            bit->setFill(MonitorState::ColorCyan);
+            bit->setStroke(MonitorState::ColorCyan);
+        }
+        s.RowWordInHistory[r] = 0;
+        if (TD[r]->fill() == MonitorState::ColorBlue) ChangeFillColor(QStringLiteral("TD%1").arg(r), MonitorState::ColorWhite, 0);
+    }
+}
+
+void TForm2::OutDelClick(QObject*) {
+    if (confirmHistoryClear()) clearHistory();
 }
 
 void TForm2::Button1Click(QObject*) {
+    if (!confirmHistoryClear()) return;
     MonitorState& s = State();
     s.Monitoring = 0;
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
-    FNames.clear();
-    RefreshHistoryMemo();
+    clearHistory();
     s.Monitoring = 1;
 }

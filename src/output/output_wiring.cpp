@@ -23,6 +23,9 @@ void TForm2::wireOutputHandlers() {
     onClick(control<StyledButton>(QStringLiteral("OutDel")), [this](QObject* s) { OutDelClick(s); });
     onClick(Button1, [this](QObject* s) { Button1Click(s); });
     onClick(SW21, [this](QObject* s) { SW21Switch(s); });
+    // History mode may also be set without its handler (saving a device set).
+    connect(SW21, &OnOffSwitch::toggled, this, [this] { RefreshPageMark(); });
+    RefreshPageMark();
     onClick(BPD, [this](QObject* s) { BPDClick(s); });
     onClick(BPU, [this](QObject* s) { BPUClick(s); });
     onDoubleClick(LBR3, [this](QObject* s) { LBR3DblClick(s); });

@@ -48,6 +48,7 @@ void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
                              resultText(outcome.result != Result::NoReply,
                                         outcome.result == Result::EndCode ? outcome.endCode : 0)};
     const QString error = journal_->append(entry);
+    WithdrawRefusedOutput(outcome);
     if (error.isEmpty()) {
         journalErrorShown_ = false;
         return;

@@ -191,6 +191,8 @@ bool TForm2::routeKeyPress(QObject* watched, QKeyEvent* event) {
     auto consumed = [&] { return hasKey ? key == 0 : keyChar.isNull(); };
     if (!hasKey && keyChar.isNull()) return false;  // modifier keys and the like
 
+    if (key == vk::Escape && abandonEdit(watched)) return true;
+
     const auto it = handlers_.constFind(watched);
     if (it != handlers_.constEnd() && it->keyDown) {
         const KeyDownHandler handler = it->keyDown;
@@ -279,6 +281,14 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 // whose enter step ran last, so the window's activation can tell a move
 // from a return.
 void TForm2::runFocusStep(QObject* control, bool gained) {
+    if (gained) {
+        if (auto* edit = qobject_cast<StyledEdit*>(control)) {
+            editEntered_ = edit;
+            editTextOnEnter_ = edit->text();
+            KeypadFreshField = edit;
+            if (KEYP->isVisible()) PlaceKeypad();
+        }
+    }
     if (gained) focusOwner_ = control;
     else if (focusOwner_ == control) focusOwner_ = nullptr;
     const auto it = handlers_.constFind(control);

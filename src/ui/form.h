@@ -193,6 +193,9 @@ public:
     void ShowRowValue(int row, int value, const QString& bitsText);
     // The same, with the time the poll thread read the value (kept in the row's trend).
     void ShowRowValue(int row, int value, const QString& bitsText, morvek::trend::TimePoint readAt);
+    // The PLC of that link answered a read with an end code: the operator is
+    // told once a fault what it means and what to check.
+    void ExplainReadRefusal(int link, int row, const QString& device, std::uint16_t endCode, morvek::comm::Maker maker);
     // A read of the row made once its link had taken `writesTaken` writes for
     // it ends the row's output wait if that includes the awaited write.
     void EndRowWait(int row, std::uint32_t writesTaken);
@@ -292,6 +295,13 @@ public:
 
     // The output history and the history pages.
     void OutDelClick(QObject* Sender);
+    // Asks before the history is cleared (default No); clearing it also
+    // takes the "in history" blue off the bits and value fields.
+    bool confirmHistoryClear();
+    void clearHistory();
+    // Shows the page in view ("P3/10") while history mode is on.
+    void RefreshPageMark();
+    TextLabel* PageMark = nullptr;
     void Button1Click(QObject* Sender);
     void SW21Switch(QObject* Sender);
     void BPDClick(QObject* Sender);
@@ -305,6 +315,10 @@ public:
     // journal line; a journal that cannot be written is said once (until a
     // line goes in again), and outputs go on.
     void recordWrite(const morvek::poll::WriteOutcome& outcome);
+    // An output the PLC refused with an end code is no output in force: its
+    // history line goes (CR must not undo what never landed) and the
+    // operator is told.
+    void WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome);
     QString journalPath() const;
     // Writes FNames to the history file at once (atomically). Never overwrites
     // a history file that could not be read at start. Returns an empty text on
@@ -430,8 +444,15 @@ public:
     void BtnDNClick(QObject* Sender);
     void BtnLClick(QObject* Sender);
     void BtnRClick(QObject* Sender);
+    void BtnCLRClick(QObject* Sender);
     // Colours the keypad: pale blue in the panel modes, orange otherwise.
     void PaintKeypad();
+    // Places the keypad over the grid where it covers neither the field
+    // being typed nor ENT, STOP and CR.
+    void PlaceKeypad();
+    // The field entered last, until the keypad's first key into it: that
+    // key replaces its text.
+    QPointer<StyledEdit> KeypadFreshField;
 
     // Presets DTB1..DTB10 and their keys BOP1..BOP10.
     void RefreshPresetButtons();
@@ -589,6 +610,11 @@ private:
     // The key press last routed at a control and left to it, until its release: should the
     // control pass it on to its parents, the window does not route it a second time.
     const QEvent* keyLeftToControl_ = nullptr;
+    // The text field entered last and its text then: Esc in a field being
+    // edited puts that text back and ends the edit, and does nothing else.
+    QPointer<StyledEdit> editEntered_;
+    QString editTextOnEnter_;
+    bool abandonEdit(QObject* watched);
     void pause(std::chrono::milliseconds duration);
     // The maker buttons' one procedure, for PLC1's and PLC2's buttons alike;
     // the role says what differs (src/comm/connect_plc.cpp).
@@ -617,6 +643,27 @@ private:
     morvek::poll::PollTimings pollTimings_;
     morvek::files::SaveSteps saveSteps_;
     std::chrono::milliseconds staleAfter_;
+    // The window's layout is drawn at this scale of its design size (the
+    // screen's work area, or the whole screen); places given in design
+    // pixels go through designRect().
+    double layoutScale_ = 1.0;
+    QPoint layoutOrigin_;
+    void applyLayoutScale(double scale, QPoint origin);
+
+public:
+    // A place given in design pixels, as it lies in the window now.
+    QRect designRect(const QRect& design) const;
+    double layoutScale() const { return layoutScale_; }
+    // Fits the window into `area`: with `fullScreen` it fills the area without
+    // a frame, the layout scaled to it and centred; otherwise the window and
+    // its `frame` fit inside the area, the layout scaled down when the area
+    // is smaller than the design size (never up), and the window is moved
+    // into the area when it lies outside it.
+    void fitInto(const QRect& area, const QMargins& frame, bool fullScreen);
+    // The same for the window's screen: its whole area, or its work area.
+    void fitToScreen(bool fullScreen);
+
+private:
     void startStaleMarks();
     // Shows the monitor-only mode: the window's title and mark, the output
     // controls off.

@@ -130,21 +130,21 @@ const int kPresetY[10] = {30, 77, 124, 171, 218, 265, 312, 360, 407, 455};
 
 // Keypad keys and their places in KEYP (1024 x 157). Five areas from left to
 // right: presets (two rows of five), cursor and zero keys, device letters,
-// digits and hex letters, then backspace over ENT. Every key is at least
-// 48 x 44 px so that a thumb hits it; the keys fill the panel.
+// digits and hex letters, then backspace over ENT beside clear over "$".
+// Every key is at least 48 x 44 px so that a thumb hits it; the keys fill the panel.
 struct KeyPlace {
     const char* name;
     const char* caption;  // presets: empty, they show their preset
     int x, y, w, h;
 };
-// Columns 62 px wide, 4 px apart, 10 px between areas; rows 46 px high, 4 px apart.
-constexpr int kC[15] = {7, 73, 139, 205, 271,  // presets
-                        343, 409,              // cursor and zero keys
-                        481,                   // device letters
-                        553, 619, 685, 751, 817, 883,  // digits and hex letters
-                        955};                  // backspace, ENT
+// Columns 57 px wide, 4 px apart, 10 px between areas; rows 46 px high, 4 px apart.
+constexpr int kC[16] = {7, 68, 129, 190, 251,            // presets
+                        318, 379,                        // cursor and zero keys
+                        446,                             // device letters
+                        513, 574, 635, 696, 757, 818,    // digits and hex letters
+                        885, 946};                       // backspace and ENT, clear and "$"
 constexpr int kR[3] = {5, 55, 105};
-constexpr int kW = 62, kH = 46, kPresetH = 71, kPresetRow2 = 80;
+constexpr int kW = 57, kH = 46, kPresetH = 71, kPresetRow2 = 80;
 const KeyPlace kKeypadKeys[] = {
     {"BOP9", "", kC[0], kR[0], kW, kPresetH},        {"BOP7", "", kC[1], kR[0], kW, kPresetH},
     {"BOP5", "", kC[2], kR[0], kW, kPresetH},        {"BOP3", "", kC[3], kR[0], kW, kPresetH},
@@ -167,12 +167,24 @@ const KeyPlace kKeypadKeys[] = {
     {"BtnC", "C", kC[10], kR[2], kW, kH},  {"BtnD", "D", kC[11], kR[2], kW, kH},
     {"BtnE", "E", kC[12], kR[2], kW, kH},  {"BtnF", "F", kC[13], kR[2], kW, kH},
     {"BBS", "B S", kC[14], kR[0], kW, kH}, {"BENT", "ENT", kC[14], kR[1], kW, kR[2] + kH - kR[1]},
+    {"BtnCLR", "CLR", kC[15], kR[0], kW, kH}, {"BtnDOL", "$", kC[15], kR[1], kW, kH},
 };
 
 void setFontSize(QWidget* w, int pixels) {
     QFont f = w->font();
     f.setPixelSize(pixels > 0 ? pixels : kDefaultFont);
     w->setFont(f);
+}
+
+// A port field shows every port whole: the widest, "65535", sets its font.
+void fitPortField(StyledEdit* field) {
+    field->setTextMargins(1, 0, 1, 0);
+    // The field's own inner margins (2 px each side) and the caret's pixel.
+    const int room = field->width() - 2 - 4 - 1;
+    QFont f = field->font();
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(QStringLiteral("65535")) > room)
+        f.setPixelSize(f.pixelSize() - 1);
+    field->setFont(f);
 }
 
 }  // namespace
@@ -335,7 +347,7 @@ void TForm2::buildControls() {
 
     // Keypad: every key leaves the focus where it is.
     auto* keypad = new StyledPanel(this);
-    keypad->setGeometry(0, 615, 1024, 157);
+    keypad->setGeometry(0, 452, 1024, 157);
     keypad->setVisible(false);
     registerControl(keypad, QStringLiteral("KEYP"));
     KEYP = keypad;
@@ -398,6 +410,8 @@ void TForm2::buildControls() {
     PTIP2 = find<StyledPanel>("PTIP2");
     TIP2 = find<StyledEdit>("TIP2");
     TP2 = find<StyledEdit>("TP2");
+    fitPortField(TP);
+    fitPortField(TP2);
     BM2 = find<StyledButton>("BM2");
     BO2 = find<StyledButton>("BO2");
     BK2 = find<StyledButton>("BK2");

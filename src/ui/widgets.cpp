@@ -37,6 +37,13 @@ void StyleRect::setStroke(std::uint32_t argb) {
     styleChanged();
 }
 
+std::uint32_t readableCaptionOn(std::uint32_t fill) {
+    const QColor c = argb(fill);
+    // Relative luminance (sRGB weights); mid-grey and lighter take black.
+    const double luminance = 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    return luminance >= 0.45 ? kText : 0xFFFFFFFF;
+}
+
 StyleRect* styleOf(QWidget* control) { return dynamic_cast<StyleRect*>(control); }
 
 StyledButton::StyledButton(QWidget* parent)
@@ -105,6 +112,12 @@ void StyledEdit::setStale(bool stale) {
     update();
 }
 
+void StyledEdit::setUnread(bool unread) {
+    if (unread_ == unread) return;
+    unread_ = unread;
+    update();
+}
+
 std::uint32_t StyledEdit::shownFill() const { return stale_ ? MonitorState::ColorStale : fill(); }
 
 void StyledEdit::paintEvent(QPaintEvent* event) {
@@ -112,7 +125,7 @@ void StyledEdit::paintEvent(QPaintEvent* event) {
         QPainter p(this);
         paintRect(p, rect(), shownFill(), hasFocus() ? 0xFF3A7BD5 : stroke(), 3);
     }
-    QLineEdit::paintEvent(event);
+    if (drawsText()) QLineEdit::paintEvent(event);
 }
 
 OnOffSwitch::OnOffSwitch(QWidget* parent) : QAbstractButton(parent) {

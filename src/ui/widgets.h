@@ -35,6 +35,9 @@ private:
     std::atomic<std::uint32_t>* fillMirror_ = nullptr;
 };
 
+// The caption colour that reads on a fill: black on light fills, white on dark ones.
+std::uint32_t readableCaptionOn(std::uint32_t fill);
+
 // Returns the style rectangle of a button, panel or edit field, or null.
 StyleRect* styleOf(QWidget* control);
 
@@ -78,6 +81,13 @@ public:
     bool isStale() const { return stale_; }
     // The colour the operator sees: the stale grey while marked, else the fill.
     std::uint32_t shownFill() const;
+    // A value field whose row has not been read (since the start or since its
+    // device changed) draws no digits: its text is no value of the PLC. The
+    // text is drawn again once the operator types into it.
+    void setUnread(bool unread);
+    bool isUnread() const { return unread_; }
+    // Whether the field draws its text now.
+    bool drawsText() const { return !unread_ || hasFocus(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -85,6 +95,7 @@ protected:
 
 private:
     bool stale_ = false;
+    bool unread_ = false;
 };
 
 // An on/off switch. A click by the operator toggles it and emits clicked();

@@ -170,10 +170,11 @@ TEST_F(OperatorTrustTest, ARefusedWriteIsJournalledWithTheEndCodeAndAnUnwritable
         ASSERT_WAIT_EQ(plcWord("D100"), std::uint16_t(QString(word).toUShort()), 3000);
         ASSERT_WAIT_EQ(f.TD[3]->text(), QString(word), 3000);
     }
-    ASSERT_WAIT_EQ(dialogs.messages.size(), 1, 3000);
-    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("書込記録"))) << dialogs.messages[0].toStdString();
+    // (The refused write and the refused reads before were said on their own.)
+    auto journalMessages = [&] { return dialogs.messages.filter(QStringLiteral("書込記録")).size(); };
+    ASSERT_WAIT_EQ(journalMessages(), 1, 3000);
     QTest::qWait(100);
-    EXPECT_EQ(dialogs.messages.size(), 1) << "said once";
+    EXPECT_EQ(journalMessages(), 1) << "said once";
 }
 
 TEST_F(OperatorTrustTest, MonitorOnlyShowsItsModeAndNoOutputPathWrites) {

@@ -164,6 +164,8 @@ TEST_F(PlcLinksWindowTest, AnOutputIsUndoneOnItsPlcAfterASwitchAndARestart) {
     ASSERT_TRUE(plc1.setWord("D2", 0));
     ASSERT_TRUE(plc2.setWord("D2", 0));
     ASSERT_WAIT_EQ(form->TD[2]->text(), QStringLiteral("0"), 3000);
+    // A row takes an output once it has been read from the PLC just connected.
+    ASSERT_WAIT_EQ(form->State().RowValueUnread[2].load(), 0, 3000);
     QTest::mouseClick(form->BitButton[2][1], Qt::LeftButton);
     press(Qt::Key_Return);
     ASSERT_WAIT_EQ(plc1.word("D2").value_or(0), std::uint16_t(1), 3000);

@@ -50,7 +50,7 @@ TEST_F(GridRefreshTest, HandOverPaintsTheRowsBitsOnAndOff) {
         handOver(row, 4);
         EXPECT_EQ(rowFills(row), fillsWithOn(row, {3}));
         if (row % 2) {
-            EXPECT_STREQ(colourName(bit(row, 1)->textColor()), "White");
+            EXPECT_STREQ(colourName(bit(row, 1)->textColor()), "Black");
         }
         // Each bit is announced once, when it comes on.
         EXPECT_EQ(speech.spoken, QStringList({"0", "2"}));
@@ -145,7 +145,7 @@ TEST_F(GridRefreshTest, ResetWhileMonitoringOnlyDropsTheSelection) {
     form->ResetGrid();
 
     EXPECT_STREQ(colourName(fillOf("B3_6")), "Grey");
-    EXPECT_STREQ(colourName(bit(3, 6)->textColor()), "White");
+    EXPECT_STREQ(colourName(bit(3, 6)->textColor()), "Black");
     EXPECT_EQ(rowFills(4), fillsWithOn(4, {2, 3}));  // the yellow one is plainly on now
     EXPECT_EQ(rowFills(5), fillsWithOn(5, {1}));
     EXPECT_STREQ(colourName(fillOf("B6_1")), "Blue");
@@ -183,7 +183,7 @@ TEST_F(GridRefreshTest, ResetWhileStoppedClearsEveryValueAndBit) {
         EXPECT_EQ(rowFills(n), fillsWithOn(n, {}));
         EXPECT_STREQ(colourName(fillOf(QStringLiteral("TD%1").arg(n))), "White");
         if (n % 2) {
-            EXPECT_STREQ(colourName(bit(n, 1)->textColor()), "White");
+            EXPECT_STREQ(colourName(bit(n, 1)->textColor()), "Black");
         }
     }
     // The rows fit the maker: polling starts again with the devices kept.

@@ -218,7 +218,9 @@ TEST_F(ConnectionFieldsTest, KeypadComesUpForConnectionFieldsOnlyWithTheKeypadSw
         EXPECT_EQ(state().FocusedField, name);
         EXPECT_FALSE(form->Panel18->isVisible()) << "the enlarged display gives way to the keypad";
         const bool plc2 = field == form->TIP2 || field == form->TP2;
-        EXPECT_EQ(form->PTIP2->pos(), plc2 ? QPoint(8, 514) : QPoint(8, 610)) << name.toStdString();
+        // The keypad lies over the grid: the PLC2 fields stay where they are, uncovered.
+        EXPECT_EQ(form->PTIP2->pos(), QPoint(8, 610)) << name.toStdString();
+        EXPECT_FALSE(form->KEYP->geometry().intersects(form->PTIP2->geometry())) << name.toStdString();
         if (plc2) {
             EXPECT_EQ(form->PTIP2->fill(), form->KEYP->fill());
         }

@@ -95,6 +95,12 @@ const KeyCase kKeyCases[] = {
     {"Value_HexDigitAfterDollar", F::RowValue, M::Mitsubishi, K::Character, "1", "$FF", kEnd, "$FF1"},
     {"Value_FifthHexDigitRefused", F::RowValue, M::Mitsubishi, K::Character, "2", "$FFF1", kEnd, kSame},
     {"Value_LetterKeyIgnored", F::RowValue, M::Mitsubishi, K::Character, "A", "1", kEnd, kSame},
+    {"Value_DollarStartsAHexWord", F::RowValue, M::Mitsubishi, K::Character, "$", "", kEnd, "$"},
+    {"Value_HexLetterAfterDollar", F::RowValue, M::Mitsubishi, K::Character, "F", "$F", kEnd, "$FF"},
+    {"Value_DollarAfterDigitsRefused", F::RowValue, M::Mitsubishi, K::Character, "$", "12", kEnd, kSame},
+    {"Value_SecondDollarRefused", F::RowValue, M::Mitsubishi, K::Character, "$", "$1", kEnd, kSame},
+    {"Clear_EmptiesTheField", F::RowDevice, M::Mitsubishi, K::Clear, "", "X120", kEnd, ""},
+    {"Clear_NoFieldNoChange", F::None, M::Mitsubishi, K::Clear, "", "", kEnd, kSame},
     // Connection fields: digits where the caret is; ranges checked at once.
     {"Port_65536Emptied", F::Port, M::None, K::Character, "6", "6553", kEnd, ""},
     {"Port_65535Kept", F::Port, M::None, K::Character, "5", "6553", kEnd, "65535"},
@@ -163,6 +169,30 @@ TEST(KeypadKey, BackspaceDeletesWhereTheFieldsKeysType) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, KeypadKeyTest, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The first key after a field was entered sees the field as empty, except
+// that a digit in an MC device field keeps the device letter.
+TEST(KeypadKey, FirstKeyAfterEnteringAFieldReplacesItsText) {
+    struct Case {
+        F field;
+        M maker;
+        const char* caption;
+        const char* text;
+        const char* fresh;
+    };
+    const Case cases[] = {
+        {F::RowDevice, M::Mitsubishi, "5", "X20", "X"},  {F::RowDevice, M::Mitsubishi, "D", "X20", ""},
+        {F::StartDevice, M::Keyence, "1", "D100", "D"},  {F::RowDevice, M::Omron, "5", "100", ""},
+        {F::Port, M::Mitsubishi, "5", "5000", ""},      {F::RowValue, M::Mitsubishi, "7", "123", ""},
+    };
+    for (const Case& c : cases) {
+        const FieldEdit before{QString::fromUtf8(c.text), 1, -1, 0};
+        const FieldEdit fresh = FreshFieldEdit(c.field, c.maker, QString::fromUtf8(c.caption), before);
+        EXPECT_EQ(fresh.text, QString::fromUtf8(c.fresh)) << c.caption << " on " << c.text;
+        EXPECT_EQ(fresh.cursor, fresh.text.size()) << c.text;
+        EXPECT_EQ(fresh.selectionLength, 0) << c.text;
+    }
+}
 
 TEST(KeypadKey, CaretFollowsTheTypedKey) {
     // At the end of the text for address keys; behind an inserted digit in a port.

@@ -15,7 +15,7 @@ TEST_F(KeypadTest, KeysFillThePanelInTheirAreasAndRowsAndAreLargeEnoughForAThumb
     ASSERT_EQ(panel.size(), QSize(1024, 157));
     QList<QWidget*> keys;
     for (QWidget* w : form->KEYP->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) keys << w;
-    ASSERT_EQ(keys.size(), 10 + 29);
+    ASSERT_EQ(keys.size(), 10 + 31);
     int covered = 0;
     for (QWidget* k : keys) {
         const auto name = k->objectName().toStdString();
@@ -49,8 +49,8 @@ TEST_F(KeypadTest, KeysFillThePanelInTheirAreasAndRowsAndAreLargeEnoughForAThumb
     }
     // Three rows: each row's keys share a top edge, rows go down in order.
     const std::vector<std::vector<const char*>> rows = {
-        {"BtnL", "BtnR", "BtnX", "Btn1", "Btn2", "Btn3", "Btn4", "Btn5", "BtnHF", "BBS"},
-        {"BtnU", "Btn00", "BtnY", "Btn6", "Btn7", "Btn8", "Btn9", "Btn0", "BtnPD", "BENT"},
+        {"BtnL", "BtnR", "BtnX", "Btn1", "Btn2", "Btn3", "Btn4", "Btn5", "BtnHF", "BBS", "BtnCLR"},
+        {"BtnU", "Btn00", "BtnY", "Btn6", "Btn7", "Btn8", "Btn9", "Btn0", "BtnPD", "BENT", "BtnDOL"},
         {"BtnDN", "Btn000", "BtnW", "BtnA", "BtnB", "BtnC", "BtnD", "BtnE", "BtnF"},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -48,7 +48,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "morvekplc --help (${rc}): '${out}' '${err}'")
 endif()
 # The staged bin/ takes files, so the data folder is the program's own folder.
-foreach(text "Data folder: ${root}/bin" "Settings file: ${root}/bin/FMorvekPLC1.txt" "--keypad")
+foreach(text "Data folder: ${root}/bin" "Settings file: ${root}/bin/FMorvekPLC1.txt" "--keypad" "--fullscreen")
   string(FIND "${out}" "${text}" at)
   if(at LESS 0)
     message(FATAL_ERROR "morvekplc --help lacks '${text}':\n${out}")

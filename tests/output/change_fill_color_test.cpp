@@ -267,8 +267,8 @@ TEST_F(ChangeFillColorTest, OffAndBlueRecolouringsSettleCaptionOutLabelAndSelect
         const char* caption;
     };
     const Case cases[] = {
-        {"odd row off, nothing selected", "B3_6", C::ColorCyan, C::ColorGrey, "", false, "White"},
-        {"odd row off, a bit selected", "B3_6", C::ColorCyan, C::ColorGrey, "B5_1", true, "White"},
+        {"odd row off, nothing selected", "B3_6", C::ColorCyan, C::ColorGrey, "", false, "Black"},
+        {"odd row off, a bit selected", "B3_6", C::ColorCyan, C::ColorGrey, "B5_1", true, "Black"},
         {"even row off, nothing selected", "B4_6", C::ColorCyan, C::ColorWhite, "", false, "Red"},
         {"even row off, a bit selected", "B4_6", C::ColorCyan, C::ColorWhite, "B5_1", true, "Red"},
         {"selected bit back to the operator's", "B3_6", C::ColorYellow, C::ColorBlue, "B3_6", true, "Black"},
@@ -303,7 +303,7 @@ TEST_F(ChangeFillColorTest, UnconditionalButtonRecolouring) {
         bool selectionModeKept;
     };
     const Case cases[] = {
-        {"BM", C::ColorGrey, "White", false},   {"BOK", C::ColorGrey, "Black", true},
+        {"BM", C::ColorGrey, "Black", false},   {"BOK", C::ColorGrey, "Black", true},
         {"bok", C::ColorCyan, "Black", true},   {"BtnADD", C::ColorCyan, "Black", true},
         {"B4_2", C::ColorWhite, "Black", false}, {"B3_2", C::ColorPink, "Black", true},
     };

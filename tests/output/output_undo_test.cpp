@@ -187,6 +187,7 @@ TEST_F(OutputUndoTest, ClearingTheHistoryEmptiesMemoAndFileAndLeavesNothingToUnd
         SCOPED_TRACE(button);
         setHistory({"P1;D103:1", "P1;D104-5"});
         state().Monitoring = 0;
+        dialogs.answers.push_back(true);  // asked first
         if (QString(button) == "OutDel") form->OutDelClick(form->FindComponent(button));
         else QTest::mouseClick(form->Button1, Qt::LeftButton);
         EXPECT_TRUE(form->FNames.isEmpty());

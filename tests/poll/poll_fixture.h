@@ -71,6 +71,21 @@ public:
         std::lock_guard guard(lock_);
         writes_.push_back(outcome);
     }
+    void readRefused(int link, int row, const QString& device, std::uint16_t endCode,
+                     morvek::comm::Maker) override {
+        std::lock_guard guard(lock_);
+        refusals_.push_back({link, row, device, endCode});
+    }
+    struct Refusal {
+        int link;
+        int row;
+        QString device;
+        std::uint16_t endCode;
+    };
+    std::vector<Refusal> refusals() const {
+        std::lock_guard guard(lock_);
+        return refusals_;
+    }
     std::vector<morvek::poll::WriteOutcome> writes() const {
         std::lock_guard guard(lock_);
         return writes_;
@@ -119,6 +134,7 @@ private:
     int connectionLost_ = 0;
     int lossReports_ = 0;
     std::vector<morvek::poll::WriteOutcome> writes_;
+    std::vector<Refusal> refusals_;
 };
 
 enum class Maker { Mitsubishi, Keyence, Omron };

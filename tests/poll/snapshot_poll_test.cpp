@@ -194,6 +194,45 @@ TEST_F(SnapshotFixture, ARefusalHoldsForItsConnectionAndANewConnectionAsksAgain)
     EXPECT_FALSE(anyPink());
 }
 
+// A PLC that starts answering reads with an end code: the window hears of
+// it once, with the code, however many reads it refuses; once a read
+// succeeds again, a new refusal is said anew. On the snapshot path and on
+// the row-by-row path alike.
+TEST_F(SnapshotFixture, AReadRefusedWithAnEndCodeIsSaidOnceAFault) {
+    for (bool multiRead : {true, false}) {
+        SCOPED_TRACE(multiRead ? "snapshot" : "row by row");
+        stopEngine();
+        startSim(multiRead);
+        connect(Maker::Mitsubishi, true, simPort(Maker::Mitsubishi, true));
+        setRows(dRows());
+        state.Plc1Lost = 0;
+        state.BokFill = 0;
+        const std::size_t before = window.refusals().size();
+        auto reads = [&] { return count(isMulti) + count(isSingleRead); };
+        startEngine();
+        ASSERT_TRUE(waitFor([&] { return state.BokFill == MonitorState::ColorCyan && reads() >= 2; }));
+        sim->setEndCode(0xC059);
+        ASSERT_TRUE(waitFor([&] { return window.refusals().size() == before + 1; }));
+        std::size_t reached = reads();
+        ASSERT_TRUE(waitFor([&] { return reads() >= reached + 20; }));
+        EXPECT_EQ(window.refusals().size(), before + 1) << "said once";
+        EXPECT_EQ(window.refusals().back().endCode, 0xC059);
+        EXPECT_EQ(window.refusals().back().link, 1);
+        EXPECT_EQ(state.BokFill, MonitorState::ColorPink);
+
+        sim->setEndCode(std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return state.BokFill == MonitorState::ColorCyan; }));
+        sim->setEndCode(0xC051);
+        ASSERT_TRUE(waitFor([&] { return window.refusals().size() == before + 2; }));
+        reached = reads();
+        ASSERT_TRUE(waitFor([&] { return reads() >= reached + 20; }));
+        stopEngine();
+        EXPECT_EQ(window.refusals().size(), before + 2);
+        EXPECT_EQ(window.refusals().back().endCode, 0xC051);
+        EXPECT_TRUE(window.refusals().back().device.startsWith('D'));
+    }
+}
+
 // An MC peer over UDP that answers one-word reads with 0x1234 and ignores
 // every other request, as a PLC may do with a command it does not know.
 class SingleReadPeer {

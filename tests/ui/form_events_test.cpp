@@ -97,7 +97,6 @@ TEST_F(FormEventsTest, VirtualKeysAndShift) {
     f.onKeyDown(f.TIP, {});  // the window's handler alone sees the keys
     f.TIP->setFocus();
     QTest::keyClick(f.TIP, Qt::Key_Return);
-    QTest::keyClick(f.TIP, Qt::Key_Escape);
     QTest::keyClick(f.TIP, Qt::Key_PageDown);
     QTest::keyClick(f.TIP, Qt::Key_Left);
     QTest::keyClick(f.TIP, Qt::Key_Down);
@@ -105,8 +104,12 @@ TEST_F(FormEventsTest, VirtualKeysAndShift) {
     QTest::keyClick(f.TIP, Qt::Key_F12, Qt::ControlModifier);
     QTest::keyClick(f.TIP, Qt::Key_X);
     QTest::keyClick(f.TIP, Qt::Key_Percent);  // punctuation has no key code, only its character
+    // Esc in a text field only ends the edit there; from another control it reaches the window.
+    QTest::keyClick(f.TIP, Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), f.BOK);
+    QTest::keyClick(f.BOK, Qt::Key_Escape);
     const std::vector<std::pair<quint16, bool>> expected = {
-        {13, false}, {27, false}, {34, false}, {37, false}, {40, false}, {118, true}, {123, false}, {88, false}, {0, false}};
+        {13, false}, {34, false}, {37, false}, {40, false}, {118, true}, {123, false}, {88, false}, {0, false}, {27, false}};
     EXPECT_EQ(seen, expected);
 }
 

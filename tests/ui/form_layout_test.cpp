@@ -48,7 +48,7 @@ std::vector<Named> namesUsedByHandlers() {
         {"KEYP", K::Panel},    {"BtnL", K::Button},     {"BtnR", K::Button},    {"BtnU", K::Button},
         {"BtnDN", K::Button},  {"Btn00", K::Button},    {"Btn000", K::Button},  {"BtnX", K::Button},
         {"BtnY", K::Button},   {"BtnW", K::Button},     {"BtnHF", K::Button},   {"BtnPD", K::Button},
-        {"BBS", K::Button},    {"BENT", K::Button},
+        {"BBS", K::Button},    {"BENT", K::Button},    {"BtnCLR", K::Button},  {"BtnDOL", K::Button},
     };
     for (int n = 1; n <= 16; ++n) {
         v.push_back({QStringLiteral("Panel%1").arg(n), K::Panel});

@@ -123,13 +123,16 @@ Handled handleMc(Protocol protocol, ByteView request, HandlerContext& context) {
     return Handled{mcErrorReply(frame, endCode), record};
   };
 
-  if (record.command == 0x0403 && record.subcommand == 0x0000) return handleMcRandomRead(frame, announced, record, context);
+  const bool isRandomRead = record.command == 0x0403 && record.subcommand == 0x0000;
   const bool isRead = record.command == 0x0401;
   const bool isWrite = record.command == 0x1401;
+  // The chosen end code answers every frame, the random read included.
   if (context.forcedEndCode) {
     if ((isRead || isWrite) && record.subcommand == 0x0000) record.kind = isRead ? RequestKind::McRead : RequestKind::McWrite;
+    if (isRandomRead) record.kind = RequestKind::McRandomRead;
     return fail(*context.forcedEndCode);
   }
+  if (isRandomRead) return handleMcRandomRead(frame, announced, record, context);
   if ((!isRead && !isWrite) || record.subcommand != 0x0000) return fail(endcode::kMcBadCommand);
   record.kind = isRead ? RequestKind::McRead : RequestKind::McWrite;
   if (frame.size() < announced || frame.size() < 21) return fail(endcode::kMcBadLength);
