@@ -134,7 +134,11 @@ void EnterInDeviceField(TForm2& form, int row, quint16& key) {
 
 void TForm2::markDeviceChange(int row, const QString& before, const QString& after) {
     if (row < 1 || row > RowCount) return;
-    if (StripDeviceSuffix(before) != StripDeviceSuffix(after)) State().RowValueUnread[row] = 1;
+    if (StripDeviceSuffix(before) == StripDeviceSuffix(after)) return;
+    MonitorState& s = State();
+    s.RowValueUnread[row] = 1;
+    // The old device's digits go at once, not at the next look at the stale marks.
+    if (s.RowFieldsEnabled == 1) TD[row]->setUnread(true);
 }
 
 void TForm2::runEnt() { BOKClick(BOK); }
