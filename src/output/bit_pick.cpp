@@ -5,6 +5,7 @@
 #include "app/convert.h"
 #include "output/output_rules.h"
 #include "output/output_state.h"
+#include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/widgets.h"
 
@@ -35,7 +36,10 @@ void TForm2::ButtonClick(QObject* Sender) {
     if (s.MonitorOnly == 1) return;
     for (int n = 1; n <= RowCount; ++n)
         if (RowDeviceOf(s, n).isEmpty()) return;
-    if (!s.plc1HasMaker()) return;
+    if (!s.plc1HasMaker()) {
+        if (linkPolled(2)) dialogs().showMessage(kNoOutputWithoutPlc1);
+        return;
+    }
 
     const int r = picked->row;
     s.Monitoring = 0;

@@ -320,7 +320,16 @@ void TForm2::BOKClick(QObject*) {
     s.SelectedRowValue = 0;
     s.ArrowOnDeviceField = 0;
     s.ArrowOnValueField = 0;
-    if (!s.plc1HasMaker()) return;
+    if (!s.plc1HasMaker()) {
+        // PLC1 lost while PLC2 goes on: ENT still resumes PLC2's rows, and an
+        // output waits for PLC1 with the operator told so.
+        if (linkPolled(2) && anyRow) {
+            if (s.MonitorOnly == 0 && (s.OutputArmed == 1 || !s.SelectedBit.isEmpty()))
+                dialogs().showMessage(kNoOutputWithoutPlc1);
+            s.Monitoring = 1;
+        }
+        return;
+    }
     // Watching only: ENT resumes polling and outputs nothing.
     if (s.MonitorOnly == 1) {
         if (anyRow && s.OfflineMode == 0) s.Monitoring = 1;

@@ -8,6 +8,10 @@
 
 namespace morvek::output {
 
+// Said when an output is asked for while PLC1 is away and PLC2 goes on.
+inline const QString kNoOutputWithoutPlc1 =
+    QStringLiteral("PLC1が接続されていないため出力できません。PLC1のメーカーボタンで接続してください。");
+
 // The idle colour of a bit that is off: grey in odd rows, white in even rows.
 inline std::uint32_t OffColour(int row) { return row % 2 == 1 ? MonitorState::ColorGrey : MonitorState::ColorWhite; }
 

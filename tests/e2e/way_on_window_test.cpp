@@ -169,6 +169,19 @@ TEST_F(WayOnWindowTest, APlc1LostLeavesPlc2sRowsLiveUntilPlc1IsBack) {
     WAIT_TRUE(form->TD[3]->isStale(), 3000);
     EXPECT_FALSE(form->TD[12]->isStale());
 
+    // While PLC1 is away a tap on a bit says why it takes no pick, and after
+    // a tap on a device field (which pauses polling) ENT resumes PLC2's rows.
+    QTest::mouseClick(form->BitButton[12][1], Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages.last(), "PLC1が接続されていないため出力できません。PLC1のメーカーボタンで接続してください。");
+    QTest::mouseClick(form->TDB[12], Qt::LeftButton);
+    ASSERT_EQ(s.Monitoring, 0);
+    QTest::mouseClick(form->BOK, Qt::LeftButton);
+    ASSERT_TRUE(plc2.setWord("D112", 554));
+    ASSERT_WAIT_EQ(form->TD[12]->text(), QStringLiteral("554"), 3000);
+    EXPECT_EQ(plc2.word("D112"), 554);
+    EXPECT_TRUE(form->FNames.isEmpty());
+
     // PLC1 back (on a new port): its maker key connects it and its rows read again.
     plc1.start();
     ASSERT_TRUE(plc1.setWord("D103", 777));
