@@ -342,16 +342,7 @@ void TForm2::disconnectMaker(const MakerRole& role, Maker pressed) {
         // No row is polled any more: no fault mark stays.
         for (int n = 1; n <= RowCount; ++n) TDB[n]->setFill(MonitorState::ColorWhite);
     }
-    for (Maker m : {Maker::Mitsubishi, Maker::Omron, Maker::Keyence}) {
-        makerFlag(role.plc, m) = 0;
-        ChangeFillColor(QString::fromLatin1(makerCode(m)) + role.suffix, MonitorState::ColorGrey, 0);
-    }
-    // Only now, with no maker left, the clients go: a pass that began before the flags fell (and may
-    // be opening clients of its own) belongs to an older generation and installs none of them.
-    comm::PlcLink& link = s.link(role.plc);
-    link.reopenRequested = 0;
-    ++link.generation;
-    link.setClients({});
+    releaseLink(role);
     if (!role.ownsRows) {
         RefreshRouteButtons();
         return;
@@ -361,20 +352,26 @@ void TForm2::disconnectMaker(const MakerRole& role, Maker pressed) {
     BOK->setText(QStringLiteral("ENT"));
 }
 
+void TForm2::releaseLink(const MakerRole& role) {
+    for (Maker m : {Maker::Mitsubishi, Maker::Omron, Maker::Keyence}) {
+        makerFlag(role.plc, m) = 0;
+        ChangeFillColor(QString::fromLatin1(makerCode(m)) + role.suffix, MonitorState::ColorGrey, 0);
+    }
+    // Only now, with no maker left, the clients go: a pass that began before the flags fell (and may
+    // be opening clients of its own) belongs to an older generation and installs none of them.
+    comm::PlcLink& link = State().link(role.plc);
+    link.reopenRequested = 0;
+    ++link.generation;
+    link.setClients({});
+}
+
 void TForm2::dropLostPlc1() {
     MonitorState& s = State();
     // PLC1's rows are kept in page 1 of its maker's set, as a disconnect keeps them.
     if (PageTable<QString>* pages = s.plc1HasMaker() ? pageSetOf(morvek::grid::Plc1Maker(s)) : nullptr)
         for (int n = 1; n <= RowCount; ++n)
             (*pages)[1][n] = s.RowOnPlc2[n] == 1 ? s.Plc1RowDevice[n] : TDB[n]->text();
-    for (Maker m : {Maker::Mitsubishi, Maker::Omron, Maker::Keyence}) {
-        makerFlag(1, m) = 0;
-        ChangeFillColor(QString::fromLatin1(makerCode(m)), MonitorState::ColorGrey, 0);
-    }
-    comm::PlcLink& link = s.Link1;
-    link.reopenRequested = 0;
-    ++link.generation;
-    link.setClients({});
+    releaseLink(makerRole(1));
     s.OutputArmed = 0;
 }
 

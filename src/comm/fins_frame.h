@@ -21,7 +21,6 @@ namespace morvek::comm {
 enum class FinsTransport : std::uint8_t { Udp, Tcp };
 
 namespace fins {
-inline constexpr std::uint8_t kAreaCioWord = 0xB0;
 inline constexpr std::uint16_t kCommandRead = 0x0101;
 inline constexpr std::uint16_t kCommandWrite = 0x0102;
 inline constexpr std::uint16_t kCommandEcho = 0x0801;

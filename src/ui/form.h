@@ -627,6 +627,8 @@ private:
                             const morvek::comm::ConnectFault& fault);
     void chooseOffline(const MakerRole& role, morvek::comm::Maker maker, bool showPages);
     void disconnectMaker(const MakerRole& role, morvek::comm::Maker pressed);
+    // The PLC's maker flags off, its buttons grey, its clients gone: the step every drop of a PLC shares.
+    void releaseLink(const MakerRole& role);
     // PLC1's connection is lost while PLC2 polls on: PLC1 alone is dropped, the grid stays.
     void dropLostPlc1();
     void showRowsOfMaker(morvek::comm::Maker maker);

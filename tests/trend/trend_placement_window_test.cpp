@@ -80,9 +80,11 @@ TEST_F(TrendPlacementTest, TheTrendNeverCoversTheOutputControlsAndClosesByItsOwn
         EXPECT_TRUE(f.screen()->availableGeometry().contains(trend)) << trend.x() << "," << trend.y();
         // The keypad comes up over the grid, so a trend with no room beside the
         // panel lies over the keypad's place; its own 閉じる is the way back to it.
-        for (const QWidget* control : outputControls())
-            if (c.beside || control != f.KEYP)
+        for (const QWidget* control : outputControls()) {
+            if (c.beside || control != f.KEYP) {
                 EXPECT_FALSE(trend.intersects(onScreen(control))) << control->objectName().toStdString();
+            }
+        }
         if (c.beside) {
             EXPECT_FALSE(trend.intersects(f.frameGeometry()));
             EXPECT_GE(trend.width(), 640);
