@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "comm/plc_link.h"
+#include "output/core/write_queue.h"
 
 class TMyThread;
 
@@ -123,24 +124,10 @@ struct MonitorState {
     // (MonotonicMs; 0 = never): the window marks a value older than the stale age.
     std::array<std::atomic<std::int64_t>, RowCount + 1> RowReadAtMs{};
 
-    // --- Write request ---
-    // Complete (WriteRow and the texts below) before WordWritePending is set;
-    // the link that serves WriteRow takes it, and only for that row.
-    Flag WordWritePending{0};
-    Int WriteRow{0};
-    QString WriteDeviceCode;    // (locked)
-    QString WriteDeviceNumber;  // (locked)
-    QString WriteHex1, WriteHex2, WriteHex3;  // (locked)
-    QString FinsWriteDevice;    // (locked)
-    QString FinsWriteDataHex;   // (locked)
-    QString FinsAreaCode;
-    // A bit output travels as "set or clear bit WriteBitNumber (1..16) of the
-    // word": the poll thread reads the word just before the write and applies
-    // only that bit. 0 = a word output, written as composed.
-    Int WriteBitNumber{0};
-    Flag WriteBitOn{0};
-    // The write request is CR's undo of an earlier output (for the journal).
-    Flag WriteIsUndo{0};
+    // --- Write requests ---
+    // The outputs on their way: each fixed when ENT or CR made it (device,
+    // PLC, word), taken by the link it names, first in first out.
+    morvek::out::WriteQueue Writes;
 
     // --- Rows and pages ---
     RowTable<QString> RowDevice;  // (locked)

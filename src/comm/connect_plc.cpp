@@ -168,7 +168,8 @@ void TForm2::makerButtonClick(Maker maker, QObject* Sender) {
     const bool wasMonitoring = s.Monitoring == 1;
     if (role.plc == 1) s.OfflineMode = 0;
     s.Monitoring = 0;
-    s.WordWritePending = 0;
+    // Writes for this PLC not yet sent were meant for the connection now replaced.
+    cancelQueuedWrites(0, role.plc);
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     s.OutputArmed = 0;
     bool connected = false;

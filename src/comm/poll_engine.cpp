@@ -82,8 +82,7 @@ struct RowSnapshot {
     bool firstOfCycle = false;
     bool hasClient = false;  // the link holds a client of its transport
     comm::LinkClients clients;  // the link's clients as the pass found them
-    std::optional<WriteFields> write;
-    std::optional<int> lastValue;
+    std::optional<out::WriteRequest> write;  // the write of this pass, as the operator asked for it
 };
 
 struct ExchangeResult {
@@ -163,7 +162,9 @@ private:
                        const std::vector<std::uint16_t>& words);
     // Whether the row's value field holds the value's text. Under the record's lock.
     bool showsValue(int row, int value);
-    Outcome serveWrite(RowSnapshot& snap, DecodedWrite plan);
+    Outcome serveWrite(RowSnapshot& snap);
+    // A request this link took and cannot send: the window hears of it.
+    void reportUnsent(const out::WriteRequest& request, WriteOutcome::Result result);
     Outcome applyFault(PassFault fault, int row);
     ExchangeResult exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst);
     comm::ReplyCheck checkReply(const Bytes& request, const Bytes& reply, const RowSnapshot& snap, bool read) const;
@@ -367,20 +368,24 @@ std::optional<int> LinkPoller::nextRow() {
 // written is read back, then the cycle goes on.
 std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
     RowSnapshot snap;
-    // A panel that only monitors sends no write, whatever asked for one.
-    const int pending = s_.WriteRow;
-    const bool pendingHere = pending >= 1 && pending <= RowCount && s_.linkOfRow(pending) == plc_;
-    if (s_.MonitorOnly == 1 && s_.WordWritePending.exchange(0) == 1 && pendingHere) ++s_.RowWritesTaken[pending];
-    const bool writeHere = s_.WordWritePending == 1 && pendingHere && s_.WordWritePending.exchange(0) == 1;
+    // The oldest request for this link goes first. A panel that only
+    // monitors sends none, whatever asked for one.
+    std::optional<out::WriteRequest> request = s_.Writes.take(plc_);
+    if (request && s_.MonitorOnly == 1) {
+        reportUnsent(*request, WriteOutcome::Result::NotSent);
+        request.reset();
+    }
+    const int pending = request ? request->row : 0;
+    const bool writeHere = request.has_value();
     // Reads of the row from here on show what the PLC holds after this write.
-    if (writeHere) ++s_.RowWritesTaken[pending];
+    if (writeHere && pending >= 1 && pending <= RowCount) ++s_.RowWritesTaken[pending];
     const bool readBack = !writeHere && readBackRow_ != 0 && s_.linkOfRow(readBackRow_) == plc_;
     int row = 0;
-    if (writeHere) row = pending;
+    if (writeHere) row = pending >= 1 && pending <= RowCount ? pending : 0;
     else if (readBack) row = readBackRow_;
     else if (auto next = nextRow()) row = *next;
     readBackRow_ = 0;
-    if (row == 0) return std::nullopt;
+    if (row == 0 && !writeHere) return std::nullopt;
     if (!writeHere && !readBack) {
         // The first row of this link in the cycle: rows before it are not its own.
         bool first = true;
@@ -397,14 +402,8 @@ std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
     if (clients.route) snap.target.route = comm::FinsRoute{clients.route->plcNode, clients.route->panelNode};
     snap.clients = clients;
     std::lock_guard guard(s_.lock);
-    snap.target.device = s_.RowDevice[row];
-    if (s_.RowValue[row] == QString::number(s_.RowLastValue[row].load())) snap.lastValue = s_.RowLastValue[row].load();
-    if (writeHere) {
-        snap.write = WriteFields{row,          s_.WriteDeviceCode, s_.WriteDeviceNumber, s_.WriteHex1,
-                                 s_.WriteHex2, s_.WriteHex3,       s_.FinsWriteDevice,   s_.FinsWriteDataHex,
-                                 s_.WriteBitNumber.load(), s_.WriteBitOn == 1,
-                                 s_.WriteIsUndo == 1};
-    }
+    snap.target.device = row >= 1 ? s_.RowDevice[row] : QString();
+    snap.write = std::move(request);
     return snap;
 }
 
@@ -452,6 +451,8 @@ void LinkPoller::runPass() {
 
 LinkPoller::Outcome LinkPoller::serveRow(RowSnapshot& snap) {
     const int row = snap.target.row;
+    // The write goes to the device and PLC the operator asked for, whatever the row shows now.
+    if (snap.write) return serveWrite(snap);
     // A row whose link has no maker (or is off-line) is not polled, so it carries no fault mark.
     if (snap.target.maker == Maker::None || snap.port == 0) {
         markRowSound(row);
@@ -467,10 +468,6 @@ LinkPoller::Outcome LinkPoller::serveRow(RowSnapshot& snap) {
         return applyFault(PassFault::DeviceRejected, row);
     // The connection could not be opened again (no node granted, say): lost.
     if (!snap.hasClient) return applyFault(snap.target.tcp ? PassFault::TcpLost : PassFault::UdpSendFailed, row);
-    if (snap.write) {
-        // No frame can carry this write (a hand-edited text, say): the row is read instead.
-        if (auto plan = decodeWriteRequest(*snap.write, snap.target)) return serveWrite(snap, std::move(*plan));
-    }
     const std::optional<Bytes> request = buildRowRead(snap.target);
     // No frame can carry this device: the row is faulty, never wrapped into another device.
     if (!request) return applyFault(PassFault::NoFrame, row);
@@ -505,10 +502,7 @@ bool LinkPoller::snapshotsOn() const {
     return multiRead_ == MultiRead::Untried || multiRead_ == MultiRead::Works;
 }
 
-bool LinkPoller::writeWaiting() const {
-    const int row = s_.WriteRow;
-    return s_.WordWritePending == 1 && row >= 1 && row <= RowCount && s_.linkOfRow(row) == plc_;
-}
+bool LinkPoller::writeWaiting() const { return s_.Writes.hasFor(plc_); }
 
 // One exchange reads every row of the link; each row's word is handed over as
 // a row read would. Rows that cannot be polled are marked as a row read marks
@@ -696,69 +690,107 @@ void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QStr
         if (changed[rows[i]]) handOver(rows[i], devices[rows[i]], words[i]);
 }
 
-// A write, then the row is read back at the next pass. A bit output reads the
-// word as the PLC holds it just before and changes only its bit; when the
-// word cannot be read nothing is written (the other bits are unknown).
-LinkPoller::Outcome LinkPoller::serveWrite(RowSnapshot& snap, DecodedWrite plan) {
-    const int row = snap.target.row;
+void LinkPoller::reportUnsent(const out::WriteRequest& request, WriteOutcome::Result result) {
     WriteOutcome outcome;
+    outcome.id = request.id;
+    outcome.row = request.row;
+    outcome.link = plc_;
+    outcome.device = QString::fromStdString(request.deviceText);
+    outcome.kind = request.bit != 0 ? WriteOutcome::Kind::Bit : WriteOutcome::Kind::Word;
+    outcome.bitNumber = request.bit;
+    outcome.undo = request.origin == out::Origin::Undo;
+    outcome.oldWord = request.shownBefore;
+    outcome.newWord = out::wordAfter(request, request.shownBefore.value_or(0));
+    outcome.host = QString::fromStdString(request.link.host);
+    outcome.port = request.link.port;
+    outcome.tcp = request.link.tcp;
+    outcome.maker = request.link.maker;
+    outcome.result = result;
+    shared_.window.writeFinished(outcome);
+}
+
+// A write: the word is read as the PLC holds it just before, the request's
+// word (or bit) is written, and the row is read back at the next pass. When
+// the word cannot be read nothing is written: the history needs the word
+// the output replaces, and a bit output the other fifteen bits.
+LinkPoller::Outcome LinkPoller::serveWrite(RowSnapshot& snap) {
+    const out::WriteRequest& request = *snap.write;
+    const int row = snap.target.row;
+    // A request made for another PLC than the one this link talks to now is never sent here.
+    const out::LinkId now{snap.host.toStdString(), snap.port, snap.target.tcp, snap.target.maker};
+    if (!(now == request.link)) {
+        reportUnsent(request, WriteOutcome::Result::OtherPlc);
+        return Outcome::NextPass;
+    }
+    if (!snap.hasClient) {
+        reportUnsent(request, WriteOutcome::Result::NoReply);
+        return applyFault(snap.target.tcp ? PassFault::TcpLost : PassFault::UdpSendFailed, row);
+    }
+    const auto read = buildRequestRead(request, snap.target);
+    if (!read) {
+        reportUnsent(request, WriteOutcome::Result::NotSent);
+        return Outcome::Pause;
+    }
+    WriteOutcome outcome;
+    outcome.id = request.id;
     outcome.row = row;
     outcome.link = plc_;
-    outcome.device = snap.target.device;
-    outcome.oldWord = snap.lastValue ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*snap.lastValue))
-                                     : std::nullopt;
-    // A word written or read here since is more recent than the value shown.
-    if (known_[row].valid && known_[row].device == snap.target.device) outcome.oldWord = known_[row].word;
-    outcome.undo = snap.write->undo;
+    outcome.device = QString::fromStdString(request.deviceText);
+    outcome.undo = request.origin == out::Origin::Undo;
+    outcome.kind = request.bit != 0 ? WriteOutcome::Kind::Bit : WriteOutcome::Kind::Word;
+    outcome.bitNumber = request.bit;
     outcome.host = snap.host;
     outcome.port = snap.port;
     outcome.tcp = snap.target.tcp;
     outcome.maker = snap.target.maker;
-    Bytes request = std::move(plan.request);
-    bool settle = snap.firstOfCycle;
-    if (!std::holds_alternative<std::monostate>(plan.bit)) {
-        outcome.kind = WriteOutcome::Kind::Bit;
-        outcome.bitNumber = snap.write->bitNumber;
-        const auto read = buildBitRead(plan.bit, row);
-        ExchangeResult before = read ? exchange(*read, snap, settle) : ExchangeResult{{}, PassFault::NoFrame};
-        settle = false;
-        // A word read beside stray bytes may be another request's: no bit output is built on it.
-        const comm::ReplyCheck check =
-            before.fault || before.doubtful ? comm::ReplyCheck{} : checkReply(*read, before.reply, snap, true);
-        std::optional<Bytes> write;
-        if (check.fault == comm::ReplyFault::None && check.word) {
-            outcome.oldWord = *check.word;
-            write = buildBitWrite(plan.bit, row, applyBit(*check.word, outcome.bitNumber, snap.write->bitOn));
-        }
-        if (!write) {
-            outcome.result = WriteOutcome::Result::NotSent;
-            shared_.window.writeFinished(outcome);
-            if (before.fault) return applyFault(*before.fault, row);
-            readBackRow_ = row;  // the row's value shows the operator what the PLC holds
-            return Outcome::NextPass;
-        }
-        request = std::move(*write);
+
+    ExchangeResult before = exchange(*read, snap, snap.firstOfCycle);
+    // A word read beside stray bytes may be another request's: no write is built on it.
+    const comm::ReplyCheck check =
+        before.fault || before.doubtful ? comm::ReplyCheck{} : checkReply(*read, before.reply, snap, true);
+    std::optional<Bytes> write;
+    if (check.fault == comm::ReplyFault::None && check.word) {
+        outcome.oldWord = *check.word;
+        outcome.newWord = out::wordAfter(request, *check.word);
+        write = buildRequestWrite(request, snap.target, outcome.newWord);
     }
-    if (s_.Monitoring == 0 || stopRequested()) return Outcome::NextPass;
-    outcome.newWord = comm::isMcMaker(snap.target.maker) ? comm::readLe16(request, 21).value_or(0)
-                                                         : comm::readBe16(request, request.size() - 2).value_or(0);
-    ExchangeResult result = exchange(request, snap, settle);
+    if (!write) {
+        outcome.oldWord = request.shownBefore;
+        outcome.newWord = out::wordAfter(request, request.shownBefore.value_or(0));
+        outcome.result = WriteOutcome::Result::NotSent;
+        shared_.window.writeFinished(outcome);
+        if (before.fault) return applyFault(*before.fault, row);
+        if (row != 0) readBackRow_ = row;  // the row's value shows the operator what the PLC holds
+        return Outcome::NextPass;
+    }
+    // Only a stop holds back a write the operator asked for; a pause of polling does not.
+    if (stopRequested()) {
+        outcome.result = WriteOutcome::Result::NotSent;
+        shared_.window.writeFinished(outcome);
+        return Outcome::NextPass;
+    }
+    ExchangeResult result = exchange(*write, snap, false);
     if (result.fault) {
         outcome.result = WriteOutcome::Result::NoReply;
         shared_.window.writeFinished(outcome);
         return applyFault(*result.fault, row);
     }
-    const comm::ReplyCheck check = checkReply(request, result.reply, snap, false);
-    outcome.result = check.fault == comm::ReplyFault::None ? WriteOutcome::Result::Ok
-                     : check.fault == comm::ReplyFault::ErrorEndCode ? WriteOutcome::Result::EndCode
-                                                                     : WriteOutcome::Result::NoReply;
-    outcome.endCode = check.endCode;
-    known_[row] = check.fault == comm::ReplyFault::None ? KnownWord{true, snap.target.device, outcome.newWord}
-                                                        : KnownWord{};
+    const comm::ReplyCheck written = checkReply(*write, result.reply, snap, false);
+    outcome.result = written.fault == comm::ReplyFault::None ? WriteOutcome::Result::Ok
+                     : written.fault == comm::ReplyFault::ErrorEndCode ? WriteOutcome::Result::EndCode
+                                                                       : WriteOutcome::Result::NoReply;
+    outcome.endCode = written.endCode;
+    if (row != 0) {
+        known_[row] = written.fault == comm::ReplyFault::None && snap.target.device == outcome.device
+                          ? KnownWord{true, snap.target.device, outcome.newWord}
+                          : KnownWord{};
+    }
     shared_.window.writeFinished(outcome);
     // Read back at once; the cycle goes on from the row after it.
-    readBackRow_ = row;
-    nextRow_ = row + 1;
+    if (row != 0) {
+        readBackRow_ = row;
+        nextRow_ = row + 1;
+    }
     return Outcome::NextPass;
 }
 
@@ -937,9 +969,9 @@ void PollEngine::requestStop() {
     link2_->requestStop();
 }
 
-void PollEngine::wakeForWrite() {
-    const int row = shared_.state.WriteRow;
-    (shared_.state.linkOfRow(row) == 2 ? link2_ : link1_)->wakeForWrite();
+void PollEngine::wakeForWrite(int plc) {
+    if (plc != 2) link1_->wakeForWrite();
+    if (plc != 1) link2_->wakeForWrite();
 }
 
 bool PollEngine::stopRequested() const { return link1_->stopRequested(); }

@@ -27,12 +27,15 @@ namespace morvek::poll {
 // A write as it ended, known at one place of the pass.
 struct WriteOutcome {
     enum class Kind : std::uint8_t { Word, Bit };
-    enum class Result : std::uint8_t { Ok, EndCode, NoReply, NotSent };
+    // NotSent: the word before could not be read, or a stop came first;
+    // OtherPlc: the link talks to another PLC now than when it was asked for.
+    enum class Result : std::uint8_t { Ok, EndCode, NoReply, NotSent, OtherPlc };
+    std::uint64_t id = 0;  // the request's
     int row = 0;
     int link = 0;     // 1 or 2: the link that served the row
-    QString device;   // the row's device text
-    std::optional<std::uint16_t> oldWord;  // read just before (bit output) or last read (word output)
-    std::uint16_t newWord = 0;             // as sent; for a word output as composed
+    QString device;   // the device text the request names
+    std::optional<std::uint16_t> oldWord;  // read just before; when not sent, the word shown when asked for
+    std::uint16_t newWord = 0;             // as sent (or as it would have been)
     Kind kind = Kind::Word;
     int bitNumber = 0;  // 1..16 for a bit output
     Result result = Result::NoReply;
@@ -102,9 +105,9 @@ public:
     // Ends run() soon: pauses and idle waits wake at once, a socket call in
     // progress is cut short.
     void requestStop();
-    // A write was handed over: the pause under way ends at once, so the
-    // write goes out without waiting for the scan time.
-    void wakeForWrite();
+    // A write was handed over to link `plc` (0: either): its pause ends at
+    // once, so the write goes out without waiting for the scan time.
+    void wakeForWrite(int plc = 0);
     bool stopRequested() const;
 
 private:

@@ -63,7 +63,7 @@ public:
     // Ends the passes soon: pauses wake at once, waits for the window are dropped.
     void requestStop();
     // A write was handed over: the pause under way ends at once. Any thread.
-    void wakeForWrite() { engine_.wakeForWrite(); }
+    void wakeForWrite(int plc = 0) { engine_.wakeForWrite(plc); }
 
 protected:
     void run() override { Execute(); }

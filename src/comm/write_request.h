@@ -1,33 +1,20 @@
 #pragma once
-// The write request the window composes, read by the poll thread: a copy of
-// its fields taken under the record's lock, and the one pure function that
-// turns it into the frames of the row's link. Any thread.
+// The frames of a row's read and of a write request on the link that serves
+// them. A write is built from its request alone: the device and the word were
+// fixed when the operator asked for the output, whatever the row shows now.
+// Pure; any thread.
 
 #include <QString>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <variant>
 
 #include "comm/fins_frame.h"
 #include "comm/frame_bytes.h"
 #include "comm/maker.h"
 #include "comm/mc_frame.h"
+#include "output/core/write_request.h"
 
 namespace morvek::poll {
-
-// The request fields as ENT left them.
-struct WriteFields {
-    int row = 0;
-    QString deviceCode;    // MC: two hex digits
-    QString deviceNumber;  // MC: the number part as typed
-    QString hex1, hex2, hex3;  // MC data text for X, for Y, for D/B/W (low byte first)
-    QString finsDevice;    // FINS: the word as decimal text
-    QString finsDataHex;   // FINS data text (high byte first)
-    int bitNumber = 0;     // 1..16 for a bit output, 0 for a word output
-    bool bitOn = false;
-    bool undo = false;     // CR's undo of an earlier output (for the journal)
-};
 
 // What the row's link talks: its maker and transport, the FINS route, the
 // row's device text.
@@ -39,33 +26,15 @@ struct RowTarget {
     QString device;
 };
 
-// Where a bit output goes: the word read and rewritten with only that bit changed.
-struct McBitTarget {
-    comm::McDevice device;
-};
-struct FinsBitTarget {
-    comm::FinsTransport transport;
-    comm::FinsRoute route;
-    std::string word;
-};
-using BitTarget = std::variant<std::monostate, McBitTarget, FinsBitTarget>;
-
-struct DecodedWrite {
-    comm::Bytes request;                // the write as composed (a word output sends it as is)
-    BitTarget bit;                      // set for a bit output
-    std::optional<comm::Bytes> rowRead; // the row's own read, should the bit's word not be readable
-};
-
 // The read of the row's device; no value when no frame can carry it.
 std::optional<comm::Bytes> buildRowRead(const RowTarget& target);
-// The write of the request on the row's link; no value when the request
-// names nothing a frame can carry.
-std::optional<DecodedWrite> decodeWriteRequest(const WriteFields& fields, const RowTarget& target);
-// The word with only the bit output's bit set or cleared.
-std::uint16_t applyBit(std::uint16_t word, int bitNumber, bool on);
-// The write of `word` to the bit output's target.
-std::optional<comm::Bytes> buildBitWrite(const BitTarget& target, int row, std::uint16_t word);
-// The read of the bit output's target word.
-std::optional<comm::Bytes> buildBitRead(const BitTarget& target, int row);
+
+// The read of the request's word on a link speaking `target` (its maker,
+// transport and route; the row and device of `target` are not used). No
+// value when the request's device is not one that maker's frames carry.
+std::optional<comm::Bytes> buildRequestRead(const out::WriteRequest& request, const RowTarget& target);
+// The write of `word` to the request's word, likewise.
+std::optional<comm::Bytes> buildRequestWrite(const out::WriteRequest& request, const RowTarget& target,
+                                             std::uint16_t word);
 
 }  // namespace morvek::poll

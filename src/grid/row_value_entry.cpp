@@ -46,6 +46,17 @@ void EnterInValueField(TForm2& form, int row, quint16& key) {
     }
     // Enter makes the entry itself; ENT has nothing typed left to record.
     s.TypedValueRow = 0;
+    // A field confirmed as it was entered is no output: the word shown may
+    // be old (polling paused when the field was tapped), and writing it back
+    // would undo what the PLC did meanwhile.
+    if (field->text() == s.TdTextOnEnter || field->text().isEmpty()) {
+        field->setText(s.TdTextOnEnter);
+        s.OutputArmed = 0;
+        form.BOK->setFocus();
+        key = 0;
+        form.runEnt();
+        return;
+    }
     form.RecordWordEntry(row);
     form.BOK->setFocus();
     key = 0;

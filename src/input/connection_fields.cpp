@@ -202,7 +202,7 @@ void disableRowRouting(TForm2& f) { f.EnableRowRouting(false); }
 void TForm2::DropPlc1Selection() {
     MonitorState& s = State();
     s.Monitoring = 0;
-    s.WordWritePending = 0;
+    cancelQueuedWrites(0);
     s.OutputArmed = 0;
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     ResetGrid();
@@ -227,7 +227,7 @@ void TForm2::DropPlc1Selection() {
 void TForm2::DropPlc2Selection() {
     MonitorState& s = State();
     s.Monitoring = 0;
-    s.WordWritePending = 0;
+    cancelQueuedWrites(0, 2);
     s.OutputArmed = 0;
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     s.clearPlc2Makers();

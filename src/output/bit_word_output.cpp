@@ -7,6 +7,7 @@
 
 #include "app/convert.h"
 #include "comm/device_kinds.h"
+#include "comm/mc_frame.h"
 #include "comm/poll_thread.h"
 #include "grid/state_makers.h"
 #include "output/output_rules.h"
@@ -55,6 +56,24 @@ int wordOfRow(MonitorState& s, int row) {
 Maker makerOfRow(const MonitorState& s, int row) {
     const bool onPlc2 = row >= 9 && row <= RowCount && s.RowOnPlc2[row] == 1;
     return onPlc2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s);
+}
+
+// The device as the frames of the row's maker address it.
+std::optional<morvek::out::DeviceRef> DeviceRefOf(Maker maker, const QString& device) {
+    using Family = morvek::out::DeviceRef::Family;
+    const std::string text = device.toStdString();
+    if (maker == Maker::Mitsubishi || maker == Maker::Keyence) {
+        const auto mc = morvek::comm::parseMcDevice(
+            maker == Maker::Mitsubishi ? morvek::comm::McMaker::Mitsubishi : morvek::comm::McMaker::Keyence, text);
+        if (!mc) return std::nullopt;
+        return morvek::out::DeviceRef{Family::Mc, mc->code, mc->number};
+    }
+    if (maker == Maker::Omron) {
+        const auto word = morvek::comm::parseFinsWord(text);
+        if (!word) return std::nullopt;
+        return morvek::out::DeviceRef{Family::Fins, word->area, word->address};
+    }
+    return std::nullopt;
 }
 
 // A0..A447 belong to the PLC: it refuses a write there, so the panel never
@@ -145,18 +164,16 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
 
     const int weight = BitWeight(b);
     const QString line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b);
+    // Every bit output has its line: switching on puts it first (CR takes
+    // back the newest output), switching off takes the bit's line away.
+    s.HistoryLine = line;
+    form.FNames.removeOne(line);
+    if (switchOn) form.FNames.prepend(line);
+    // A row whose earlier output still waits for its read-back shows that
+    // output's word: the preview waits for the PLC's.
     if (s.RowValuePending[r] == 0) {
-        if (switchOn && value + weight <= kMaxWord) {
-            showRowValue(form, r, value + weight);
-            s.RowValuePending[r] = 1;
-            s.HistoryLine = line;
-            if (!form.FNames.contains(line)) form.FNames.prepend(line);
-        } else if (switchOff && value - weight >= 0) {
-            showRowValue(form, r, value - weight);
-            s.RowValuePending[r] = 1;
-            s.HistoryLine = line;
-            form.FNames.removeOne(line);
-        }
+        showRowValue(form, r, switchOn ? value | weight : value & ~weight);
+        s.RowValuePending[r] = 1;
     }
     return WriteIntent{r, b, switchOn, false, std::nullopt};
 }
@@ -192,8 +209,10 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
     const bool onPlc2 = RowOnSecondPlc(s, row);
     const QString device = RowDeviceOf(s, row);
     // The line CR matched goes, whatever its spelling ("P1;D100:05").
+    // HistoryLine is then the line taken away, which comes back should the undo not land.
     auto removeLine = [&] {
-        if (matchedLine.isEmpty() || !form.FNames.removeOne(matchedLine)) form.FNames.removeOne(s.HistoryLine);
+        if (!matchedLine.isEmpty() && form.FNames.removeOne(matchedLine)) s.HistoryLine = matchedLine;
+        else form.FNames.removeOne(s.HistoryLine);
     };
 
     if (undoBit) {
@@ -219,7 +238,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
 }
 
 // Fills the write request of the selected row for the poll thread: request
-// fields and their row first, WordWritePending after them.
+// request, fixed now, then queued for the row's link.
 void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     MonitorState& s = form.State();
     const int row = s.SelectedRow;
@@ -237,37 +256,60 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     if (!armed || !form.RowCanBeWritten(row)) return;
 
     const bool ofThisRow = intent && intent->row == row;
+    // A write exists only with the history line this ENT made for it (an
+    // undo: the line it took away): a field entered and left as it was, an
+    // arrow key or a page key arms nothing that could be written.
+    if (s.HistoryLine.isEmpty()) {
+        if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
+        return;
+    }
     const int value = ofThisRow && intent->word ? *intent->word : wordOfRow(s, row);
     const Maker maker = makerOfRow(s, row);
-    const bool bitOutput = intent && intent->row == row && intent->bit != 0;
-    const bool undo = intent && intent->row == row && intent->undo;
-    {
-        std::lock_guard guard(s.lock);
-        s.WriteIsUndo = undo ? 1 : 0;
-        if (maker == Maker::Mitsubishi || maker == Maker::Keyence) {
-            const QString name = morvek::grid::DeviceName(device, maker).value_or(device.left(1));
-            s.WriteDeviceCode = McDeviceCodeText(name, maker);
-            if (s.WriteDeviceCode.isEmpty()) s.WriteDeviceCode = McDeviceCodeText(device.at(0));
-            QString number = device.mid(name.size());
-            if (maker == Maker::Keyence && number == QStringLiteral("0")) number = QStringLiteral("00");
-            s.WriteDeviceNumber = number;
-            s.WriteHex1 = s.WriteHex2 = s.WriteHex3 = McDataText(value);
-        } else if (maker == Maker::Omron) {
-            const auto word = morvek::comm::parseFinsWord(device.toStdString());
-            s.FinsAreaCode = QStringLiteral("%1").arg(word ? word->area : morvek::comm::fins::kAreaCio, 2, 16, QLatin1Char('0')).toUpper();
-            s.FinsWriteDevice = device;
-            s.FinsWriteDataHex = FinsDataText(value);
-        } else {
-            return;  // a row of a PLC without a maker has nothing to write to
-        }
-    }
-    s.WriteBitNumber = bitOutput ? intent->bit : 0;
-    s.WriteBitOn = bitOutput && intent->on ? 1 : 0;
+    const auto device_ = DeviceRefOf(maker, device);
+    if (!device_) return;  // no frame writes this text
+    const bool bitOutput = ofThisRow && intent->bit != 0;
+    const int plc = s.linkOfRow(row);
+    const morvek::comm::LinkIdentity link = s.link(plc).identity();
+
+    // The request is fixed now: device, PLC and word; nothing about the row
+    // is looked at again on its way.
+    morvek::out::WriteRequest request;
+    request.id = form.nextWriteId();
+    request.plc = plc;
+    request.link = morvek::out::LinkId{link.host.toStdString(), link.port, link.tcp, maker};
+    request.row = row;
+    request.deviceText = device.toStdString();
+    request.device = *device_;
+    request.bit = bitOutput ? intent->bit : 0;
+    request.on = bitOutput && intent->on;
+    request.word = static_cast<std::uint16_t>(value);
+    if (bitOutput) request.shownBefore = static_cast<std::uint16_t>(s.SelectedRowValue.load());
+    else request.shownBefore = static_cast<std::uint16_t>(s.RowLastValue[row].load());
+    request.origin = ofThisRow && intent->undo ? morvek::out::Origin::Undo
+                     : bitOutput                ? morvek::out::Origin::Bit
+                                                : morvek::out::Origin::Word;
     if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
-    s.WriteRow = row;
     // The row's output waits for a read made after its link takes this write.
     s.RowAwaitedWrite[row] = s.RowWritesTaken[row] + 1;
-    s.WordWritePending = 1;
+    const bool consumesPick = request.origin == morvek::out::Origin::Bit;
+    form.noteQueuedWrite(request, s.HistoryLine);
+    s.Writes.push(std::move(request));
+    if (s.PollThread) s.PollThread->wakeForWrite(plc);
+    // The pick is spent: another Enter or ENT outputs nothing more until
+    // the operator picks again. The bit shows what it is switched to.
+    if (consumesPick) {
+        const QString name = s.SelectedBit;
+        if (intent->on) form.ChangeFillColor(name, C::ColorBlue, C::ColorPink);
+        else form.ChangeFillColor(name, OffColour(row), C::ColorYellow);
+        s.SelectedBit.clear();
+        s.PrevSelectedBit.clear();
+        s.SelectedBitColour.clear();
+        s.PrevBitColour.clear();
+        s.SelectedBitColumn = 0;
+        s.RowPicked[row] = 0;
+        s.OutputArmed = 0;
+        form.OUTbit->clear();
+    }
 }
 
 }  // namespace
@@ -340,23 +382,15 @@ void TForm2::BOKClick(QObject*) {
         return;
     }
 
-    // One write waits in the slot at a time: another output now would
-    // replace one the link has not sent yet, leaving its history line with
-    // nothing behind it. Only CR's undo of that same row may replace it (the
-    // PLC then keeps the word it had, as both together would leave it).
-    // A write no link can take any more (its row routed to a PLC that is not
-    // polled) is not waited for.
-    const int waitingRow = s.WriteRow;
-    if (s.WordWritePending == 1 && (waitingRow < 1 || waitingRow > RowCount || !linkPolled(s.linkOfRow(waitingRow)))) {
-        s.WordWritePending = 0;
-        if (waitingRow >= 1 && waitingRow <= RowCount) s.RowAwaitedWrite[waitingRow] = 0;
-    }
-    if (s.WordWritePending == 1 && s.OfflineMode == 0) {
+    // CR takes back an output only once it has landed: until then the word
+    // it replaced is not known.
+    if ((!s.UndoBit.isEmpty() || !s.UndoWord.isEmpty()) && s.OfflineMode == 0) {
         const auto undoTag = ParseRowTag(!s.UndoBit.isEmpty() ? s.UndoBit : s.UndoWord);
-        if (!undoTag || undoTag->row != waitingRow) {
+        if (undoTag && rowWriteQueued(undoTag->row)) {
             s.UndoBit.clear();
             s.UndoWord.clear();
             undoHistoryLine_.clear();
+            if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
             // Polling goes on, or the waiting write would never go out.
             s.Monitoring = 1;
             dialogs().showMessage(kPreviousOutputOnItsWay);
@@ -364,6 +398,8 @@ void TForm2::BOKClick(QObject*) {
         }
     }
 
+    // The line of this ENT's output, set by whichever part makes it.
+    s.HistoryLine.clear();
     std::optional<WriteIntent> intent;
     if (!s.SelectedBit.isEmpty() && s.OfflineMode == 0) {
         intent = outputSelectedBit(*this);
@@ -403,8 +439,5 @@ void TForm2::BOKClick(QObject*) {
         ~MemoAfterWrite() { form.RefreshHistoryMemo(); }
     } memoAfterWrite{*this};
     composeWrite(*this, intent);
-    if (s.OfflineMode == 0) {
-        s.Monitoring = 1;
-        if (s.WordWritePending == 1 && s.PollThread) s.PollThread->wakeForWrite();
-    }
+    if (s.OfflineMode == 0) s.Monitoring = 1;
 }

@@ -10,27 +10,52 @@
 #include "ui/form.h"
 #include "ui/widgets.h"
 
-void TForm2::WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome) {
+void TForm2::settleFailedWrite(const morvek::poll::WriteOutcome& outcome, const QString& line) {
+    using Outcome = morvek::poll::WriteOutcome;
+    MonitorState& s = State();
+    const int row = outcome.row;
+    // The write is over: the row waits for no read-back and shows the PLC's word.
+    if (row >= 1 && row <= RowCount) s.RowValuePending[row] = 0;
+    if (outcome.undo) {
+        // The output the undo was to take back is still in force: CR can try again.
+        if (!line.isEmpty() && !FNames.contains(line)) {
+            FNames.prepend(line);
+            RefreshHistoryMemo();
+        }
+        if (outcome.result != Outcome::Result::NoReply)
+            dialogs().showMessage(QStringLiteral("PLC%1 の %2 を元に戻せませんでした。出力履歴に戻します。")
+                                      .arg(outcome.link)
+                                      .arg(outcome.device));
+        return;
+    }
+    if (outcome.result == Outcome::Result::EndCode) {
+        WithdrawRefusedOutput(outcome, line);
+        return;
+    }
+    if (!line.isEmpty() && FNames.removeOne(line)) RefreshHistoryMemo();
+    if (outcome.kind == Outcome::Kind::Word && row >= 1 && row <= RowCount) {
+        s.RowWordInHistory[row] = 0;
+        TD[row]->setFill(MonitorState::ColorWhite);
+    }
+    // A lost reply is said by the link's own fault marks; these are not.
+    if (outcome.result == Outcome::Result::OtherPlc)
+        dialogs().showMessage(QStringLiteral("PLC%1 の接続先が変わったため、%2 への出力は送りませんでした。出力履歴には残しません。")
+                                  .arg(outcome.link)
+                                  .arg(outcome.device));
+    else if (outcome.result == Outcome::Result::NotSent)
+        dialogs().showMessage(QStringLiteral("PLC%1 の %2 を読めなかったため、出力しませんでした。出力履歴には残しません。")
+                                  .arg(outcome.link)
+                                  .arg(outcome.device));
+}
+
+void TForm2::WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome, const QString& line) {
     using namespace morvek::output;
     using Outcome = morvek::poll::WriteOutcome;
     const int row = outcome.row;
     if (outcome.result != Outcome::Result::EndCode || outcome.undo || row < 1 || row > RowCount) return;
     MonitorState& s = State();
-    // Only while the row still shows that device: the line names it.
-    if (RowDeviceOf(s, row) != outcome.device) return;
-    const bool onPlc2 = RowOnSecondPlc(s, row);
-    bool removed = false;
-    if (outcome.kind == Outcome::Kind::Bit) {
-        removed = FNames.removeOne(BitLine(onPlc2, outcome.device, outcome.bitNumber));
-    } else {
-        // The newest word line of the device is this output's.
-        const QString wordLine = PlcPrefix(onPlc2) + outcome.device + QLatin1Char('-');
-        for (qsizetype i = 0; i < FNames.size(); ++i) {
-            if (!FNames[i].startsWith(wordLine)) continue;
-            FNames.removeAt(i);
-            removed = true;
-            break;
-        }
+    bool removed = !line.isEmpty() && FNames.removeOne(line);
+    if (outcome.kind == Outcome::Kind::Word && RowDeviceOf(s, row) == outcome.device) {
         s.RowWordInHistory[row] = 0;
         TD[row]->setFill(MonitorState::ColorWhite);
         // The field shows the word the PLC still holds, not the one refused.
@@ -38,7 +63,6 @@ void TForm2::WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome) {
             ShowRowValue(row, *outcome.oldWord,
                          QStringLiteral("%1").arg(*outcome.oldWord, 16, 2, QLatin1Char('0')));
     }
-    // The write is over: the output waits for no read-back.
     s.RowValuePending[row] = 0;
     if (removed) RefreshHistoryMemo();
 

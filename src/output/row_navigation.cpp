@@ -301,12 +301,9 @@ void TForm2::BDTClick(QObject*) { ScrollRows(*this, Direction::Down); }
 void TForm2::BSTClick(QObject*) {
     MonitorState& s = State();
     s.Monitoring = 0;
-    // A write not yet sent is dropped: its row waits for no read-back, so a
-    // later CR cancels the pick rather than undoing an output never made.
-    if (s.WordWritePending.exchange(0) == 1) {
-        const int row = s.WriteRow;
-        if (row >= 1 && row <= RowCount) s.RowValuePending[row] = 0;
-    }
+    // Writes no link has taken yet are taken back with their lines, so a
+    // later CR never undoes an output that was not made.
+    cancelQueuedWrites(0);
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
     BOK->setFocus();
 }

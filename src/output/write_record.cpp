@@ -24,18 +24,32 @@ QString makerName(morvek::comm::Maker maker) {
 
 }  // namespace
 
-void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
-    using namespace morvek::files;
+namespace {
+
+QString outcomeText(const morvek::poll::WriteOutcome& outcome) {
     using Result = morvek::poll::WriteOutcome::Result;
-    // A bit output whose word could not be read was not sent: nothing was written.
-    if (outcome.result == Result::NotSent) return;
-    // The row's trend marks a write the PLC took, with the word as it was
-    // just before and as written, while the row still shows that device.
-    if (outcome.result == Result::Ok && outcome.row >= 1 && outcome.row <= RowCount &&
-        trendSourceOf(outcome.row).device == outcome.device) {
-        const int old = outcome.oldWord ? int(*outcome.oldWord) : State().RowLastValue[outcome.row].load();
-        recordTrendWrite(outcome.row, old, outcome.newWord);
+    switch (outcome.result) {
+    case Result::Ok: return morvek::files::resultText(true, 0);
+    case Result::EndCode: return morvek::files::resultText(true, outcome.endCode);
+    case Result::NoReply: return morvek::files::resultText(false, 0);
+    case Result::NotSent: return QStringLiteral("not sent");
+    case Result::OtherPlc: return QStringLiteral("not sent: other PLC");
     }
+    return QStringLiteral("not sent");
+}
+
+// A word line made when ENT was pressed holds the word the row showed then;
+// the link read what the PLC really held just before the write, which is
+// what CR must restore.
+QString withWordBefore(const QString& line, int before) {
+    const qsizetype dash = line.lastIndexOf(QLatin1Char('-'));
+    return dash < 0 ? line : line.left(dash + 1) + QString::number(before);
+}
+
+}  // namespace
+
+void TForm2::appendJournal(const morvek::poll::WriteOutcome& outcome) {
+    using namespace morvek::files;
     const WriteKind kind = outcome.undo ? WriteKind::Undo
                            : outcome.kind == morvek::poll::WriteOutcome::Kind::Bit ? WriteKind::Bit
                                                                                    : WriteKind::Word;
@@ -45,10 +59,8 @@ void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
                              outcome.oldWord ? std::optional<int>(*outcome.oldWord) : std::nullopt,
                              outcome.newWord,
                              kind,
-                             resultText(outcome.result != Result::NoReply,
-                                        outcome.result == Result::EndCode ? outcome.endCode : 0)};
+                             outcomeText(outcome)};
     const QString error = journal_->append(entry);
-    WithdrawRefusedOutput(outcome);
     if (error.isEmpty()) {
         journalErrorShown_ = false;
         return;
@@ -56,4 +68,52 @@ void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
     if (journalErrorShown_) return;
     journalErrorShown_ = true;
     dialogs().showMessage(kJournalNotWritten.arg(journal_->path(), error));
+}
+
+void TForm2::recordCancelledWrite(const morvek::out::WriteRequest& request) {
+    morvek::poll::WriteOutcome outcome;
+    outcome.id = request.id;
+    outcome.row = request.row;
+    outcome.link = request.plc;
+    outcome.device = QString::fromStdString(request.deviceText);
+    outcome.oldWord = request.shownBefore;
+    outcome.newWord = morvek::out::wordAfter(request, request.shownBefore.value_or(0));
+    outcome.kind = request.bit != 0 ? morvek::poll::WriteOutcome::Kind::Bit : morvek::poll::WriteOutcome::Kind::Word;
+    outcome.bitNumber = request.bit;
+    outcome.undo = request.origin == morvek::out::Origin::Undo;
+    outcome.result = morvek::poll::WriteOutcome::Result::NotSent;
+    outcome.host = QString::fromStdString(request.link.host);
+    outcome.port = request.link.port;
+    outcome.tcp = request.link.tcp;
+    outcome.maker = request.link.maker;
+    appendJournal(outcome);
+}
+
+void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
+    using Result = morvek::poll::WriteOutcome::Result;
+    QString line;
+    if (const auto it = queuedWrites_.find(outcome.id); it != queuedWrites_.end()) {
+        line = it->second.line;
+        queuedWrites_.erase(it);
+    }
+    // The row's trend marks a write the PLC took, with the word as it was
+    // just before and as written, while the row still shows that device.
+    if (outcome.result == Result::Ok && outcome.row >= 1 && outcome.row <= RowCount &&
+        trendSourceOf(outcome.row).device == outcome.device) {
+        const int old = outcome.oldWord ? int(*outcome.oldWord) : State().RowLastValue[outcome.row].load();
+        recordTrendWrite(outcome.row, old, outcome.newWord);
+    }
+    appendJournal(outcome);
+    if (outcome.result != Result::Ok) {
+        settleFailedWrite(outcome, line);
+        return;
+    }
+    if (!outcome.undo && outcome.kind == morvek::poll::WriteOutcome::Kind::Word && outcome.oldWord && !line.isEmpty()) {
+        const QString read = withWordBefore(line, *outcome.oldWord);
+        const qsizetype at = FNames.indexOf(line);
+        if (read != line && at >= 0) {
+            FNames[at] = read;
+            RefreshHistoryMemo();
+        }
+    }
 }

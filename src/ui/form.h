@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,7 @@
 #include "app/text_file.h"
 #include "comm/maker.h"
 #include "comm/poll_engine.h"
+#include "output/core/write_request.h"
 #include "comm/poll_timings.h"
 #include "trend/trend_recorder.h"
 
@@ -318,7 +320,24 @@ public:
     // An output the PLC refused with an end code is no output in force: its
     // history line goes (CR must not undo what never landed) and the
     // operator is told.
-    void WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome);
+    void WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome, const QString& line);
+    // The journal line of a request taken back before any link sent it.
+    void recordCancelledWrite(const morvek::out::WriteRequest& request);
+    void appendJournal(const morvek::poll::WriteOutcome& outcome);
+    // A write that did not land: its line goes (an undo's comes back), the
+    // row shows the PLC's word again, and the operator is told why.
+    void settleFailedWrite(const morvek::poll::WriteOutcome& outcome, const QString& line);
+    // The outputs on their way to the links, by request id: the request and
+    // the history line its ENT made (an undo's: the line it took away), so
+    // a write that does not land takes its line with it (an undo's comes back).
+    std::uint64_t nextWriteId() { return nextWriteId_++; }
+    void noteQueuedWrite(const morvek::out::WriteRequest& request, const QString& line);
+    // A write of the row is on its way (not yet answered).
+    bool rowWriteQueued(int row) const;
+    // Takes back the writes of the row (0: of every row) for PLC `plc` (0:
+    // either) that no link has taken yet, with their history lines; the
+    // operator is told.
+    void cancelQueuedWrites(int row, int plc = 0);
     QString journalPath() const;
     // Writes FNames to the history file at once (atomically). Never overwrites
     // a history file that could not be read at start. Returns an empty text on
@@ -688,6 +707,12 @@ private:
     bool enterFromEntPending_ = false;
     // The history line CR matched, removed by the undo whatever its spelling.
     QString undoHistoryLine_;
+    struct QueuedWrite {
+        morvek::out::WriteRequest request;
+        QString line;
+    };
+    std::map<std::uint64_t, QueuedWrite> queuedWrites_;
+    std::uint64_t nextWriteId_ = 1;
     // The history file as last written, so an unchanged history is not written again.
     std::optional<QStringList> savedHistory_;
     bool historySaveQueued_ = false;

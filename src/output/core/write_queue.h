@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "output/core/write_request.h"
 
@@ -21,6 +22,8 @@ public:
     std::optional<WriteRequest> take(int plc);
     bool hasFor(int plc) const;
     bool empty() const;
+    // The requests no link has taken yet, oldest first.
+    std::vector<WriteRequest> waiting() const;
 
 private:
     mutable std::mutex mutex_;

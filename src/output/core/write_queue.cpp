@@ -1,0 +1,44 @@
+#include "output/core/write_queue.h"
+
+#include <algorithm>
+
+namespace morvek::out {
+
+void WriteQueue::push(WriteRequest request) {
+    std::lock_guard guard(mutex_);
+    requests_.push_back(std::move(request));
+}
+
+bool WriteQueue::cancel(std::uint64_t id) {
+    std::lock_guard guard(mutex_);
+    const auto it = std::find_if(requests_.begin(), requests_.end(), [&](const WriteRequest& r) { return r.id == id; });
+    if (it == requests_.end()) return false;
+    requests_.erase(it);
+    return true;
+}
+
+std::optional<WriteRequest> WriteQueue::take(int plc) {
+    std::lock_guard guard(mutex_);
+    const auto it = std::find_if(requests_.begin(), requests_.end(), [&](const WriteRequest& r) { return r.plc == plc; });
+    if (it == requests_.end()) return std::nullopt;
+    WriteRequest request = std::move(*it);
+    requests_.erase(it);
+    return request;
+}
+
+bool WriteQueue::hasFor(int plc) const {
+    std::lock_guard guard(mutex_);
+    return std::any_of(requests_.begin(), requests_.end(), [&](const WriteRequest& r) { return r.plc == plc; });
+}
+
+bool WriteQueue::empty() const {
+    std::lock_guard guard(mutex_);
+    return requests_.empty();
+}
+
+std::vector<WriteRequest> WriteQueue::waiting() const {
+    std::lock_guard guard(mutex_);
+    return {requests_.begin(), requests_.end()};
+}
+
+}  // namespace morvek::out
