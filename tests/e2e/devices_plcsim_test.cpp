@@ -57,7 +57,7 @@ protected:
 
     void waitUntilSettled(int row) {
         MonitorState& s = form->State();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return s.WordWritePending == 0 && s.RowValuePending[row] == 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.Writes.empty() && s.RowValuePending[row] == 0; }, 5000));
     }
 
     morvek::plcsim::Simulator sim;

@@ -196,18 +196,21 @@ TEST_F(EntryPlcsimTest, StopAfterEntDropsTheWriteBeforeItIsSent) {
     ASSERT_WAIT_EQ(sim.requestCount() > before, true, 2000);
     QTest::mouseClick(f.BitButton[2][1], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_EQ(f.State().WordWritePending, 1) << "composed, not yet taken";
+    ASSERT_EQ(f.State().Writes.waiting().size(), 1u) << "queued, not yet taken";
+    ASSERT_EQ(f.FNames, QStringList({"P1;X10:0"}));
     QTest::mouseClick(f.BST, Qt::LeftButton);
     const std::size_t atStop = sim.requestCount();
+    EXPECT_TRUE(f.State().Writes.empty());
+    EXPECT_TRUE(f.FNames.isEmpty()) << "no line for an output never made";
     QTest::qWait(700);
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(sim.word("X10"), 0);
     EXPECT_EQ(sim.requestCount(), atStop) << "polling stays stopped";
     EXPECT_EQ(f.State().Monitoring, 0);
 
-    // Polling resumes (CR cancels the pick): the dropped write stays dropped.
+    // Polling resumes (ENT, nothing picked: ENT spent the pick): the dropped write stays dropped.
     sim.setDelay(Millis(0));
-    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
     ASSERT_EQ(f.State().Monitoring, 1);
     WAIT_EQ(sim.requestCount() >= atStop + 20, true, 3000);
     EXPECT_TRUE(writes().empty());

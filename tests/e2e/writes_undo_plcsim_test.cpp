@@ -69,8 +69,8 @@ protected:
     // Waits until the row's output and its read-back are done.
     void waitUntilSettled(TForm2& f, int row) {
         MonitorState& s = f.State();
-        const bool settled = QTest::qWaitFor([&] { return s.WordWritePending == 0 && s.RowValuePending[row] == 0; }, 5000);
-        ASSERT_TRUE(settled) << "write pending " << int(s.WordWritePending) << ", row pending "
+        const bool settled = QTest::qWaitFor([&] { return s.Writes.empty() && s.RowValuePending[row] == 0; }, 5000);
+        ASSERT_TRUE(settled) << "writes queued " << s.Writes.waiting().size() << ", row pending "
                              << int(s.RowValuePending[row]);
     }
 
@@ -258,7 +258,7 @@ TEST_F(WritesUndoTest, TheTrendMarksOnlyWritesThePlcTook) {
     mc.clearRequests();
     QTest::mouseClick(f.BitButton[3][2], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_WAIT_TRUE(mc.requests().size() >= 2 && f.State().WordWritePending == 0, 3000);
+    ASSERT_WAIT_TRUE(mc.requests().size() >= 2 && f.State().Writes.empty(), 3000);
     EXPECT_EQ(mc.word("D100").value_or(0), 0x0101);
     EXPECT_EQ(marks().size(), 1u);
 }

@@ -39,14 +39,14 @@ TEST_F(OutputUndoTest, CrWithAPickOfAnOffBitOnlyCancelsIt) {
     EXPECT_EQ(state().SelectedRow, 5);
     EXPECT_EQ(state().Monitoring, 1);
     EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"})) << "nothing undone";
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
 }
 
 TEST_F(OutputUndoTest, CrWithNothingToUndoOnlyMovesTheFocusToEnt) {
     form->TDB[2]->setFocus();
     cr();
     EXPECT_EQ(QApplication::focusWidget(), form->BOK);
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
     EXPECT_TRUE(form->FNames.isEmpty());
 }
 
@@ -68,11 +68,14 @@ TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     EXPECT_STREQ(colourName(fillOf("Panel5")), "Black");
     EXPECT_TRUE(state().UndoWord.isEmpty());
     // The restored word is written as the word.
-    EXPECT_EQ(state().WordWritePending, 1);
-    EXPECT_EQ(state().WriteBitNumber, 0);
-    std::lock_guard guard(state().lock);
-    EXPECT_EQ(state().WriteHex3, "D204");
-    EXPECT_EQ(state().WriteRow, 5);
+    const auto waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].row, 5);
+    EXPECT_EQ(waiting[0].deviceText, "D100");
+    EXPECT_EQ(waiting[0].device, (morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 100}));
+    EXPECT_EQ(waiting[0].bit, 0);
+    EXPECT_EQ(waiting[0].word, 1234);
+    EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
 }
 
 // The row shows a device whose value is still the old device's: the undo
@@ -85,7 +88,7 @@ TEST_F(OutputUndoTest, AnUndoOnARowNotYetReadSaysSoAndIsMadeByTheNextEnt) {
     cr();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("デバイスの値を読み込み中です。")));
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
     EXPECT_EQ(form->FNames, QStringList({"P1;D100-1234"}));
 
     state().RowValueUnread[5] = 0;
@@ -93,8 +96,11 @@ TEST_F(OutputUndoTest, AnUndoOnARowNotYetReadSaysSoAndIsMadeByTheNextEnt) {
     QTest::mouseClick(form->BOK, Qt::LeftButton);
     EXPECT_EQ(form->TD[5]->text(), "1234");
     EXPECT_TRUE(form->FNames.isEmpty());
-    EXPECT_EQ(state().WordWritePending, 1);
-    EXPECT_EQ(state().WriteRow, 5);
+    const auto waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].row, 5);
+    EXPECT_EQ(waiting[0].word, 1234);
+    EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
@@ -107,22 +113,28 @@ TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {
     EXPECT_EQ(form->TD[3]->text(), "1");
     EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"}));
     EXPECT_EQ(state().RowValuePending[3], 1);
-    EXPECT_EQ(state().WriteBitNumber, 6);
-    EXPECT_EQ(state().WriteBitOn, 0);
-    EXPECT_EQ(state().WordWritePending, 1);
+    auto waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].row, 3);
+    EXPECT_EQ(waiting[0].bit, 6);
+    EXPECT_FALSE(waiting[0].on);
+    EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
     EXPECT_EQ(state().Monitoring, 1);
     EXPECT_TRUE(state().UndoBit.isEmpty());
 
-    // Before the read-back the next CR does not wait for it: the undo is a
-    // "clear this bit" that the PLC's word takes whenever it is written.
-    state().WordWritePending = 0;
+    // Once the undo has landed, before the read-back, the next CR does not
+    // wait for it: the undo is a "clear this bit" that the PLC's word takes
+    // whenever it is written.
+    landWrite(33);
     cr();
     EXPECT_EQ(form->TD[3]->text(), "0");
     EXPECT_TRUE(state().UndoBit.isEmpty());
     EXPECT_TRUE(form->FNames.isEmpty());
-    EXPECT_EQ(state().WriteBitNumber, 1);
-    EXPECT_EQ(state().WriteBitOn, 0);
-    EXPECT_EQ(state().WordWritePending, 1);
+    waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].bit, 1);
+    EXPECT_FALSE(waiting[0].on);
+    EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
 }
 
 TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndPrunesBitsAlreadyOff) {
