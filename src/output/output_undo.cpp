@@ -67,27 +67,14 @@ void TForm2::BCRClick(QObject*) {
     if (s.McUdpNoReply == 1 || s.MonitorOnly == 1) return;
     BOK->setFocus();
 
-    // A pick of a bit that is off is only cancelled.
-    if (const auto* selected = find<StyledButton>(s.SelectedBit); selected && selected->fill() == C::ColorPink)
-        s.SelectedBitColour = QStringLiteral("RD");
-    if (s.SelectedBitColour == QStringLiteral("RD")) {
-        const auto picked = ParseBitButtonName(s.SelectedBit);
-        // ENT has already sent this pick's output (the row waits for its
-        // read-back): letting the pick go is not enough, the output is
-        // undone like any other, below.
-        const bool sent = picked && s.RowValuePending[picked->row] == 1;
-        if (picked) ChangeFillColor(s.SelectedBit, OffColour(picked->row), C::ColorPink);
-        clearSelection(*this);
-        s.PrevBitColour.clear();
-        if (picked) {
-            s.SelectedRow = picked->row;
-            s.PrevSelectedRow = picked->row;
-        }
-        OUTbit->clear();
-        if (!sent) {
-            s.Monitoring = 1;
-            return;
-        }
+    // A pick (ENT spends it, so it was not output) is only let go: the next
+    // CR takes back the newest output.
+    if (const auto picked = ParseBitButtonName(s.SelectedBit)) {
+        releasePick();
+        s.SelectedRow = picked->row;
+        s.PrevSelectedRow = picked->row;
+        s.Monitoring = 1;
+        return;
     }
 
     // Newest first. A bit line whose bit is already off is no longer in force

@@ -294,6 +294,8 @@ public:
     void ButtonClick(QObject* Sender);
     void BOKClick(QObject* Sender);
     void BCRClick(QObject* Sender);
+    // Lets the picked bit go (it shows its state again); nothing is written.
+    void releasePick();
 
     // The output history and the history pages.
     void OutDelClick(QObject* Sender);
