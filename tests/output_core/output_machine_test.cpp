@@ -384,6 +384,16 @@ TEST(OutputMachine, ResultsConfirmOrRemoveWhatTheRequestPromised) {
              EXPECT_EQ(mark.after, 42);
              EXPECT_EQ(std::get<PreviewEnded>(fx[3]).row, 1);
          }},
+        {"a bit the PLC already held as it was set leaves no entry", {PickBit{1, 2, false}, EntKey{}}, {},
+         result(1, Outcome::Ok, 5 | 2, 5 | 2), "Journal HistoryChanged TrendMark PreviewEnded",
+         [](const OutputState& s, const Effects&) { EXPECT_TRUE(s.entries.empty()); }},
+        {"a bit output that changed the bit is confirmed", {PickBit{1, 2, false}, EntKey{}}, {},
+         result(1, Outcome::Ok, 4, 6), "Journal HistoryChanged TrendMark PreviewEnded",
+         [](const OutputState& s, const Effects&) {
+             ASSERT_EQ(s.entries.size(), 1U);
+             EXPECT_TRUE(s.entries[0].confirmed);
+             EXPECT_EQ(s.entries[0].before, 4);
+         }},
         {"Ok without a word read keeps the shown one", oneWord, {}, result(1, Outcome::Ok, std::nullopt, 42),
          "Journal HistoryChanged TrendMark PreviewEnded",
          [](const OutputState& s, const Effects&) { EXPECT_EQ(s.entries[0].before, 5); }},

@@ -265,7 +265,15 @@ void linkResult(OutputState& state, Effects& effects, const WriteResult& result)
         }
     } else {
         Entry* entry = findEntry(state, request.id);
-        if (ok) {
+        // A bit the PLC already held as the output set it (the grid showed an
+        // older word) was not changed: CR, which switches a bit entry back,
+        // would change it, so there is nothing to keep.
+        const bool bitUnchanged = request.origin == Origin::Bit && result.before &&
+                                  (((*result.before >> (request.bit - 1)) & 1U) != 0) == request.on;
+        if (ok && bitUnchanged) {
+            if (entry && removeEntry(state, request.id)) effects.push_back(HistoryChanged{});
+            effects.push_back(TrendMark{request.row, request.deviceText, *result.before, result.after});
+        } else if (ok) {
             std::uint16_t before = result.before.value_or(request.shownBefore.value_or(0));
             if (entry) {
                 entry->confirmed = true;
