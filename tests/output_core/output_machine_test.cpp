@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "output/core/output_machine.h"
 #include "output/core/write_queue.h"
@@ -570,6 +574,50 @@ TEST(WriteQueue, EachLinkTakesItsOwnInOrderAndACancelAfterTakingFails) {
     EXPECT_FALSE(queue.empty());
     EXPECT_EQ(queue.take(2)->id, 5U);
     EXPECT_TRUE(queue.empty());
+}
+
+// The window pushes and cancels while both links take: every request ends
+// exactly once, taken by its own link in order or cancelled before.
+TEST(WriteQueue, PushCancelAndTakeFromThreadsLoseNothing) {
+    constexpr std::uint64_t kRequests = 2000;
+    WriteQueue queue;
+    std::atomic<bool> pushed{false};
+    std::array<std::vector<std::uint64_t>, 3> takenBy;
+    const auto link = [&](int plc) {
+        for (;;) {
+            const bool last = pushed.load();
+            while (const std::optional<WriteRequest> r = queue.take(plc)) {
+                if (r->plc != plc) ADD_FAILURE() << "link " << plc << " took request " << r->id;
+                takenBy[static_cast<std::size_t>(plc)].push_back(r->id);
+            }
+            if (last) return;
+            std::this_thread::yield();
+        }
+    };
+    std::thread link1(link, 1);
+    std::thread link2(link, 2);
+    std::vector<std::uint64_t> cancelled;
+    for (std::uint64_t id = 1; id <= kRequests; ++id) {
+        WriteRequest r;
+        r.id = id;
+        r.plc = id % 3 == 0 ? 2 : 1;
+        queue.push(r);
+        if (id % 4 == 0 && queue.cancel(id - 1)) cancelled.push_back(id - 1);
+    }
+    pushed = true;
+    link1.join();
+    link2.join();
+
+    EXPECT_TRUE(queue.empty());
+    std::vector<std::uint64_t> ended = cancelled;
+    for (int plc = 1; plc <= 2; ++plc) {
+        const auto& ids = takenBy[static_cast<std::size_t>(plc)];
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << "link " << plc << " out of order";
+        ended.insert(ended.end(), ids.begin(), ids.end());
+    }
+    std::sort(ended.begin(), ended.end());
+    ASSERT_EQ(ended.size(), kRequests);
+    for (std::uint64_t i = 0; i < kRequests; ++i) EXPECT_EQ(ended[i], i + 1);
 }
 
 }  // namespace
