@@ -451,6 +451,32 @@ TEST(OutputMachine, ResultsConfirmOrRemoveWhatTheRequestPromised) {
     });
 }
 
+TEST(OutputMachine, AValueIsADecimalOrHexadecimalWord) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint16_t> word;
+    };
+    const Case cases[] = {
+        {"0", 0},      {"65535", 65535}, {"007", 7},     {"$0", 0},          {"$FFFF", 0xFFFF}, {"$ffff", 0xFFFF},
+        {"$1a", 0x1A}, {"", {}},         {"$", {}},      {"$12345", {}},     {"65536", {}},     {"99999999999", {}},
+        {"-1", {}},    {"+1", {}},       {" 1", {}},     {"1 ", {}},         {"1.0", {}},       {"$G", {}},
+        {"0x10", {}},  {"abc", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FakePanel panel = standardPanel();
+        OutputState state;
+        const Effects fx = step(state, EnterKey{Field::Value, 1, c.text}, panel, 0);
+        if (c.word) {
+            ASSERT_EQ(kinds(fx), "Enqueue Preview HistoryChanged ResumePolling");
+            EXPECT_EQ(enqueued(fx).word, *c.word);
+        } else {
+            EXPECT_EQ(kinds(fx), "Message");
+            EXPECT_EQ(messageText(fx), "'" + std::string(c.text) + "' is not a valid integer value");
+        }
+    }
+}
+
 TEST(HistoryLine, WritesAndReadsEveryFormAndKeepsOthersAsUnknown) {
     struct Case {
         const char* line;
