@@ -97,7 +97,7 @@ private:
     std::set<std::uint64_t> landedOk_;
     std::optional<std::uint64_t> offeredDrop_;
     int steps_ = 0;
-    std::string lastEvents_;
+    std::vector<const char*> events_;  // named only when a check fails
     bool failed_ = false;
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
@@ -107,7 +107,9 @@ private:
     void fail(const std::string& what) {
         if (failed_) return;
         failed_ = true;
-        ADD_FAILURE() << "seed " << seed_ << ", step " << steps_ << " (events: " << lastEvents_ << "): " << what;
+        std::string names;
+        for (const char* name : events_) names += std::string(names.empty() ? "" : " ") + name;
+        ADD_FAILURE() << "seed " << seed_ << ", step " << steps_ << " (events: " << names << "): " << what;
     }
 
     int machineOf(const LinkId& link) const {
@@ -367,7 +369,7 @@ private:
 
     void apply(const Event& event) {
         ++steps_;
-        lastEvents_ += std::string(lastEvents_.empty() ? "" : " ") + eventName(event);
+        events_.push_back(eventName(event));
         const bool mayWrite = std::holds_alternative<EntKey>(event) || std::holds_alternative<EnterKey>(event) ||
                               std::holds_alternative<CrKey>(event);
         const std::size_t entriesBefore = state_.entries.size();
