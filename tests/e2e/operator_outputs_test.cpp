@@ -205,7 +205,7 @@ TEST_F(OperatorOutputsTest, W3_EnterInAnotherFieldAfterABitOutputDoesNotSwitchIt
     ASSERT_NO_FATAL_FAILURE(bitOutput(f, 4, 1, "D3", 401));
     settle(400);  // the read-back is in
 
-    // Tab to another field and Enter there; then PLC2's port (Shift+F2) and Enter.
+    // Tab away from ENT and Enter; then PLC2's port (Shift+F2) and Enter there.
     press(Qt::Key_Tab);
     press(Qt::Key_Return);
     settle(600);
@@ -340,17 +340,31 @@ TEST_F(OperatorOutputsTest, H1_ABitOutputWhoseRowChangesAtOnceLeavesALineOnlyWit
     typeOver(f.TDB[4], QStringLiteral("D300"));
     QTest::keyClick(f.TDB[4], Qt::Key_Return);
     ASSERT_EQ(f.TDB[4]->text(), QStringLiteral("D300"));
+
+    // Either D3 got the bit, with its line and journal line, or nothing
+    // was written and no line is left; D300 is never written.
+    const auto lineOnlyWithItsWrite = [&] {
+        if (word("D3") == 401) {
+            EXPECT_EQ(history(), QStringList({"P1;D3:0"}));
+            EXPECT_EQ(journalLinesOf(QStringLiteral("D3")), 1) << journalText(journal());
+        } else {
+            EXPECT_EQ(word("D3"), 400);
+            EXPECT_TRUE(history().isEmpty()) << "a line with no write behind it: " << history().join('|');
+            EXPECT_TRUE(journal().isEmpty()) << journalText(journal());
+        }
+        EXPECT_EQ(word("D300"), 0) << "the write followed the row";
+    };
+    settle();
+    {
+        SCOPED_TRACE("before ENT");
+        lineOnlyWithItsWrite();
+    }
+    // ENT resumes polling: nothing held back is written now either.
     tap(f.BOK);
     settle();
-
-    EXPECT_EQ(word("D300"), 0) << "the write followed the row";
-    if (word("D3") == 401) {
-        EXPECT_EQ(history(), QStringList({"P1;D3:0"}));
-        EXPECT_EQ(journalLinesOf(QStringLiteral("D3")), 1) << journalText(journal());
-    } else {
-        EXPECT_EQ(word("D3"), 400);
-        EXPECT_TRUE(history().isEmpty()) << "a line with no write behind it: " << history().join('|');
-        EXPECT_TRUE(journal().isEmpty()) << journalText(journal());
+    {
+        SCOPED_TRACE("after ENT");
+        lineOnlyWithItsWrite();
     }
 }
 
