@@ -394,6 +394,53 @@ TEST_F(OperatorOutputsTest, H1_ABitPickedByTheArrowLeavesALineOnlyWithItsWrite) 
     }
 }
 
+// A bit output still waiting for a slow PLC, and at once the operator does
+// something else: STOP, a word entered on another row, or the maker button
+// pressed again (PLC1 let go). Each output's line stands only with its write.
+enum class Meanwhile : std::uint8_t { Stop, WordOnAnotherRow, MakerAgain };
+struct MeanwhileCase {
+    const char* name;
+    Meanwhile what;
+};
+void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.name; }
+
+class QueuedBitTest : public OperatorOutputsTest, public ::testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(QueuedBitTest, H1_AQueuedOutputLeavesItsLineOnlyWithItsWrite) {
+    TForm2& f = openAndConnect();
+    ASSERT_NO_FATAL_FAILURE(slowWithAReadUnderWay(Millis(300)));
+    tap(f.BitButton[4][1]);
+    tap(f.BOK);
+    switch (GetParam().what) {
+    case Meanwhile::Stop: tap(f.BST); break;
+    case Meanwhile::WordOnAnotherRow:
+        typeOver(f.TD[3], QStringLiteral("1234"));
+        QTest::keyClick(f.TD[3], Qt::Key_Return);
+        break;
+    case Meanwhile::MakerAgain: tap(f.BM); break;
+    }
+    settle();
+
+    struct Output { const char* device; const char* line; std::uint16_t before, after; };
+    for (const Output& o : {Output{"D3", "P1;D3:0", 400, 401}, Output{"D2", "P1;D2-300", 300, 1234}}) {
+        SCOPED_TRACE(o.device);
+        const QString device = QString::fromLatin1(o.device);
+        if (history().contains(QString::fromLatin1(o.line))) {
+            EXPECT_EQ(word(o.device), o.after) << "a line with no write behind it: " << o.line;
+            EXPECT_EQ(journalLinesOf(device), 1) << journalText(journal());
+        } else {
+            EXPECT_FALSE(historyNames(device)) << history().join('|');
+            EXPECT_EQ(word(o.device), o.before) << "written with no line";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meanwhile, QueuedBitTest,
+                         ::testing::Values(MeanwhileCase{"Stop", Meanwhile::Stop},
+                                           MeanwhileCase{"WordOnAnotherRow", Meanwhile::WordOnAnotherRow},
+                                           MeanwhileCase{"MakerAgain", Meanwhile::MakerAgain}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- C1: CR takes back the newest output -------------------------------------------
 
 TEST_F(OperatorOutputsTest, C1_CrUndoesTheBitSwitchedOnAgainAfterAWordEntry) {
