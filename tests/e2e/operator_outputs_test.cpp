@@ -62,6 +62,9 @@ protected:
         sim.clearRequests();
         ASSERT_TRUE(sim.waitForRequests(1, Millis(3000)));
     }
+    // The PLC answers at once again: what the panel still has queued goes out
+    // (or was cancelled) well within a settle.
+    void fastAgain() { sim.setDelay(Millis(0)); }
     // Lets the panel and the PLC do what they will for a bounded time.
     static void settle(int ms = kSettleMs) { QTest::qWait(ms); }
 
@@ -238,7 +241,7 @@ TEST_F(OperatorOutputsTest, W4_EntAfterACrRefusedWhileAWriteIsOnItsWayWritesNoWo
     tap(f.BCR);
     const bool refused = dialogs.messages.contains(
         QStringLiteral("前の出力を PLC へ送信中です。送信が終わってからもう一度出力してください。"));
-    sim.setDelay(Millis(0));
+    fastAgain();
     settle();
     // A refused CR changed nothing.
     if (refused) {
@@ -275,6 +278,7 @@ TEST_P(QueuedWordTest, W5_AQueuedWordGoesNowhereElseWhenItsRowChanges) {
     typeOver(f.TDB[3], other);
     QTest::keyClick(f.TDB[3], Qt::Key_Return);
     ASSERT_EQ(f.TDB[3]->text(), other);
+    fastAgain();
     tap(f.BOK);
     settle();
 
@@ -313,6 +317,7 @@ TEST_P(ConnectionFieldTest, W6_EnteringAConnectionFieldWritesNothing) {
     const FieldWay way = GetParam();
     if (way.field) tap(f.*way.field);
     else press(way.key);
+    fastAgain();
     settle();
 
     EXPECT_EQ(word("D3"), 401) << "the output was undone";
@@ -340,6 +345,7 @@ TEST_F(OperatorOutputsTest, H1_ABitOutputWhoseRowChangesAtOnceLeavesALineOnlyWit
     typeOver(f.TDB[4], QStringLiteral("D300"));
     QTest::keyClick(f.TDB[4], Qt::Key_Return);
     ASSERT_EQ(f.TDB[4]->text(), QStringLiteral("D300"));
+    fastAgain();
 
     // Either D3 got the bit, with its line and journal line, or nothing
     // was written and no line is left; D300 is never written.
@@ -419,6 +425,7 @@ TEST_P(QueuedBitTest, H1_AQueuedOutputLeavesItsLineOnlyWithItsWrite) {
         break;
     case Meanwhile::MakerAgain: tap(f.BM); break;
     }
+    fastAgain();
     settle();
 
     struct Output { const char* device; const char* line; std::uint16_t before, after; };
