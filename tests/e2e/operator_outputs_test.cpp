@@ -348,15 +348,17 @@ TEST_F(OperatorOutputsTest, H1_ABitOutputWhoseRowChangesAtOnceLeavesALineOnlyWit
     fastAgain();
 
     // Either D3 got the bit, with its line and journal line, or nothing
-    // was written and no line is left; D300 is never written.
+    // was written, no line is left and the journal says it was not sent;
+    // D300 is never written.
     const auto lineOnlyWithItsWrite = [&] {
+        EXPECT_EQ(journalLinesOf(QStringLiteral("D3")), 1) << journalText(journal());
+        EXPECT_EQ(journalLinesOf(QStringLiteral("D300")), 0) << journalText(journal());
         if (word("D3") == 401) {
             EXPECT_EQ(history(), QStringList({"P1;D3:0"}));
-            EXPECT_EQ(journalLinesOf(QStringLiteral("D3")), 1) << journalText(journal());
         } else {
             EXPECT_EQ(word("D3"), 400);
             EXPECT_TRUE(history().isEmpty()) << "a line with no write behind it: " << history().join('|');
-            EXPECT_TRUE(journal().isEmpty()) << journalText(journal());
+            EXPECT_EQ(journal().value(0).value(6), QStringLiteral("not sent")) << journalText(journal());
         }
         EXPECT_EQ(word("D300"), 0) << "the write followed the row";
     };
