@@ -107,17 +107,9 @@ void TForm2::TP2Click(QObject*) {
 void TForm2::connectionFieldEnter(StyledEdit* field, QString* textOnEnter, MonitorState::Flag& editing) {
     MonitorState& s = State();
     if (textOnEnter) *textOnEnter = field->text();
-    // A bit picked for switching on is cancelled; nothing is written. Only
-    // that pick: with nothing picked, CR would undo the newest output.
-    if (hasRedPick(*this)) {
-        BCRClick(BCR);
-        // CR hands the focus to ENT; the operator tapped this field. Taking
-        // it back runs this step anew, now without a pick.
-        if (!field->hasFocus()) {
-            if (!hasRedPick(*this)) field->setFocus();
-            return;
-        }
-    }
+    // A bit picked for switching on is let go; nothing is written, and no
+    // output already made is undone.
+    if (hasRedPick(*this)) releasePick();
     if (s.OutputArmed == 1) s.OutputArmed = 0;
     if (!SKBON->isChecked()) return;
     const bool plc2Field = field == TIP2 || field == TP2;

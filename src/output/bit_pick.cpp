@@ -25,6 +25,20 @@ void releaseBit(TForm2& form, const QString& name, int row) {
 
 }  // namespace
 
+void TForm2::releasePick() {
+    MonitorState& s = State();
+    const auto picked = ParseBitButtonName(s.SelectedBit);
+    if (picked) releaseBit(*this, s.SelectedBit, picked->row);
+    if (picked) s.RowPicked[picked->row] = 0;
+    s.SelectedBit.clear();
+    s.PrevSelectedBit.clear();
+    s.SelectedBitColour.clear();
+    s.PrevBitColour.clear();
+    s.SelectedBitColumn = 0;
+    s.OutputArmed = 0;
+    OUTbit->clear();
+}
+
 void TForm2::ButtonClick(QObject* Sender) {
     MonitorState& s = State();
     if (!Sender) return;

@@ -164,11 +164,12 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
 
     const int weight = BitWeight(b);
     const QString line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b);
-    // Every bit output has its line: switching on puts it first (CR takes
-    // back the newest output), switching off takes the bit's line away.
+    // Every bit output has its line: switching on puts a new one first (CR
+    // takes back the newest output; an earlier switching on of the same bit
+    // keeps its own), switching off takes the bit's newest line away.
     s.HistoryLine = line;
-    form.FNames.removeOne(line);
     if (switchOn) form.FNames.prepend(line);
+    else form.FNames.removeOne(line);
     // A row whose earlier output still waits for its read-back shows that
     // output's word: the preview waits for the PLC's.
     if (s.RowValuePending[r] == 0) {
@@ -251,7 +252,9 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     }
     const QString device = RowDeviceOf(s, row);
     const QString valueText = RowValueOf(s, row);
-    const bool armed = s.OutputArmed == 1 || (!device.isEmpty() && !valueText.isEmpty() && s.RowPicked[row] == 1);
+    // A pick output by this ENT is armed by itself (the arrow keys pick with no tap).
+    const bool armed = s.OutputArmed == 1 || (intent && intent->row == row) ||
+                       (!device.isEmpty() && !valueText.isEmpty() && s.RowPicked[row] == 1);
     // The row's own PLC decides what a writable device is, never the other's.
     if (!armed || !form.RowCanBeWritten(row)) return;
 
@@ -327,6 +330,13 @@ void TForm2::injectEnterFromEnt(QWidget* field) {
 
 void TForm2::BOKClick(QObject*) {
     MonitorState& s = State();
+    // The line of this ENT's output is set by whichever part makes it (Enter
+    // in a value field just before this ENT, the pick, CR's undo) and lives
+    // no longer than this ENT: no later ENT can write on it.
+    struct LineOfThisEnt {
+        MonitorState& s;
+        ~LineOfThisEnt() { s.HistoryLine.clear(); }
+    } lineOfThisEnt{s};
     if (s.SetupMode == 1) return;
 
     // Device fields still to be resolved get the Enter that resolves them.
@@ -398,8 +408,6 @@ void TForm2::BOKClick(QObject*) {
         }
     }
 
-    // The line of this ENT's output, set by whichever part makes it.
-    s.HistoryLine.clear();
     std::optional<WriteIntent> intent;
     if (!s.SelectedBit.isEmpty() && s.OfflineMode == 0) {
         intent = outputSelectedBit(*this);

@@ -180,9 +180,9 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
         const bool wordInHistory = std::any_of(FNames.cbegin(), FNames.cend(), [&](const QString& line) {
             return line.startsWith(wordLine1) || line.startsWith(wordLine2);
         });
-        // Letting go of a pick whose output ENT has sent is no sight of the
-        // bit going off: the output is on its way and stays undoable.
-        const bool outputOnItsWay = OldColor == C::ColorPink && s.RowValuePending[row] == 1;
+        // While an output of the row is on its way, a bit seen off is no
+        // sight of the PLC: the read may have been made before the write.
+        const bool outputOnItsWay = s.RowValuePending[row] == 1;
         if (!wordInHistory && !outputOnItsWay) removeBitLine();
         if (NewColor == C::ColorGrey) {
             if (s.SelectedBit.isEmpty()) OUTbit->clear();

@@ -1,6 +1,7 @@
 // CR: cancels a pick of a bit that is off, or undoes the newest output in the
 // history whose device a row of the same PLC shows, through ENT.
 
+#include "grid/state_makers.h"
 #include "output/output_rules.h"
 #include "output/output_state.h"
 #include "ui/dialogs.h"
@@ -67,27 +68,14 @@ void TForm2::BCRClick(QObject*) {
     if (s.McUdpNoReply == 1 || s.MonitorOnly == 1) return;
     BOK->setFocus();
 
-    // A pick of a bit that is off is only cancelled.
-    if (const auto* selected = find<StyledButton>(s.SelectedBit); selected && selected->fill() == C::ColorPink)
-        s.SelectedBitColour = QStringLiteral("RD");
-    if (s.SelectedBitColour == QStringLiteral("RD")) {
-        const auto picked = ParseBitButtonName(s.SelectedBit);
-        // ENT has already sent this pick's output (the row waits for its
-        // read-back): letting the pick go is not enough, the output is
-        // undone like any other, below.
-        const bool sent = picked && s.RowValuePending[picked->row] == 1;
-        if (picked) ChangeFillColor(s.SelectedBit, OffColour(picked->row), C::ColorPink);
-        clearSelection(*this);
-        s.PrevBitColour.clear();
-        if (picked) {
-            s.SelectedRow = picked->row;
-            s.PrevSelectedRow = picked->row;
-        }
-        OUTbit->clear();
-        if (!sent) {
-            s.Monitoring = 1;
-            return;
-        }
+    // A pick (ENT spends it, so it was not output) is only let go: the next
+    // CR takes back the newest output.
+    if (const auto picked = ParseBitButtonName(s.SelectedBit)) {
+        releasePick();
+        s.SelectedRow = picked->row;
+        s.PrevSelectedRow = picked->row;
+        s.Monitoring = 1;
+        return;
     }
 
     // Newest first. A bit line whose bit is already off is no longer in force
@@ -150,6 +138,29 @@ void TForm2::BCRClick(QObject*) {
         return;
     }
 
+    // An output made on another machine than the one its PLC talks to now
+    // is never taken back here: the operator is told, and may drop the line.
+    if (const auto it = lineLinks_.find(matchedLine); it != lineLinks_.end()) {
+        const int plc = s.linkOfRow(matchedRow);
+        const auto now = s.link(plc).identity();
+        const auto maker = plc == 2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s);
+        const morvek::out::LinkId current{now.host.toStdString(), now.port, now.tcp, maker};
+        if (!(current == it->second)) {
+            releaseSelectedOnBit(*this);
+            const QString question =
+                QStringLiteral("出力履歴の最新の出力「%1」は %2 への出力です。いまの PLC%3 は %4 のため元に戻せません。\n"
+                               "この行を出力履歴から削除しますか？")
+                    .arg(shownLine(matchedLine), QString::fromStdString(morvek::out::linkText(it->second)))
+                    .arg(plc)
+                    .arg(QString::fromStdString(morvek::out::linkText(current)));
+            if (dialogs().askYesNo(question) && FNames.removeOne(matchedLine)) {
+                lineLinks_.erase(matchedLine);
+                RefreshHistoryMemo();
+            }
+            s.Monitoring = 1;
+            return;
+        }
+    }
     undoHistoryLine_ = matchedLine;
     if (match->kind == HistoryEntry::Kind::Bit) {
         ChangeFillColor(s.SelectedBit, C::ColorBlue, C::ColorYellow);

@@ -108,12 +108,16 @@ void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
         settleFailedWrite(outcome, line);
         return;
     }
-    if (!outcome.undo && outcome.kind == morvek::poll::WriteOutcome::Kind::Word && outcome.oldWord && !line.isEmpty()) {
+    if (outcome.undo || line.isEmpty()) return;
+    QString landed = line;
+    if (outcome.kind == morvek::poll::WriteOutcome::Kind::Word && outcome.oldWord) {
         const QString read = withWordBefore(line, *outcome.oldWord);
         const qsizetype at = FNames.indexOf(line);
         if (read != line && at >= 0) {
             FNames[at] = read;
+            landed = read;
             RefreshHistoryMemo();
         }
     }
+    lineLinks_[landed] = morvek::out::LinkId{outcome.host.toStdString(), outcome.port, outcome.tcp, outcome.maker};
 }

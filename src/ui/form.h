@@ -294,6 +294,8 @@ public:
     void ButtonClick(QObject* Sender);
     void BOKClick(QObject* Sender);
     void BCRClick(QObject* Sender);
+    // Lets the picked bit go (it shows its state again); nothing is written.
+    void releasePick();
 
     // The output history and the history pages.
     void OutDelClick(QObject* Sender);
@@ -712,6 +714,9 @@ private:
         QString line;
     };
     std::map<std::uint64_t, QueuedWrite> queuedWrites_;
+    // The PLC each output in the history was written to, by its line: CR
+    // never takes an output back on another machine.
+    std::map<QString, morvek::out::LinkId> lineLinks_;
     std::uint64_t nextWriteId_ = 1;
     // The history file as last written, so an unchanged history is not written again.
     std::optional<QStringList> savedHistory_;

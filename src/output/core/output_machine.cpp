@@ -1,1 +1,462 @@
-namespace morvek::out {}
+// The one transition function of outputs: picks, value entries, ENT, CR and
+// STOP become requests, cancels and history changes; the links' results
+// confirm or remove what the requests promised.
+
+#include "output/core/output_machine.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace morvek::out {
+
+namespace {
+
+constexpr std::string_view kRowCannotOutput = "この行には出力できません。";
+constexpr std::string_view kPreviousStillSending =
+    "前の出力を PLC へ送信中です。送信が終わってからもう一度出力してください。";
+constexpr std::string_view kAskDrop = "\nこの行を出力履歴から削除しますか？";
+constexpr int kRows = 16;
+
+using Effects = std::vector<Effect>;
+
+std::string plcName(int plc) { return "PLC" + std::to_string(plc); }
+
+std::string cannotUndoQuestion(const Entry& entry) {
+    return "出力履歴の行「" + historyLine(entry) + "」は元に戻せません。" + std::string(kAskDrop);
+}
+
+std::string otherPlcQuestion(const Entry& entry, const LinkId& now) {
+    return "出力履歴の最新の出力「" + historyLine(entry) + "」は " + linkText(*entry.link) + " への出力です。いまの " +
+           plcName(entry.plc) + " は " + linkText(now) + " のため元に戻せません。" + std::string(kAskDrop);
+}
+
+// A word as the operator types it: decimal 0..65535, or "$" and one to four
+// hexadecimal digits.
+std::optional<std::uint16_t> parseWordText(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    if (text.front() == '$') {
+        const std::string_view digits = std::string_view(text).substr(1);
+        if (digits.empty() || digits.size() > 4) return std::nullopt;
+        unsigned value = 0;
+        for (const char c : digits) {
+            unsigned digit = 0;
+            if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+            else return std::nullopt;
+            value = value * 16 + digit;
+        }
+        return static_cast<std::uint16_t>(value);
+    }
+    unsigned long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+        if (value > 65535) return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+Entry* findEntry(OutputState& state, std::uint64_t id) {
+    const auto it = std::find_if(state.entries.begin(), state.entries.end(),
+                                 [id](const Entry& e) { return e.id == id; });
+    return it == state.entries.end() ? nullptr : &*it;
+}
+
+bool removeEntry(OutputState& state, std::uint64_t id) {
+    const auto it = std::find_if(state.entries.begin(), state.entries.end(),
+                                 [id](const Entry& e) { return e.id == id; });
+    if (it == state.entries.end()) return false;
+    state.entries.erase(it);
+    return true;
+}
+
+void clearPick(OutputState& state, Effects& effects) {
+    if (!state.pick) return;
+    state.pick.reset();
+    effects.push_back(PickShown{});
+}
+
+// Takes back every request in flight that `goes` names; its link reports
+// Cancelled if it had not taken it yet, or its result when it had.
+template <typename Predicate>
+void cancelRequests(const OutputState& state, Effects& effects, Predicate goes) {
+    for (const WriteRequest& request : state.inFlight)
+        if (goes(request)) effects.push_back(CancelRequest{request.id});
+}
+
+bool isOutput(const WriteRequest& request) { return request.origin != Origin::Undo; }
+
+// A new output: the request goes to the link first, its entry heads the
+// history unconfirmed until the result comes.
+void startOutput(OutputState& state, Effects& effects, WriteRequest request, Entry entry) {
+    entry.id = request.id;
+    state.inFlight.push_back(request);
+    state.entries.insert(state.entries.begin(), std::move(entry));
+    effects.push_back(Enqueue{std::move(request)});
+}
+
+void bitOutput(OutputState& state, Effects& effects, const PanelView& panel) {
+    const Pick pick = *state.pick;
+    const RowView view = panel.row(pick.row);
+    if (!view.refusal.empty()) {
+        effects.push_back(Message{view.refusal});
+        return;
+    }
+    if (!view.link || !view.device || !view.shown) {
+        effects.push_back(Message{std::string(kRowCannotOutput)});
+        return;
+    }
+    WriteRequest request;
+    request.id = state.nextId++;
+    request.plc = view.plc;
+    request.link = *view.link;
+    request.row = pick.row;
+    request.deviceText = view.deviceText;
+    request.device = *view.device;
+    request.bit = pick.bit;
+    request.on = pick.switchOn;
+    request.word = wordAfter(request, *view.shown);
+    request.shownBefore = view.shown;
+    request.origin = Origin::Bit;
+
+    Entry entry;
+    entry.plc = view.plc;
+    entry.link = view.link;
+    entry.deviceText = view.deviceText;
+    entry.bit = pick.bit;
+    entry.on = pick.switchOn;
+    entry.before = *view.shown;
+
+    const std::uint16_t after = request.word;
+    startOutput(state, effects, std::move(request), std::move(entry));
+    clearPick(state, effects);
+    effects.push_back(Preview{pick.row, after});
+    effects.push_back(HistoryChanged{});
+    effects.push_back(ResumePolling{});
+}
+
+void wordOutput(OutputState& state, Effects& effects, const PanelView& panel, const std::string& text, int row) {
+    const std::optional<std::uint16_t> value = parseWordText(text);
+    if (!value) {
+        effects.push_back(Message{"'" + text + "' is not a valid integer value"});
+        return;
+    }
+    const RowView view = panel.row(row);
+    if (!view.refusal.empty()) {
+        effects.push_back(Message{view.refusal});
+        return;
+    }
+    if (!view.link || !view.device) {
+        effects.push_back(Message{std::string(kRowCannotOutput)});
+        return;
+    }
+    WriteRequest request;
+    request.id = state.nextId++;
+    request.plc = view.plc;
+    request.link = *view.link;
+    request.row = row;
+    request.deviceText = view.deviceText;
+    request.device = *view.device;
+    request.bit = 0;
+    request.word = *value;
+    request.shownBefore = view.shown;
+    request.origin = Origin::Word;
+
+    Entry entry;
+    entry.plc = view.plc;
+    entry.link = view.link;
+    entry.deviceText = view.deviceText;
+    entry.before = view.shown.value_or(*value);
+
+    startOutput(state, effects, std::move(request), std::move(entry));
+    state.edit.reset();
+    effects.push_back(Preview{row, *value});
+    effects.push_back(HistoryChanged{});
+    effects.push_back(ResumePolling{});
+}
+
+// CR: takes back the newest entry on the PLC it was written to, or says why not.
+void undoNewest(OutputState& state, Effects& effects, const PanelView& panel) {
+    if (state.pick) {
+        clearPick(state, effects);
+        effects.push_back(ResumePolling{});
+        return;
+    }
+    if (state.entries.empty()) {
+        effects.push_back(ResumePolling{});
+        return;
+    }
+    Entry& entry = state.entries.front();
+    if (!entry.unknownLine.empty()) {
+        effects.push_back(OfferDrop{entry.id, cannotUndoQuestion(entry)});
+        return;
+    }
+    if (!entry.confirmed || entry.undoing != 0) {
+        effects.push_back(Message{std::string(kPreviousStillSending)});
+        return;
+    }
+    const std::optional<LinkId> now = panel.link(entry.plc);
+    if (!now) {
+        effects.push_back(Message{plcName(entry.plc) + " が接続されていないため元に戻せません。"});
+        return;
+    }
+    if (entry.link && *entry.link != *now) {
+        effects.push_back(OfferDrop{entry.id, otherPlcQuestion(entry, *now)});
+        return;
+    }
+    const std::optional<DeviceRef> device = panel.device(entry.plc, entry.deviceText);
+    if (!device) {
+        effects.push_back(OfferDrop{entry.id, cannotUndoQuestion(entry)});
+        return;
+    }
+
+    WriteRequest request;
+    request.id = state.nextId++;
+    request.origin = Origin::Undo;
+    request.undoOf = entry.id;
+    request.plc = entry.plc;
+    request.link = entry.link.value_or(*now);
+    request.deviceText = entry.deviceText;
+    request.device = *device;
+    for (int n = 1; n <= kRows; ++n) {
+        const RowView view = panel.row(n);
+        if (view.plc == entry.plc && view.deviceText == entry.deviceText) {
+            request.row = n;
+            request.shownBefore = view.shown;
+            break;
+        }
+    }
+    if (entry.bit != 0) {
+        request.bit = entry.bit;
+        request.on = !entry.on;
+    } else {
+        request.word = entry.before;
+    }
+    entry.undoing = request.id;
+    state.inFlight.push_back(request);
+
+    const int row = request.row;
+    const std::optional<std::uint16_t> shown = request.shownBefore;
+    const std::uint16_t after = shown ? wordAfter(request, *shown) : 0;
+    effects.push_back(Enqueue{std::move(request)});
+    if (row != 0 && shown) effects.push_back(Preview{row, after});
+    effects.push_back(ResumePolling{});
+}
+
+void linkResult(OutputState& state, Effects& effects, const WriteResult& result) {
+    const auto it = std::find_if(state.inFlight.begin(), state.inFlight.end(),
+                                 [&](const WriteRequest& r) { return r.id == result.id; });
+    if (it == state.inFlight.end()) return;
+    const WriteRequest request = std::move(*it);
+    state.inFlight.erase(it);
+    effects.push_back(Journal{request, result});
+    const bool ok = result.outcome == WriteResult::Outcome::Ok;
+
+    if (request.origin == Origin::Undo) {
+        Entry* entry = findEntry(state, request.undoOf);
+        if (ok) {
+            if (entry && removeEntry(state, request.undoOf)) effects.push_back(HistoryChanged{});
+            effects.push_back(TrendMark{request.row, request.deviceText,
+                                        result.before.value_or(request.shownBefore.value_or(0)), result.after});
+        } else {
+            if (entry && entry->undoing == request.id) entry->undoing = 0;
+            effects.push_back(OutputFailed{request, result});
+        }
+    } else {
+        Entry* entry = findEntry(state, request.id);
+        // A bit the PLC already held as the output set it (the grid showed an
+        // older word) was not changed: CR, which switches a bit entry back,
+        // would change it, so there is nothing to keep.
+        const bool bitUnchanged = request.origin == Origin::Bit && result.before &&
+                                  (((*result.before >> (request.bit - 1)) & 1U) != 0) == request.on;
+        if (ok && bitUnchanged) {
+            if (entry && removeEntry(state, request.id)) effects.push_back(HistoryChanged{});
+            effects.push_back(TrendMark{request.row, request.deviceText, *result.before, result.after});
+        } else if (ok) {
+            std::uint16_t before = result.before.value_or(request.shownBefore.value_or(0));
+            if (entry) {
+                entry->confirmed = true;
+                if (result.before) entry->before = *result.before;
+                before = entry->before;
+                effects.push_back(HistoryChanged{});
+            }
+            effects.push_back(TrendMark{request.row, request.deviceText, before, result.after});
+        } else {
+            if (entry && removeEntry(state, request.id)) effects.push_back(HistoryChanged{});
+            effects.push_back(OutputFailed{request, result});
+        }
+    }
+    if (request.row != 0) effects.push_back(PreviewEnded{request.row});
+}
+
+struct Stepper {
+    OutputState& state;
+    const PanelView& panel;
+    Effects effects;
+
+    void operator()(const PickBit& e) {
+        if (state.pick && state.pick->row == e.row && state.pick->bit == e.bit) {
+            clearPick(state, effects);
+            effects.push_back(ResumePolling{});
+            return;
+        }
+        state.pick = Pick{e.row, e.bit, !e.isOn};
+        state.edit.reset();
+        effects.push_back(PickShown{state.pick});
+    }
+    void operator()(const Unpick&) { clearPick(state, effects); }
+    void operator()(const FieldEntered& e) {
+        if (e.field == Field::Value) {
+            state.edit = ValueEdit{e.row, e.text};
+            clearPick(state, effects);
+        } else {
+            state.edit.reset();
+        }
+    }
+    void operator()(const EnterKey& e) {
+        switch (e.field) {
+        case Field::Value:
+            if (state.edit && state.edit->row == e.row && e.text == state.edit->textOnEnter) {
+                state.edit.reset();
+                effects.push_back(ResumePolling{});
+            } else {
+                wordOutput(state, effects, panel, e.text, e.row);
+            }
+            return;
+        case Field::Other:
+            if (state.pick) bitOutput(state, effects, panel);
+            return;
+        case Field::Device:
+        case Field::Connection:
+            return;
+        }
+    }
+    void operator()(const EntKey& e) {
+        if (state.pick) {
+            bitOutput(state, effects, panel);
+        } else if (state.edit && e.editText && *e.editText != state.edit->textOnEnter) {
+            const int row = state.edit->row;
+            wordOutput(state, effects, panel, *e.editText, row);
+        } else {
+            state.edit.reset();
+            effects.push_back(ResumePolling{});
+        }
+    }
+    void operator()(const CrKey&) { undoNewest(state, effects, panel); }
+    void operator()(const StopKey&) {
+        clearPick(state, effects);
+        state.edit.reset();
+        cancelRequests(state, effects, [](const WriteRequest&) { return true; });
+    }
+    void operator()(const RowChanged& e) {
+        if (state.pick && state.pick->row == e.row) clearPick(state, effects);
+        if (state.edit && state.edit->row == e.row) state.edit.reset();
+        cancelRequests(state, effects, [&](const WriteRequest& r) { return r.row == e.row && isOutput(r); });
+    }
+    void operator()(const PageChanged&) {
+        clearPick(state, effects);
+        state.edit.reset();
+        cancelRequests(state, effects, isOutput);
+    }
+    void operator()(const PlcChanged& e) {
+        const auto onThatPlc = [&](int row) { return e.plc == 0 || panel.row(row).plc == e.plc; };
+        if (state.pick && onThatPlc(state.pick->row)) clearPick(state, effects);
+        if (state.edit && onThatPlc(state.edit->row)) state.edit.reset();
+        cancelRequests(state, effects, [&](const WriteRequest& r) { return e.plc == 0 || r.plc == e.plc; });
+    }
+    void operator()(const DropEntry& e) {
+        removeEntry(state, e.entryId);
+        effects.push_back(HistoryChanged{});
+    }
+    void operator()(const HistoryCleared&) {
+        state.entries.clear();
+        effects.push_back(HistoryChanged{});
+    }
+    void operator()(const HistoryLoaded& e) {
+        state.entries.clear();
+        for (const std::string& line : e.lines) {
+            // A blank line names nothing, not even an unknown output.
+            if (line.empty()) continue;
+            Entry entry = parseHistoryLine(line);
+            entry.id = state.nextId++;
+            state.entries.push_back(std::move(entry));
+        }
+    }
+    void operator()(const LinkResult& e) { linkResult(state, effects, e.result); }
+};
+
+// The part of a history line after "P<plc>;": the device and what was output.
+bool parseOutput(std::string_view body, Entry& entry) {
+    const std::size_t mark = body.find_first_of(":-");
+    if (mark == std::string_view::npos || mark == 0) return false;
+    entry.deviceText = std::string(body.substr(0, mark));
+    std::string_view rest = body.substr(mark + 1);
+    const auto number = [](std::string_view digits, unsigned limit) -> std::optional<unsigned> {
+        if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits.front() == '0')) return std::nullopt;
+        unsigned value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (value > limit) return std::nullopt;
+        return value;
+    };
+    if (body[mark] == ':') {
+        entry.on = true;
+        if (!rest.empty() && rest.front() == '!') {
+            entry.on = false;
+            rest.remove_prefix(1);
+        }
+        const std::optional<unsigned> index = number(rest, 15);
+        if (!index) return false;
+        entry.bit = static_cast<int>(*index) + 1;
+        return true;
+    }
+    const std::optional<unsigned> before = number(rest, 65535);
+    if (!before) return false;
+    entry.bit = 0;
+    entry.before = static_cast<std::uint16_t>(*before);
+    return true;
+}
+
+}  // namespace
+
+std::string historyLine(const Entry& entry) {
+    if (!entry.unknownLine.empty()) return entry.unknownLine;
+    std::string line = "P" + std::to_string(entry.plc) + ";" + entry.deviceText;
+    if (entry.bit >= 1 && entry.bit <= 16)
+        line += (entry.on ? ":" : ":!") + std::to_string(entry.bit - 1);
+    else
+        line += "-" + std::to_string(entry.before);
+    if (entry.link) line += " @" + linkText(*entry.link);
+    return line;
+}
+
+Entry parseHistoryLine(const std::string& line) {
+    Entry unknown;
+    unknown.unknownLine = line;
+
+    Entry entry;
+    entry.confirmed = true;
+    std::string_view body(line);
+    const std::size_t at = body.rfind(" @");
+    if (at != std::string_view::npos) {
+        entry.link = parseLinkText(std::string(body.substr(at + 2)));
+        if (!entry.link) return unknown;
+        body = body.substr(0, at);
+    }
+    if (body.size() < 3 || body[0] != 'P' || (body[1] != '1' && body[1] != '2') || body[2] != ';') return unknown;
+    entry.plc = body[1] - '0';
+    if (!parseOutput(body.substr(3), entry)) return unknown;
+    return entry;
+}
+
+std::vector<Effect> step(OutputState& state, const Event& event, const PanelView& panel, std::int64_t nowMs) {
+    (void)nowMs;
+    Stepper stepper{state, panel, {}};
+    std::visit(stepper, event);
+    return std::move(stepper.effects);
+}
+
+}  // namespace morvek::out

@@ -1,3 +1,5 @@
+// The requests on their way to the links.
+
 #include "output/core/write_queue.h"
 
 #include <algorithm>
@@ -5,21 +7,23 @@
 namespace morvek::out {
 
 void WriteQueue::push(WriteRequest request) {
-    std::lock_guard guard(mutex_);
+    const std::lock_guard lock(mutex_);
     requests_.push_back(std::move(request));
 }
 
 bool WriteQueue::cancel(std::uint64_t id) {
-    std::lock_guard guard(mutex_);
-    const auto it = std::find_if(requests_.begin(), requests_.end(), [&](const WriteRequest& r) { return r.id == id; });
+    const std::lock_guard lock(mutex_);
+    const auto it = std::find_if(requests_.begin(), requests_.end(),
+                                 [id](const WriteRequest& r) { return r.id == id; });
     if (it == requests_.end()) return false;
     requests_.erase(it);
     return true;
 }
 
 std::optional<WriteRequest> WriteQueue::take(int plc) {
-    std::lock_guard guard(mutex_);
-    const auto it = std::find_if(requests_.begin(), requests_.end(), [&](const WriteRequest& r) { return r.plc == plc; });
+    const std::lock_guard lock(mutex_);
+    const auto it = std::find_if(requests_.begin(), requests_.end(),
+                                 [plc](const WriteRequest& r) { return r.plc == plc; });
     if (it == requests_.end()) return std::nullopt;
     WriteRequest request = std::move(*it);
     requests_.erase(it);
@@ -27,12 +31,12 @@ std::optional<WriteRequest> WriteQueue::take(int plc) {
 }
 
 bool WriteQueue::hasFor(int plc) const {
-    std::lock_guard guard(mutex_);
-    return std::any_of(requests_.begin(), requests_.end(), [&](const WriteRequest& r) { return r.plc == plc; });
+    const std::lock_guard lock(mutex_);
+    return std::any_of(requests_.begin(), requests_.end(), [plc](const WriteRequest& r) { return r.plc == plc; });
 }
 
 bool WriteQueue::empty() const {
-    std::lock_guard guard(mutex_);
+    const std::lock_guard lock(mutex_);
     return requests_.empty();
 }
 
