@@ -104,7 +104,7 @@ TEST_F(EntryWindowTest, EnterOnZeroWritesItWithAHistoryLineLikeAnyWord) {
 // Texts that reach a value field by other means than typing (keypad,
 // presets, code) are checked again on Enter.
 TEST_F(EntryWindowTest, EnterRefusesEveryTextThatIsNoWord) {
-    const char* refused[] = {"", "-1", "70000", "$", "$12345", "1e3", "１２", "$G1", " 5"};
+    const char* refused[] = {"-1", "70000", "$", "$12345", "1e3", "１２", "$G1", " 5"};
     for (const char* text : refused) {
         SCOPED_TRACE(text);
         useMaker(Maker::Mitsubishi);
@@ -120,6 +120,27 @@ TEST_F(EntryWindowTest, EnterRefusesEveryTextThatIsNoWord) {
         EXPECT_EQ(state().RowWordInHistory[4], 0);
         EXPECT_EQ(form->TD[4]->fill(), C::ColorWhite);
         EXPECT_TRUE(form->TD[4]->hasFocus()) << "the operator can correct the text";
+    }
+}
+
+// A field confirmed as it was entered, or emptied, is no output: it shows
+// the text it had again, and nothing is recorded or written (the word shown
+// may be old: polling paused when the field was tapped).
+TEST_F(EntryWindowTest, EnterOnAnUntouchedOrEmptiedFieldWritesNothing) {
+    for (const char* text : {"7", ""}) {
+        SCOPED_TRACE(text);
+        useMaker(Maker::Mitsubishi);
+        form->TDB[4]->setText("D40");
+        showValue(4, 7);
+        QTest::mouseClick(form->TD[4], Qt::LeftButton);
+        replaceText(form->TD[4], text);
+        pressKey(form->TD[4], Qt::Key_Return);
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_EQ(form->TD[4]->text(), "7");
+        EXPECT_TRUE(form->FNames.isEmpty());
+        EXPECT_TRUE(state().Writes.empty());
+        EXPECT_EQ(state().RowWordInHistory[4], 0);
+        EXPECT_EQ(state().Monitoring, 1) << "ENT resumes polling";
     }
 }
 

@@ -171,7 +171,9 @@ TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndPrunesBitsAlreadyOff)
     }
 }
 
-TEST_F(OutputUndoTest, AYellowPickIsReleasedByTheWalk) {
+// A pick was never output (ENT spends it): CR lets a yellow pick go as it
+// lets a pink one go, undoing nothing; the next CR takes back the newest output.
+TEST_F(OutputUndoTest, CrLetsAYellowPickGoAndTheNextCrUndoes) {
     paint("B7_3", C::ColorCyan);
     QTest::mouseClick(bit(7, 3), Qt::LeftButton);
     ASSERT_EQ(state().SelectedBitColour, "YE");
@@ -181,7 +183,14 @@ TEST_F(OutputUndoTest, AYellowPickIsReleasedByTheWalk) {
     cr();
     EXPECT_TRUE(state().SelectedBit.isEmpty());
     EXPECT_STREQ(colourName(bit(7, 3)->fill()), "Cyan");
+    EXPECT_EQ(form->TD[3]->text(), "2");
+    EXPECT_EQ(form->FNames, QStringList({"P1;D103:1"}));
+    EXPECT_TRUE(queued().empty());
+    cr();
     EXPECT_EQ(form->TD[3]->text(), "0");
+    EXPECT_TRUE(form->FNames.isEmpty());
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].origin, morvek::out::Origin::Undo);
 }
 
 TEST_F(OutputUndoTest, NothingHappensWhileAnMcUdpReplyIsMissing) {
@@ -246,11 +255,12 @@ TEST_F(OutputUndoTest, TheHistoryFileAtShutdownHoldsTheLinesInForceNewestFirst) 
     form->TD[3]->setText("0");
     QTest::mouseClick(bit(3, 1), Qt::LeftButton);
     QTest::mouseClick(form->BOK, Qt::LeftButton);
-    takeWrite();
-    handOver(3, 1);  // read back: the picked bit is on
-    ASSERT_STREQ(colourName(bit(3, 1)->fill()), "Yellow");
+    landWrite(0);
+    handOver(3, 1);  // read back: the operator's bit is on
+    ASSERT_STREQ(colourName(bit(3, 1)->fill()), "Blue");
     QTest::mouseClick(bit(4, 3), Qt::LeftButton);
     QTest::mouseClick(form->BOK, Qt::LeftButton);
+    landWrite(0);
     setHistory(form->FNames + QStringList{"P1;D200-7"});
     destroyForm();
     EXPECT_EQ(morvek::files::readLines(historyPath()), QStringList({"P1;D104:2", "P1;D103:0", "P1;D200-7"}));

@@ -821,6 +821,7 @@ TEST_F(PollBehaviourTest, EachTakenWriteIsReportedWithItsWordsAndOutcome) {
         sim.stop();
         sim.clearFaults();
         sim.clearRequests();
+        state.clearPlc1Makers();  // the last case's maker is not this one's
         connect(c.maker, c.tcp);
         const bool omron = c.maker == Maker::Omron;
         QStringList rows;
