@@ -120,7 +120,9 @@ TEST_F(EntryPlcsimTest, BitSuffixPicksTheBitAndEntSetsItOnceTheNewDeviceIsRead) 
     ASSERT_EQ(writes().size(), 1u);
     EXPECT_EQ(writes()[0].area, kCodeW);
     EXPECT_EQ(writes()[0].head, 0x10u);
-    WAIT_EQ(f.BitButton[5][11]->fill(), C::ColorYellow, 3000);
+    // ENT spent the pick: the bit shows the operator's ON.
+    WAIT_EQ(f.BitButton[5][11]->fill(), C::ColorBlue, 3000);
+    EXPECT_TRUE(f.State().SelectedBit.isEmpty());
     EXPECT_EQ(f.FNames.value(0), "P1;W10:10");
 }
 
@@ -154,6 +156,9 @@ TEST_P(EntryWordTest, DollarHexIsWrittenWithItsUndoLineAndCrRestoresTheOldValue)
     EXPECT_EQ(f.TD[3]->fill(), C::ColorBlue);
     WAIT_EQ(sim.word(device).value_or(0), std::uint16_t(255), 3000);
 
+    // CR takes back an output once the window has heard that it landed.
+    ASSERT_WAIT_TRUE(morvek::test::answeredLastWrite(sim.requests()), 3000);
+    QCoreApplication::processEvents();
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     WAIT_EQ(sim.word(device).value_or(0), std::uint16_t(5), 3000);
     EXPECT_FALSE(f.FNames.contains(line));
@@ -177,7 +182,8 @@ TEST_F(EntryPlcsimTest, AValueThatIsNoWordIsNeverWritten) {
         QTest::mouseClick(f.TD[3], Qt::LeftButton);
         f.TD[3]->setText(text);  // as a keypad or a preset might leave it
         QTest::keyClick(f.TD[3], Qt::Key_Return);
-        EXPECT_EQ(dialogs.messages.size(), 1) << text;
+        // An emptied field is no entry: it shows its text again, with no message.
+        EXPECT_EQ(dialogs.messages.size(), *text ? 1 : 0) << text;
         f.BOK->setFocus();
     }
     QTest::qWait(100);
