@@ -91,11 +91,9 @@ void TForm2::RecordWordEntry(int row) {
     // was no word, the value last read from the PLC.
     const auto before = ParseWordValue(s.TdTextOnEnter);
     const int old = before ? *before : s.RowLastValue[row].load();
+    // ENT writes it with this line, which goes into the history once the
+    // write is on its way.
     s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('-') + QString::number(old);
-    FNames.prepend(s.HistoryLine);
-    RefreshHistoryMemo();
-    field->setFill(C::ColorBlue);
-    s.RowWordInHistory[row] = 1;
 }
 
 void TForm2::TD1Typing(QObject* Sender) {

@@ -35,6 +35,9 @@ struct WriteIntent {
     // as it is, never read back from the row: a read the poll thread hands
     // over meanwhile replaces the row's value.
     std::optional<int> word;
+    // A bit output's line and preview, shown once its write is on its way.
+    QString line;
+    std::optional<int> preview;
 };
 
 // A value that no word holds is never written: polling resumes on the row,
@@ -164,19 +167,26 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
 
     const int weight = BitWeight(b);
     const QString line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b);
-    // Every bit output has its line: switching on puts a new one first (CR
-    // takes back the newest output; an earlier switching on of the same bit
-    // keeps its own), switching off takes the bit's newest line away.
     s.HistoryLine = line;
-    if (switchOn) form.FNames.prepend(line);
-    else form.FNames.removeOne(line);
     // A row whose earlier output still waits for its read-back shows that
     // output's word: the preview waits for the PLC's.
-    if (s.RowValuePending[r] == 0) {
-        showRowValue(form, r, switchOn ? value | weight : value & ~weight);
-        s.RowValuePending[r] = 1;
+    std::optional<int> preview;
+    if (s.RowValuePending[r] == 0) preview = switchOn ? value | weight : value & ~weight;
+    return WriteIntent{r, b, switchOn, false, std::nullopt, line, preview};
+}
+
+// What the operator sees of a bit output, once its write is on its way.
+// Every bit output has its line: switching on puts a new one first (CR takes
+// back the newest output; an earlier switching on of the same bit keeps its
+// own), switching off takes the bit's newest line away.
+void showBitOutput(TForm2& form, const WriteIntent& intent) {
+    MonitorState& s = form.State();
+    if (intent.on) form.FNames.prepend(intent.line);
+    else form.FNames.removeOne(intent.line);
+    if (intent.preview) {
+        showRowValue(form, intent.row, *intent.preview);
+        s.RowValuePending[intent.row] = 1;
     }
-    return WriteIntent{r, b, switchOn, false, std::nullopt};
 }
 
 enum class UndoOutcome { None, Done, Waiting };
@@ -224,7 +234,7 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
         s.RowValuePending[row] = 1;
         moveRowHighlight(form, row);
         removeLine();
-        intent = WriteIntent{row, bit, false, true, std::nullopt};
+        intent = WriteIntent{row, bit, false, true, std::nullopt, {}, std::nullopt};
     } else {
         const auto old = tag->number <= kMaxWord ? std::optional<int>(static_cast<int>(tag->number)) : std::nullopt;
         if (!old) return UndoOutcome::None;
@@ -233,22 +243,22 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
         moveRowHighlight(form, row);
         s.RowWordInHistory[row] = 0;
         removeLine();
-        intent = WriteIntent{row, 0, false, true, *old};
+        intent = WriteIntent{row, 0, false, true, *old, {}, std::nullopt};
     }
     return UndoOutcome::Done;
 }
 
-// Fills the write request of the selected row for the poll thread: request
-// request, fixed now, then queued for the row's link.
-void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
+// The write request of the selected row, fixed now, queued for the row's
+// link before anything else is shown. True when a request was queued.
+bool composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     MonitorState& s = form.State();
     const int row = s.SelectedRow;
-    if (row < 1 || row > RowCount || s.MonitorOnly == 1) return;
+    if (row < 1 || row > RowCount || s.MonitorOnly == 1) return false;
     // The value shown belongs to the row's old device: nothing is written
     // until the new device has been read.
     if (s.RowValueUnread[row] == 1) {
         if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
-        return;
+        return false;
     }
     const QString device = RowDeviceOf(s, row);
     const QString valueText = RowValueOf(s, row);
@@ -256,7 +266,7 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     const bool armed = s.OutputArmed == 1 || (intent && intent->row == row) ||
                        (!device.isEmpty() && !valueText.isEmpty() && s.RowPicked[row] == 1);
     // The row's own PLC decides what a writable device is, never the other's.
-    if (!armed || !form.RowCanBeWritten(row)) return;
+    if (!armed || !form.RowCanBeWritten(row)) return false;
 
     const bool ofThisRow = intent && intent->row == row;
     // A write exists only with the history line this ENT made for it (an
@@ -264,12 +274,12 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     // arrow key or a page key arms nothing that could be written.
     if (s.HistoryLine.isEmpty()) {
         if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
-        return;
+        return false;
     }
     const int value = ofThisRow && intent->word ? *intent->word : wordOfRow(s, row);
     const Maker maker = makerOfRow(s, row);
     const auto device_ = DeviceRefOf(maker, device);
-    if (!device_) return;  // no frame writes this text
+    if (!device_) return false;  // no frame writes this text
     const bool bitOutput = ofThisRow && intent->bit != 0;
     const int plc = s.linkOfRow(row);
     const morvek::comm::LinkIdentity link = s.link(plc).identity();
@@ -298,6 +308,7 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     form.noteQueuedWrite(request, s.HistoryLine);
     s.Writes.push(std::move(request));
     if (s.PollThread) s.PollThread->wakeForWrite(plc);
+    if (consumesPick) showBitOutput(form, *intent);
     // The pick is spent: another Enter or ENT outputs nothing more until
     // the operator picks again. The bit shows what it is switched to.
     if (consumesPick) {
@@ -313,6 +324,7 @@ void composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
         s.OutputArmed = 0;
         form.OUTbit->clear();
     }
+    return true;
 }
 
 }  // namespace
@@ -446,6 +458,13 @@ void TForm2::BOKClick(QObject*) {
         TForm2& form;
         ~MemoAfterWrite() { form.RefreshHistoryMemo(); }
     } memoAfterWrite{*this};
-    composeWrite(*this, intent);
+    const bool queued = composeWrite(*this, intent);
+    // A word output's line and mark follow its write.
+    if (queued && !intent && !s.HistoryLine.isEmpty()) {
+        const int row = s.SelectedRow;
+        FNames.prepend(s.HistoryLine);
+        TD[row]->setFill(C::ColorBlue);
+        s.RowWordInHistory[row] = 1;
+    }
     if (s.OfflineMode == 0) s.Monitoring = 1;
 }
