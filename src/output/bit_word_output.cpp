@@ -459,6 +459,9 @@ void TForm2::BOKClick(QObject*) {
         ~MemoAfterWrite() { form.RefreshHistoryMemo(); }
     } memoAfterWrite{*this};
     const bool queued = composeWrite(*this, intent);
+    // An undo that could not be queued leaves the output it was to take back in force.
+    if (!queued && intent && intent->undo && !s.HistoryLine.isEmpty() && !FNames.contains(s.HistoryLine))
+        FNames.prepend(s.HistoryLine);
     // A word output's line and mark follow its write.
     if (queued && !intent && !s.HistoryLine.isEmpty()) {
         const int row = s.SelectedRow;
