@@ -2,7 +2,7 @@
 // its poll thread against the simulator on loopback, beside one bare exchange
 // of a one-word read on the same transport:
 //   EntToPlc/<transport>/bit   a bit output (the word is read, then written)
-//   EntToPlc/<transport>/word  a word output (written as given)
+//   EntToPlc/<transport>/word  a word output (the word it replaces is read, then it is written)
 //   BareExchange/<transport>   one MC read request and its reply, nothing else
 //   EntAndCycleBesideTrends    ENT to the PLC and the poll cycle with four trend windows open
 //                              beside none, interleaved
@@ -97,23 +97,30 @@ void BM_EntToPlc(benchmark::State& st) {
         st.SkipWithError("not connected");
         return;
     }
-    if (bitOutput) form.ButtonClick(form.BitButton[kRow][1]);
     std::uint16_t expected = 0;
     std::vector<double> times;
     std::vector<double> handlerTimes;  // ENT's handler alone, on the window thread
     for (auto _ : st) {
         expected = expected == 0 ? 1 : 0;
-        if (bitOutput && st.range(2) == 0) {
-            s.Monitoring = 0;
-            w.settle();
+        if (bitOutput) {
+            // ENT spends the pick: bit 1 is picked again for each output
+            // (off: switched on; on: switched off). The pick pauses polling;
+            // "polling" lets it run again, so ENT meets a pass under way.
+            form.ButtonClick(form.BitButton[kRow][1]);
+            if (st.range(2) == 0) w.settle();
+            else s.Monitoring = 1;
         }
         if (!bitOutput) {
-            // Paused first, and a read under way let land, as when the operator enters the field.
+            // Paused first, and a read under way let land, as when the
+            // operator enters the field; then the word typed, for ENT to
+            // record and write.
             s.Monitoring = 0;
             w.settle();
+            s.TdTextOnEnter = form.TD[kRow]->text();
             form.TD[kRow]->setText(QString::number(expected));
             s.RowPicked[kRow] = 1;
             s.SelectedRow = kRow;
+            s.TypedValueRow = kRow;
             s.OutputArmed = 1;
         }
         const auto start = Clock::now();
@@ -204,7 +211,6 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
         w.settle();
         w.settle();
     };
-    form.ButtonClick(form.BitButton[kRow][1]);
     constexpr int kPairs = 8;
     constexpr int kPresses = 40;
     struct Half {
@@ -229,6 +235,10 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
         const auto start = Clock::now();
         for (int i = 0; i < kPresses && !failed; ++i) {
             expected = expected == 0 ? 1 : 0;
+            // ENT spends the pick: bit 1 is picked again for each press, and
+            // polling goes on (the pick alone would pause it).
+            form.ButtonClick(form.BitButton[kRow][1]);
+            form.State().Monitoring = 1;
             const auto pressed = Clock::now();
             form.BOKClick(form.BOK);
             if (!w.waitForWord(expected)) {
@@ -315,7 +325,7 @@ public:
 };
 
 // The poll pass alone, on the calling thread: one write pass of a bit output
-// (read, then write) or of a word output, without the window.
+// or of a word output (each reads the word, then writes), without the window.
 void BM_WritePass(benchmark::State& st) {
     const bool tcp = st.range(0) == 1;
     const bool bitOutput = st.range(1) == 1;
@@ -344,19 +354,22 @@ void BM_WritePass(benchmark::State& st) {
     timings.settle = Millis(0);
     morvek::poll::PollEngine engine(s, window, timings);
     for (int i = 0; i < 4; ++i) engine.runPass();
+    // Row 3's D103, as ENT queues it: bit 1 set or cleared, or the word.
+    morvek::out::WriteRequest request;
+    request.plc = 1;
+    request.link = morvek::out::LinkId{"127.0.0.1", id.port, tcp, morvek::comm::Maker::Mitsubishi};
+    request.row = 3;
+    request.deviceText = "D103";
+    request.device = morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 103};
+    request.origin = bitOutput ? morvek::out::Origin::Bit : morvek::out::Origin::Word;
     std::uint16_t value = 0;
     for (auto _ : st) {
         value ^= 1;
-        {
-            std::lock_guard guard(s.lock);
-            s.WriteDeviceCode = "A8";
-            s.WriteDeviceNumber = "103";
-            s.WriteHex1 = s.WriteHex2 = s.WriteHex3 = value ? "0100" : "0000";
-        }
-        s.WriteBitNumber = bitOutput ? 1 : 0;
-        s.WriteBitOn = value;
-        s.WriteRow = 3;
-        s.WordWritePending = 1;
+        ++request.id;
+        request.bit = bitOutput ? 1 : 0;
+        request.on = value != 0;
+        request.word = value;
+        s.Writes.push(request);
         engine.runPass();
     }
     if (sim.word("D103") != value) st.SkipWithError("not written");

@@ -8,6 +8,7 @@
 
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
+#include "support/plcsim_reads.h"
 #include "support/qt_wait.h"
 #include "ui/widgets.h"
 
@@ -55,9 +56,17 @@ protected:
         return out;
     }
 
+    // The row's output and its read-back are done, and the window has heard
+    // how the newest write went.
     void waitUntilSettled(int row) {
         MonitorState& s = form->State();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return s.WordWritePending == 0 && s.RowValuePending[row] == 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return s.Writes.empty() && s.RowValuePending[row] == 0 &&
+                       (writes().empty() || morvek::test::answeredLastWrite(sim.requests()));
+            },
+            5000));
+        QCoreApplication::processEvents();
     }
 
     morvek::plcsim::Simulator sim;
@@ -149,6 +158,7 @@ TEST_F(DevicesPlcsimTest, OmronAreaRowsShowTheirWordsAWordOnD200IsWrittenAndUndo
     EXPECT_EQ(writes().back().area, 0x82) << "written to the DM area";
     EXPECT_EQ(writes().back().head, 200u);
     EXPECT_EQ(f.FNames, QStringList({"P1;D200-5"}));
+    ASSERT_NO_FATAL_FAILURE(waitUntilSettled(4));
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     WAIT_EQ(sim.word("D200").value_or(0), std::uint16_t(5), 3000);
     EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();

@@ -120,7 +120,9 @@ TEST_F(EntryPlcsimTest, BitSuffixPicksTheBitAndEntSetsItOnceTheNewDeviceIsRead) 
     ASSERT_EQ(writes().size(), 1u);
     EXPECT_EQ(writes()[0].area, kCodeW);
     EXPECT_EQ(writes()[0].head, 0x10u);
-    WAIT_EQ(f.BitButton[5][11]->fill(), C::ColorYellow, 3000);
+    // ENT spent the pick: the bit shows the operator's ON.
+    WAIT_EQ(f.BitButton[5][11]->fill(), C::ColorBlue, 3000);
+    EXPECT_TRUE(f.State().SelectedBit.isEmpty());
     EXPECT_EQ(f.FNames.value(0), "P1;W10:10");
 }
 
@@ -154,6 +156,9 @@ TEST_P(EntryWordTest, DollarHexIsWrittenWithItsUndoLineAndCrRestoresTheOldValue)
     EXPECT_EQ(f.TD[3]->fill(), C::ColorBlue);
     WAIT_EQ(sim.word(device).value_or(0), std::uint16_t(255), 3000);
 
+    // CR takes back an output once the window has heard that it landed.
+    ASSERT_WAIT_TRUE(morvek::test::answeredLastWrite(sim.requests()), 3000);
+    QCoreApplication::processEvents();
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     WAIT_EQ(sim.word(device).value_or(0), std::uint16_t(5), 3000);
     EXPECT_FALSE(f.FNames.contains(line));
@@ -177,7 +182,8 @@ TEST_F(EntryPlcsimTest, AValueThatIsNoWordIsNeverWritten) {
         QTest::mouseClick(f.TD[3], Qt::LeftButton);
         f.TD[3]->setText(text);  // as a keypad or a preset might leave it
         QTest::keyClick(f.TD[3], Qt::Key_Return);
-        EXPECT_EQ(dialogs.messages.size(), 1) << text;
+        // An emptied field is no entry: it shows its text again, with no message.
+        EXPECT_EQ(dialogs.messages.size(), *text ? 1 : 0) << text;
         f.BOK->setFocus();
     }
     QTest::qWait(100);
@@ -196,18 +202,21 @@ TEST_F(EntryPlcsimTest, StopAfterEntDropsTheWriteBeforeItIsSent) {
     ASSERT_WAIT_EQ(sim.requestCount() > before, true, 2000);
     QTest::mouseClick(f.BitButton[2][1], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_EQ(f.State().WordWritePending, 1) << "composed, not yet taken";
+    ASSERT_EQ(f.State().Writes.waiting().size(), 1u) << "queued, not yet taken";
+    ASSERT_EQ(f.FNames, QStringList({"P1;X10:0"}));
     QTest::mouseClick(f.BST, Qt::LeftButton);
     const std::size_t atStop = sim.requestCount();
+    EXPECT_TRUE(f.State().Writes.empty());
+    EXPECT_TRUE(f.FNames.isEmpty()) << "no line for an output never made";
     QTest::qWait(700);
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(sim.word("X10"), 0);
     EXPECT_EQ(sim.requestCount(), atStop) << "polling stays stopped";
     EXPECT_EQ(f.State().Monitoring, 0);
 
-    // Polling resumes (CR cancels the pick): the dropped write stays dropped.
+    // Polling resumes (ENT, nothing picked: ENT spent the pick): the dropped write stays dropped.
     sim.setDelay(Millis(0));
-    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
     ASSERT_EQ(f.State().Monitoring, 1);
     WAIT_EQ(sim.requestCount() >= atStop + 20, true, 3000);
     EXPECT_TRUE(writes().empty());

@@ -76,12 +76,15 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
         QCoreApplication::processEvents();
     }
-    // A bit picked and switched on by ENT, and read back (the pick turns yellow).
+    // A bit picked and switched on by ENT (which spends the pick), and read
+    // back: the bit shows the operator's blue.
     void switchBitOn(int row, int bit, std::uint16_t expectedWord, const char* device) {
         tap(form->BitButton[row][bit]);
         tap(form->BOK);
         ASSERT_WAIT_EQ(plcWord(device), expectedWord, 3000);
-        ASSERT_WAIT_EQ(form->BitButton[row][bit]->fill(), C::ColorYellow, 3000);
+        ASSERT_WAIT_EQ(form->State().RowValuePending[row].load(), std::uint8_t(0), 3000);
+        ASSERT_EQ(form->BitButton[row][bit]->fill(), C::ColorBlue);
+        ASSERT_TRUE(form->State().SelectedBit.isEmpty());
     }
     std::uint16_t plcWord(const char* device) const { return sim.word(device).value_or(0xDEAD); }
     std::size_t writesReceived() const {
@@ -167,17 +170,19 @@ TEST_F(HonestPanelTest, APlcThatStartsRefusingMarksItsRowsAndAFailedWriteLeavesN
     ASSERT_WAIT_EQ(messagesWith(readRefused).size(), 1, 3000);
     EXPECT_TRUE(messagesWith(readRefused).front().contains(QStringLiteral("C051")));
 
-    // A word entered while the PLC refuses: not kept as an output CR could
-    // undo, nor shown as the PLC's word, and said.
+    // A word entered while the PLC refuses: the word it would replace cannot
+    // be read, so nothing is sent; not kept as an output CR could undo, nor
+    // shown as the PLC's word, and said.
     typeOver(f.TD[3], "9");
     QTest::keyClick(f.TD[3], Qt::Key_Return);
-    ASSERT_WAIT_EQ(writesReceived(), 1u, 3000);
+    const QString notSent = QStringLiteral("PLC1 の D100 を読めなかったため、出力しませんでした。出力履歴には残しません。");
+    ASSERT_WAIT_EQ(messagesWith(notSent).size(), 1, 3000);
     WAIT_TRUE(f.FNames.isEmpty(), 2000);
+    EXPECT_EQ(writesReceived(), 0u);
     EXPECT_TRUE(memoLines().isEmpty()) << memoLines().join('|').toStdString();
     WAIT_EQ(f.TD[3]->text(), QString("5"), 2000);
     EXPECT_NE(f.TD[3]->fill(), C::ColorBlue);
     EXPECT_EQ(plcWord("D100"), 5);
-    ASSERT_WAIT_EQ(messagesWith(QStringLiteral("への出力を受け付けませんでした")).size(), 1, 2000);
     // CR has nothing of it to undo.
     const std::size_t writes = writesReceived();
     tap(f.BCR);
@@ -253,7 +258,7 @@ TEST_F(HonestPanelTest, ClearingTheHistoryAsksFirstAndLeavesNothingMarkedAsInIt)
     showDevice(3, "D100", 0);
     showDevice(4, "D101", 0);
     switchBitOn(3, 2, 2, "D100");
-    // A word entry on row 4; the pick moves on, so bit 1 of D100 shows the operator's blue.
+    // A word entry on row 4; bit 1 of D100 keeps the operator's blue.
     typeOver(f.TD[4], "7");
     QTest::keyClick(f.TD[4], Qt::Key_Return);
     ASSERT_WAIT_EQ(plcWord("D101"), std::uint16_t(7), 3000);

@@ -59,7 +59,10 @@ TEST_F(KeyboardPlcsimTest, ConnectPageOutputUndoSaveQuitAndOpenTheSetAgain) {
     press(Qt::Key_Return);
     ASSERT_WAIT_EQ(sim.word("X100").value_or(0xDEAD), std::uint16_t(1), 3000);
     EXPECT_EQ(form->FNames, QStringList({"P1;X100:0"}));
-    ASSERT_WAIT_EQ(form->BitButton[1][1]->fill(), MonitorState::ColorYellow, 3000);
+    // ENT spent the pick: the bit shows the operator's ON once it is read back.
+    ASSERT_WAIT_EQ(form->BitButton[1][1]->fill(), MonitorState::ColorBlue, 3000);
+    ASSERT_WAIT_EQ(s->RowValuePending[1].load(), std::uint8_t(0), 3000);
+    EXPECT_TRUE(s->SelectedBit.isEmpty());
 
     // Esc undoes it.
     press(Qt::Key_Escape);

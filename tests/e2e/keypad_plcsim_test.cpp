@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "support/plcsim_reads.h"
 #include "support/qt_wait.h"
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
@@ -94,7 +95,10 @@ TEST_F(KeypadPlcsimTest, AddressPortDeviceAndValueTypedByTapsAreWrittenAndUndone
     ASSERT_WAIT_EQ(plcWord("D100"), std::uint16_t(1234), 5000);
     EXPECT_EQ(f.FNames.value(0), "P1;D100-7");
 
-    // CR undoes the word output: the PLC holds its old value again.
+    // CR undoes the word output once the window has heard that it landed:
+    // the PLC holds its old value again.
+    ASSERT_WAIT_TRUE(morvek::test::answeredLastWrite(sim.requests()), 3000);
+    QCoreApplication::processEvents();
     tap(f.BCR);
     ASSERT_WAIT_EQ(plcWord("D100"), std::uint16_t(7), 5000);
     ASSERT_WAIT_EQ(f.TD[3]->text(), QString("7"), 5000);

@@ -10,6 +10,7 @@
 
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
+#include "support/plcsim_reads.h"
 #include "support/qt_wait.h"
 #include "ui/widgets.h"
 
@@ -126,7 +127,9 @@ TEST_F(OperatorTrustTest, ABitOutputAWordEntryAndACrAreJournalledWithOldAndNewWo
     QTest::keyClick(f.TD[3], Qt::Key_Return);
     ASSERT_WAIT_EQ(plcWord("D100"), std::uint16_t(1000), 3000);
     ASSERT_WAIT_EQ(f.TD[3]->text(), QString("1000"), 3000);
-    // CR undoes the word entry: 1000 -> 257.
+    // CR undoes the word entry once the window has heard that it landed: 1000 -> 257.
+    ASSERT_WAIT_TRUE(morvek::test::answeredLastWrite(sim.requests()), 3000);
+    QCoreApplication::processEvents();
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     ASSERT_WAIT_EQ(plcWord("D100"), std::uint16_t(257), 3000);
 
@@ -152,14 +155,37 @@ TEST_F(OperatorTrustTest, ARefusedWriteIsJournalledWithTheEndCodeAndAnUnwritable
     connect(f.BK, sim.ports().mcUdp, false);
     showD100OnRow3(7);
 
+    const QString plc = QStringLiteral("127.0.0.1:%1/udp Keyence").arg(sim.ports().mcUdp);
+
+    // The PLC refuses even the read of the word the output replaces: nothing
+    // is sent, the journal says so, and the output leaves no line.
     sim.setReplyFault(ReplyFaultMode::ErrorEndCode);
     typeOver(f.TD[3], "300");
     QTest::keyClick(f.TD[3], Qt::Key_Return);
     ASSERT_WAIT_EQ(journal().size(), 1, 3000);
-    EXPECT_EQ(journal()[0].mid(1), QStringList({QStringLiteral("127.0.0.1:%1/udp Keyence").arg(sim.ports().mcUdp),
-                                                "D100", "7", "300", "word", "C051"}));
-    EXPECT_EQ(plcWord("D100"), 7) << "the PLC refused it";
+    EXPECT_EQ(journal()[0].mid(1), QStringList({plc, "D100", "7", "300", "word", "not sent"}));
+    EXPECT_EQ(plcWord("D100"), 7);
+    EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
     sim.clearFaults();
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("7"), 3000);
+
+    // The PLC reads the word, then refuses the write itself: journalled with its end code.
+    sim.setDelay(Millis(100));
+    typeOver(f.TD[3], "300");
+    QTest::qWait(150);  // a read under way when the field was tapped lands
+    sim.clearRequests();
+    QTest::keyClick(f.TD[3], Qt::Key_Return);
+    ASSERT_WAIT_TRUE(!sim.requests().empty(), 3000);  // the read before, answered 100 ms later
+    sim.setReplyFault(ReplyFaultMode::ErrorEndCode);
+    ASSERT_WAIT_EQ(journal().size(), 2, 3000);
+    EXPECT_EQ(journal()[1].mid(1), QStringList({plc, "D100", "7", "300", "word", "C051"}));
+    EXPECT_EQ(plcWord("D100"), 7) << "the PLC refused it";
+    // No line CR could undo, the PLC's word shown again, and said.
+    EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
+    WAIT_EQ(f.TD[3]->text(), QString("7"), 2000);
+    WAIT_EQ(dialogs.messages.filter(QStringLiteral("への出力を受け付けませんでした")).size(), 1, 2000);
+    sim.clearFaults();
+    sim.setDelay(Millis(0));
 
     // The journal's place taken by a folder: said once, and outputs go on.
     ASSERT_TRUE(QFile::remove(f.journalPath()));

@@ -80,23 +80,43 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     ASSERT_TRUE(sim.setWord(link.simWord, 0x0110));
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     ASSERT_WAIT_EQ(plcWord(link), std::uint16_t(0x0111), 3000);
-    WAIT_EQ(bit(3, 1)->fill(), C::ColorYellow, 3000);
+    // ENT spent the pick: the bit shows the operator's ON.
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorBlue, 3000);
     WAIT_EQ(f.TD[3]->text(), QString("273"), 3000);
     const QString bitLine = QStringLiteral("P1;%1:0").arg(link.rowDevice);
     EXPECT_EQ(f.FNames, QStringList({bitLine}));
     EXPECT_EQ(f.Memo1->toPlainText(), bitLine);
-    EXPECT_EQ(f.OUTbit->text().left(4), "OUT ");
+    EXPECT_TRUE(s.SelectedBit.isEmpty());
+    EXPECT_TRUE(f.OUTbit->text().isEmpty());
 
-    // ENT again switches it off.
+    // ENT again writes nothing more.
+    const auto writes = [&] {
+        std::size_t n = 0;
+        for (const auto& r : sim.requests())
+            n += r.kind == morvek::plcsim::RequestKind::McWrite || r.kind == morvek::plcsim::RequestKind::FinsWrite;
+        return n;
+    };
+    const std::size_t written = writes();
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_EQ(writes(), written);
+    EXPECT_EQ(plcWord(link), 0x0111);
+
+    // Picked again and ENT switches it off.
+    QTest::mouseClick(bit(3, 1), Qt::LeftButton);
+    EXPECT_EQ(bit(3, 1)->fill(), C::ColorYellow);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     WAIT_EQ(plcWord(link), std::uint16_t(0x0110), 3000);
-    WAIT_EQ(bit(3, 1)->fill(), C::ColorPink, 3000);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorGrey, 3000);
     EXPECT_TRUE(f.FNames.isEmpty());
 
-    // On again, then CR: a line of a device in no row is passed over, and the
-    // newest matching bit line is undone.
+    // On again, then CR once the output has landed: a line of a device in
+    // no row is passed over, and the newest matching bit line is undone.
+    QTest::mouseClick(bit(3, 1), Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    WAIT_EQ(bit(3, 1)->fill(), C::ColorYellow, 3000);
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorBlue, 3000);
+    WAIT_EQ(plcWord(link), std::uint16_t(0x0111), 3000);
+    WAIT_EQ(s.RowValuePending[3].load(), std::uint8_t(0), 3000);
     f.FNames.prepend(QStringLiteral("P1;D999:3"));
     f.RefreshHistoryMemo();
     QTest::mouseClick(f.BCR, Qt::LeftButton);
@@ -104,6 +124,7 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     EXPECT_EQ(f.FNames, QStringList({"P1;D999:3"}));
     WAIT_EQ(bit(3, 1)->fill(), C::ColorGrey, 3000);
     EXPECT_TRUE(s.SelectedBit.isEmpty());
+    WAIT_EQ(s.RowValuePending[3].load(), std::uint8_t(0), 3000);
 
     // A word line: CR writes the old word back as the word.
     f.FNames.prepend(QStringLiteral("P1;%1-5").arg(link.rowDevice));

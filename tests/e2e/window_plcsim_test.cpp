@@ -8,6 +8,7 @@
 
 #include "support/plcsim_reads.h"
 #include "support/qt_wait.h"
+#include "support/write_requests.h"
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
 #include "ui/widgets.h"
@@ -118,31 +119,37 @@ TEST_P(WindowLinkTest, ConnectPollPaintWriteAndReadBack) {
     QTest::qWait(20);
     EXPECT_EQ(changes, 0);
 
-    // A write filled into the state: written, read back, then the next row.
+    // A write queued as ENT queues it: the word read just before, written, read back.
     s.Monitoring = 0;
     QTest::qWait(50);
+    QString row5;
     {
         std::lock_guard guard(s.lock);
-        if (omron) {
-            s.FinsWriteDevice = "4";
-            s.FinsWriteDataHex = "00C0";
-        } else {
-            s.WriteDeviceCode = "9C";
-            s.WriteDeviceNumber = link.maker == Maker::Keyence ? "40" : "40";
-            s.WriteHex1 = s.WriteHex2 = s.WriteHex3 = "C000";
-        }
+        row5 = s.RowDevice[5];
     }
     sim.clearRequests();
-    s.WriteRow = 5;
-    s.WordWritePending = 1;
+    s.Writes.push(morvek::testing::wordRequest(s, 5, row5, 0x00C0));
     s.Monitoring = 1;
-    ASSERT_WAIT_TRUE(sim.requests().size() >= 3, 3000);
+    const auto isWrite = [](const RequestRecord& r) {
+        return r.kind == RequestKind::McWrite || r.kind == RequestKind::FinsWrite;
+    };
+    // A read the thread had already begun when polling paused may land first.
+    ASSERT_WAIT_TRUE(([&] {
+                         const auto log = sim.requests();
+                         const auto at = std::find_if(log.begin(), log.end(), isWrite);
+                         return at != log.end() && log.end() - at >= 2;
+                     }()),
+                     3000);
     const auto log = sim.requests();
-    EXPECT_TRUE(log[0].kind == RequestKind::McWrite || log[0].kind == RequestKind::FinsWrite);
-    EXPECT_EQ(log[0].data, std::vector<std::uint16_t>{0x00C0});
+    const std::size_t write = std::find_if(log.begin(), log.end(), isWrite) - log.begin();
+    ASSERT_GE(write, 1u);
+    EXPECT_EQ(log[write].data, std::vector<std::uint16_t>{0x00C0});
+    const auto readBefore = morvek::test::wordReads({log[write - 1]});
+    ASSERT_EQ(readBefore.size(), 1u) << "the word is read just before the write, alone";
+    EXPECT_EQ(readBefore[0].head, log[write].head);
     // The next read takes the written word back (with the other rows when the PLC reads many at once).
-    const auto readBack = morvek::test::wordReads({log[1]});
-    EXPECT_TRUE(std::any_of(readBack.begin(), readBack.end(), [&](const RequestRecord& r) { return r.head == log[0].head; }))
+    const auto readBack = morvek::test::wordReads({log[write + 1]});
+    EXPECT_TRUE(std::any_of(readBack.begin(), readBack.end(), [&](const RequestRecord& r) { return r.head == log[write].head; }))
         << "the row is read back";
     ASSERT_WAIT_EQ(f.TD[5]->text(), QString("192"), 3000);
     ASSERT_WAIT_EQ(f.BitButton[5][7]->fill(), MonitorState::ColorCyan, 1000);

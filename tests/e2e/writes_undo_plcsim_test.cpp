@@ -11,6 +11,7 @@
 
 #include "plcsim/simulator.h"
 #include "support/form_fixture.h"
+#include "support/plcsim_reads.h"
 #include "support/qt_wait.h"
 #include "trend/trend_recorder.h"
 #include "ui/widgets.h"
@@ -20,6 +21,8 @@ namespace {
 using Millis = std::chrono::milliseconds;
 using morvek::plcsim::RequestKind;
 using C = MonitorState;
+
+const QString kOnItsWay = QStringLiteral("前の出力を PLC へ送信中です。送信が終わってからもう一度出力してください。");
 
 class WritesUndoTest : public FormFixture {
 protected:
@@ -66,12 +69,18 @@ protected:
             if (r.kind == RequestKind::McWrite || r.kind == RequestKind::FinsWrite) ++n;
         return n;
     }
-    // Waits until the row's output and its read-back are done.
+    // Waits until the row's output and its read-back are done, and the
+    // window has heard how the newest write to `mc` went.
     void waitUntilSettled(TForm2& f, int row) {
         MonitorState& s = f.State();
-        const bool settled = QTest::qWaitFor([&] { return s.WordWritePending == 0 && s.RowValuePending[row] == 0; }, 5000);
-        ASSERT_TRUE(settled) << "write pending " << int(s.WordWritePending) << ", row pending "
-                             << int(s.RowValuePending[row]);
+        const auto settled = [&] {
+            const auto log = mc.requests();
+            return s.Writes.empty() && s.RowValuePending[row] == 0 &&
+                   (writesTo(mc) == 0 || morvek::test::answeredLastWrite(log));
+        };
+        ASSERT_TRUE(QTest::qWaitFor(settled, 5000))
+            << "writes queued " << s.Writes.waiting().size() << ", row pending " << int(s.RowValuePending[row]);
+        QCoreApplication::processEvents();
     }
 
     morvek::plcsim::Simulator mc;
@@ -147,31 +156,49 @@ INSTANTIATE_TEST_SUITE_P(Pairs, WritesPairTest,
 
 // ---- CR and the pick while an output is on its way to a slow PLC ---------------
 
-TEST_F(WritesUndoTest, CrBeforeTheReadBackUndoesAnOutputAlreadySent) {
+// CR takes back an output once the PLC has taken it, also before the row's
+// read-back; while the output is still on its way CR is refused with a
+// message (the word it replaces is not known yet) and nothing changes.
+TEST_F(WritesUndoTest, CrWhileAnOutputIsOnItsWayIsRefusedAndUndoesItOnceItLanded) {
     TForm2& f = createWindow();
     connectMitsubishi(f);
     ASSERT_NO_FATAL_FAILURE(showD100OnRow3(f));
     mc.setDelay(Millis(250));
 
-    // Pick bit 0, ENT, and CR while the bit is still pink.
+    // Pick bit 0, ENT (the pick is spent), and CR at once.
     mc.clearRequests();
     QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_EQ(f.BitButton[3][1]->fill(), C::ColorPink);
+    ASSERT_EQ(f.BitButton[3][1]->fill(), C::ColorBlue);
+    ASSERT_TRUE(f.State().SelectedBit.isEmpty());
     ASSERT_EQ(f.State().RowValuePending[3], 1);
     QTest::mouseClick(f.BCR, Qt::LeftButton);
-    ASSERT_WAIT_TRUE(writesTo(mc) >= 1, 3000);
+    EXPECT_EQ(dialogs.messages, QStringList({kOnItsWay}));
+    EXPECT_EQ(f.FNames, QStringList({"P1;D100:0"}));
+    dialogs.messages.clear();
+
+    // The write landed; the read-back (a quarter of a second late) has not.
+    ASSERT_WAIT_TRUE(morvek::test::answeredLastWrite(mc.requests()), 3000);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mc.word("D100").value_or(0), 0x0101);
+    ASSERT_EQ(f.State().RowValuePending[3], 1);
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    ASSERT_WAIT_TRUE(writesTo(mc) >= 2, 3000);
     waitUntilSettled(f, 3);
     ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
     EXPECT_EQ(mc.word("D100").value_or(0xDEAD), 0x0100) << "the bit is off again in the PLC";
     EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
     EXPECT_EQ(f.BitButton[3][1]->fill(), C::ColorGrey);
 
-    // Letting go of the pick (the same bit again) before the read-back does
-    // not drop the output: it is made, keeps its line and CR undoes it.
+    // Picking the same bit again before the read-back does not drop the
+    // output: CR lets the new pick go (polling resumes), the output is made
+    // and keeps its line, and the next CR undoes it.
     QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
+    ASSERT_FALSE(f.State().SelectedBit.isEmpty());
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    EXPECT_TRUE(f.State().SelectedBit.isEmpty());
     waitUntilSettled(f, 3);
     ASSERT_WAIT_EQ(mc.word("D100").value_or(0), std::uint16_t(0x0101), 3000);
     ASSERT_WAIT_EQ(f.BitButton[3][1]->fill(), C::ColorBlue, 3000);
@@ -183,8 +210,8 @@ TEST_F(WritesUndoTest, CrBeforeTheReadBackUndoesAnOutputAlreadySent) {
 }
 
 // A read already on its way when ENT is pressed brings the old word back to
-// the row, but it was made before the write: the output still waits, and CR
-// undoes it rather than letting go of a pick whose write is about to go out.
+// the row, but it was made before the write: the output still waits and
+// keeps its line, and CR undoes it once it has landed.
 TEST_F(WritesUndoTest, AReadUnderWayAtEntDoesNotEndTheOutputsWait) {
     TForm2& f = createWindow();
     connectMitsubishi(f);
@@ -197,8 +224,11 @@ TEST_F(WritesUndoTest, AReadUnderWayAtEntDoesNotEndTheOutputsWait) {
     ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
     ASSERT_EQ(writesTo(mc), 0u) << "the old word came from the read under way, not a read-back";
     EXPECT_EQ(f.State().RowValuePending[3], 1);
-    EXPECT_EQ(f.BitButton[3][1]->fill(), C::ColorPink);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D100:0"})) << "a bit seen off by that read is no sight of the PLC";
 
+    waitUntilSettled(f, 3);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("257"), 3000);
+    EXPECT_EQ(mc.word("D100").value_or(0xDEAD), 0x0101);
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     ASSERT_WAIT_TRUE(writesTo(mc) >= 2, 3000);
     waitUntilSettled(f, 3);
@@ -208,9 +238,9 @@ TEST_F(WritesUndoTest, AReadUnderWayAtEntDoesNotEndTheOutputsWait) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
-// A second output while the first still waits for its PLC would replace it
-// unsent: it is refused with a message, and made by ENT once the first is out.
-TEST_F(WritesUndoTest, AnOutputWhileTheLastIsStillQueuedIsRefusedNotLost) {
+// A second output while the first still waits for its PLC queues behind
+// it: neither replaces the other, both are made in order with their lines.
+TEST_F(WritesUndoTest, AnOutputWhileTheLastIsStillQueuedGoesOutAfterIt) {
     TForm2& f = createWindow();
     connectMitsubishi(f);
     f.TDB[4]->setText("D101");
@@ -222,18 +252,18 @@ TEST_F(WritesUndoTest, AnOutputWhileTheLastIsStillQueuedIsRefusedNotLost) {
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     QTest::mouseClick(f.BitButton[4][1], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.at(0).startsWith(QStringLiteral("前の出力を PLC へ送信中です。")));
-    EXPECT_EQ(f.FNames, QStringList({"P1;D100:0"}));
-    waitUntilSettled(f, 3);
-    ASSERT_WAIT_EQ(mc.word("D100").value_or(0), std::uint16_t(0x0101), 3000);
-    EXPECT_EQ(mc.word("D101").value_or(0xDEAD), 0x0000);
-
-    mc.setDelay(Millis(0));
-    QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_WAIT_EQ(mc.word("D101").value_or(0), std::uint16_t(0x0001), 3000);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
     EXPECT_EQ(f.FNames, QStringList({"P1;D101:0", "P1;D100:0"}));
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    waitUntilSettled(f, 3);
+    waitUntilSettled(f, 4);
+    ASSERT_WAIT_EQ(mc.word("D100").value_or(0), std::uint16_t(0x0101), 3000);
+    ASSERT_WAIT_EQ(mc.word("D101").value_or(0), std::uint16_t(0x0001), 3000);
+    std::vector<std::uint32_t> written;
+    for (const auto& r : mc.requests())
+        if (r.kind == RequestKind::McWrite) written.push_back(r.head);
+    EXPECT_EQ(written, (std::vector<std::uint32_t>{100, 101})) << "in the order asked for";
+    EXPECT_EQ(f.FNames, QStringList({"P1;D101:0", "P1;D100:0"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
 // The row's trend marks the writes the PLC took, with the word it held just
@@ -258,7 +288,7 @@ TEST_F(WritesUndoTest, TheTrendMarksOnlyWritesThePlcTook) {
     mc.clearRequests();
     QTest::mouseClick(f.BitButton[3][2], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
-    ASSERT_WAIT_TRUE(mc.requests().size() >= 2 && f.State().WordWritePending == 0, 3000);
+    ASSERT_WAIT_TRUE(mc.requests().size() >= 2 && f.State().Writes.empty(), 3000);
     EXPECT_EQ(mc.word("D100").value_or(0), 0x0101);
     EXPECT_EQ(marks().size(), 1u);
 }
@@ -286,6 +316,9 @@ TEST_F(WritesUndoTest, AValuePastOneWordIsRefusedAndAZeroIsWrittenUndoably) {
     QTest::keyClick(f.TD[3], Qt::Key_Return);
     ASSERT_WAIT_EQ(mc.word("D5").value_or(0xDEAD), std::uint16_t(0), 3000);
     EXPECT_EQ(f.FNames, QStringList({"P1;D5-7"}));
+    // CR takes back an output once the window has heard that it landed.
+    ASSERT_WAIT_TRUE(morvek::test::answeredLastWrite(mc.requests()), 3000);
+    QCoreApplication::processEvents();
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     ASSERT_WAIT_EQ(mc.word("D5").value_or(0xDEAD), std::uint16_t(7), 3000);
     ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("7"), 3000);

@@ -348,7 +348,7 @@ TEST_F(EntryWindowTest, AChangedDeviceNeverReceivesTheOldDevicesValue) {
     state().SelectedRow = 3;
     state().RowPicked[3] = 1;
     form->BOKClick(form->BOK);
-    EXPECT_EQ(state().WordWritePending, 0) << "no write of 5 into D200";
+    EXPECT_TRUE(state().Writes.empty()) << "no write of 5 into D200";
     EXPECT_EQ(state().Monitoring, 1) << "ENT resumes polling";
 
     // A bit picked on it gets no preview and no history line either.
@@ -359,7 +359,7 @@ TEST_F(EntryWindowTest, AChangedDeviceNeverReceivesTheOldDevicesValue) {
     form->BOKClick(form->BOK);
     EXPECT_EQ(form->TD[3]->text(), "5");
     EXPECT_TRUE(form->FNames.isEmpty());
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(state().Writes.empty());
 
     // Entering the same device again is no change.
     form->TDB[7]->setText("D7");

@@ -72,14 +72,17 @@ TEST_F(EntryWindowTest, EnterRecordsTheWordWithTheValueBeforeAndEntWritesIt) {
     EXPECT_EQ(state().RowWordInHistory[3], 1);
     EXPECT_EQ(entersAtWindow, 0) << "Enter is consumed; ENT ran from the field";
     EXPECT_TRUE(form->BOK->hasFocus());
-    // ENT's write request: D10 := 255, low byte first.
-    EXPECT_EQ(state().WordWritePending, 1);
-    EXPECT_EQ(state().WriteRow, 3);
+    // ENT's write request: D10 := 255, the word it replaces as shown.
+    const auto waiting = state().Writes.waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].row, 3);
+    EXPECT_EQ(waiting[0].deviceText, "D10");
+    EXPECT_EQ(waiting[0].device, (morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 10}));
+    EXPECT_EQ(waiting[0].bit, 0);
+    EXPECT_EQ(waiting[0].word, 255);
+    EXPECT_EQ(waiting[0].shownBefore, std::optional<std::uint16_t>(5));
+    EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Word);
     EXPECT_EQ(state().Monitoring, 1);
-    std::lock_guard guard(state().lock);
-    EXPECT_EQ(state().WriteDeviceCode, "A8");
-    EXPECT_EQ(state().WriteDeviceNumber, "10");
-    EXPECT_EQ(state().WriteHex3, "FF00");
 }
 
 TEST_F(EntryWindowTest, EnterOnZeroWritesItWithAHistoryLineLikeAnyWord) {
@@ -91,16 +94,17 @@ TEST_F(EntryWindowTest, EnterOnZeroWritesItWithAHistoryLineLikeAnyWord) {
     pressKey(form->TD[2], Qt::Key_Return);
     EXPECT_EQ(form->FNames, QStringList({"P1;D0-9"}));
     EXPECT_EQ(form->TD[2]->fill(), C::ColorBlue);
-    EXPECT_EQ(state().WordWritePending, 1);
-    std::lock_guard guard(state().lock);
-    EXPECT_EQ(state().WriteHex3, "0000");
-    EXPECT_EQ(state().WriteDeviceNumber, "00") << "Keyence's word 0";
+    const auto waiting = state().Writes.waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].word, 0);
+    EXPECT_EQ(waiting[0].device, (morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 0}))
+        << "Keyence's word 0";
 }
 
 // Texts that reach a value field by other means than typing (keypad,
 // presets, code) are checked again on Enter.
 TEST_F(EntryWindowTest, EnterRefusesEveryTextThatIsNoWord) {
-    const char* refused[] = {"", "-1", "70000", "$", "$12345", "1e3", "１２", "$G1", " 5"};
+    const char* refused[] = {"-1", "70000", "$", "$12345", "1e3", "１２", "$G1", " 5"};
     for (const char* text : refused) {
         SCOPED_TRACE(text);
         useMaker(Maker::Mitsubishi);
@@ -112,10 +116,31 @@ TEST_F(EntryWindowTest, EnterRefusesEveryTextThatIsNoWord) {
         EXPECT_EQ(dialogs.messages,
                   QStringList({QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(text))}));
         EXPECT_TRUE(form->FNames.isEmpty());
-        EXPECT_EQ(state().WordWritePending, 0);
+        EXPECT_TRUE(state().Writes.empty());
         EXPECT_EQ(state().RowWordInHistory[4], 0);
         EXPECT_EQ(form->TD[4]->fill(), C::ColorWhite);
         EXPECT_TRUE(form->TD[4]->hasFocus()) << "the operator can correct the text";
+    }
+}
+
+// A field confirmed as it was entered, or emptied, is no output: it shows
+// the text it had again, and nothing is recorded or written (the word shown
+// may be old: polling paused when the field was tapped).
+TEST_F(EntryWindowTest, EnterOnAnUntouchedOrEmptiedFieldWritesNothing) {
+    for (const char* text : {"7", ""}) {
+        SCOPED_TRACE(text);
+        useMaker(Maker::Mitsubishi);
+        form->TDB[4]->setText("D40");
+        showValue(4, 7);
+        QTest::mouseClick(form->TD[4], Qt::LeftButton);
+        replaceText(form->TD[4], text);
+        pressKey(form->TD[4], Qt::Key_Return);
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_EQ(form->TD[4]->text(), "7");
+        EXPECT_TRUE(form->FNames.isEmpty());
+        EXPECT_TRUE(state().Writes.empty());
+        EXPECT_EQ(state().RowWordInHistory[4], 0);
+        EXPECT_EQ(state().Monitoring, 1) << "ENT resumes polling";
     }
 }
 
@@ -158,7 +183,7 @@ TEST_F(EntryWindowTest, ValueEntryOnARowWhoseNewDeviceIsUnreadRecordsNoUndoLine)
     pressKey(form->TD[3], Qt::Key_Return);
     EXPECT_TRUE(form->FNames.isEmpty()) << "5 is D100's value, not D200's";
     EXPECT_EQ(form->TD[3]->fill(), C::ColorWhite);
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(state().Writes.empty());
     EXPECT_EQ(state().Monitoring, 1) << "polling resumes and reads D200";
 }
 

@@ -245,7 +245,7 @@ TEST_F(ConnectionFieldsTest, EnteringAConnectionFieldCancelsOnlyABitPickedForSwi
     form->OUTbit->setText("RED D100:5");
     state().OutputArmed = 1;
     tap(form->TIP);
-    EXPECT_EQ(state().WordWritePending, 0) << "nothing is written";
+    EXPECT_TRUE(state().Writes.empty()) << "nothing is written";
     EXPECT_EQ(form->FNames, QStringList{"P1;D100:5"});
     EXPECT_EQ(form->BitButton[3][6]->fill(), C::ColorBlue);
     EXPECT_EQ(state().OutputArmed, 0);
@@ -258,7 +258,7 @@ TEST_F(ConnectionFieldsTest, EnteringAConnectionFieldCancelsOnlyABitPickedForSwi
     tap(form->TP);
     EXPECT_EQ(form->BitButton[3][2]->fill(), C::ColorGrey);
     EXPECT_TRUE(state().SelectedBit.isEmpty());
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(state().Writes.empty());
     EXPECT_EQ(form->FNames, QStringList{"P1;D100:5"});
     EXPECT_EQ(focused(), form->TP);
     EXPECT_EQ(state().EditingTP, 0) << "the keypad switch is off";

@@ -1,6 +1,6 @@
 // Picking a bit and ENT through the real window (no poll thread: the write
-// request stays in the record to be read): the preview, the history line, the
-// request fields, the range rules, deselecting and the injected Enter.
+// request stays queued to be read): the preview, the history line, the
+// request, the range rules, deselecting and the injected Enter.
 
 #include "output/output_window_fixture.h"
 #include "ui/virtual_keys.h"
@@ -25,11 +25,10 @@ protected:
     void setValue(int row, const QString& text) { form->TD[row]->setText(text); }
     void click(int row, int bitNumber) { QTest::mouseClick(bit(row, bitNumber), Qt::LeftButton); }
     void enter() { QTest::mouseClick(form->BOK, Qt::LeftButton); }
-    QString locked(QString MonitorState::*field) {
-        std::lock_guard guard(state().lock);
-        return state().*field;
-    }
 };
+
+using Family = morvek::out::DeviceRef::Family;
+using morvek::out::Origin;
 
 TEST_F(BitOutputTest, ClickingAnOffBitPicksItAndPausesPolling) {
     connectRows(Maker::Mitsubishi);
@@ -57,32 +56,41 @@ TEST_F(BitOutputTest, ClickingAnOffBitPicksItAndPausesPolling) {
     EXPECT_EQ(state().RowPicked[4], 1);
 }
 
-// A write still waiting in the slot is never replaced: ENT says so while a
-// link can still take it, and drops it once none can (its row now on a PLC
-// that is not connected).
-TEST_F(BitOutputTest, AWaitingWriteIsRefusedWhileALinkCanTakeItAndDroppedOnceNoneCan) {
+// A write still on its way is never replaced: the next output queues behind
+// it, each fixed at its ENT, so a later change of the row's routing does not
+// send it elsewhere. CR cannot take back an output still on its way (the
+// word it replaced is not known yet) and says so.
+TEST_F(BitOutputTest, OutputsQueueBehindAWaitingWriteEachFixedAtItsEnt) {
     connectRows(Maker::Mitsubishi);
     setValue(10, "0");
     setValue(11, "0");
     click(10, 1);
     enter();
-    ASSERT_EQ(state().WordWritePending, 1);
-    ASSERT_EQ(state().WriteRow, 10);
+    ASSERT_EQ(queued().size(), 1u);
     click(11, 1);
     enter();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    auto waiting = queued();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0].row, 10);
+    EXPECT_EQ(waiting[1].row, 11);
+    EXPECT_LT(waiting[0].id, waiting[1].id);
+    EXPECT_EQ(form->FNames, QStringList({"P1;D111:0", "P1;D110:0"}));
+
+    // Row 10 now routed to PLC2: its queued write still goes to PLC1's D110.
+    state().RowOnPlc2[10] = 1;
+    waiting = queued();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0].plc, 1);
+    EXPECT_EQ(waiting[0].deviceText, "D110");
+
+    // CR on the newest line (row 11's) while its write waits: refused, nothing more queued.
+    QTest::mouseClick(form->BCR, Qt::LeftButton);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("前の出力を PLC へ送信中です。")));
-    EXPECT_EQ(state().WriteRow, 10) << "the waiting write is kept";
+    EXPECT_EQ(queued().size(), 2u);
+    EXPECT_EQ(form->FNames, QStringList({"P1;D111:0", "P1;D110:0"}));
     EXPECT_EQ(state().Monitoring, 1) << "polling goes on so that it goes out";
-    EXPECT_EQ(form->FNames, QStringList({"P1;D110:0"}));
-
-    // Row 10 is now routed to PLC2, which has no maker: nobody will take its write.
-    state().RowOnPlc2[10] = 1;
-    ASSERT_EQ(state().SelectedBit, "B11_1") << "the refused pick stays";
-    enter();
-    EXPECT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(state().WordWritePending, 1);
-    EXPECT_EQ(state().WriteRow, 11);
 }
 
 TEST_F(BitOutputTest, NothingIsPickedWithoutAMakerOrWithAnEmptyRow) {
@@ -106,20 +114,22 @@ struct WriteCase {
     bool bitOn;           // the bit shows ON before the pick
     const char* shown;    // value field after ENT
     const char* historyTop;  // newest history line, empty for none
-    const char* code;     // MC device code, or empty for FINS
-    const char* number;   // MC device number / FINS word
-    const char* data;     // MC data (low byte first) / FINS data (high byte first)
+    Family family;        // the device as the frames address it
+    std::uint8_t code;    // MC device code / FINS area
+    std::uint32_t number; // MC head number / FINS word
 };
 
-TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndComposesTheWrite) {
+TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndQueuesTheWrite) {
     const WriteCase cases[] = {
-        {"Mitsubishi D100 bit 0 on", Maker::Mitsubishi, "D100", "4660", 1, false, "4661", "P1;D100:0", "A8", "100", "3512"},
-        {"Omron 100 bit 0 on", Maker::Omron, "100", "4660", 1, false, "4661", "P1;100:0", "", "100", "1235"},
-        {"Keyence X0 keeps number 00", Maker::Keyence, "X0", "0", 16, false, "32768", "P1;X0:15", "9C", "00", "0080"},
-        {"highest word 65534 + bit 0", Maker::Mitsubishi, "D100", "65534", 1, false, "65535", "P1;D100:0", "A8", "100", "FFFF"},
-        {"switching an on bit off", Maker::Mitsubishi, "W1F", "32", 6, true, "0", "", "B4", "1F", "0000"},
-        {"65535 has no room: value and history stay", Maker::Mitsubishi, "D100", "65535", 1, false, "65535", "", "A8", "100", "FFFF"},
-        {"Mitsubishi Y", Maker::Mitsubishi, "Y10", "0", 2, false, "2", "P1;Y10:1", "9D", "10", "0200"},
+        {"Mitsubishi D100 bit 0 on", Maker::Mitsubishi, "D100", "4660", 1, false, "4661", "P1;D100:0", Family::Mc, 0xA8, 100},
+        {"Omron 100 bit 0 on", Maker::Omron, "100", "4660", 1, false, "4661", "P1;100:0", Family::Fins, 0xB0, 100},
+        {"Keyence X0", Maker::Keyence, "X0", "0", 16, false, "32768", "P1;X0:15", Family::Mc, 0x9C, 0},
+        {"highest word 65534 + bit 0", Maker::Mitsubishi, "D100", "65534", 1, false, "65535", "P1;D100:0", Family::Mc, 0xA8, 100},
+        {"switching an on bit off", Maker::Mitsubishi, "W1F", "32", 6, true, "0", "", Family::Mc, 0xB4, 0x1F},
+        // The bit is on already: the output is still made, and CR can take it back.
+        {"65535: the bit is on already, the output and its line are made", Maker::Mitsubishi, "D100", "65535", 1,
+         false, "65535", "P1;D100:0", Family::Mc, 0xA8, 100},
+        {"Mitsubishi Y", Maker::Mitsubishi, "Y10", "0", 2, false, "2", "P1;Y10:1", Family::Mc, 0x9D, 0x10},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +143,7 @@ TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndComposesTheWrite) {
 
         EXPECT_EQ(form->TD[3]->text(), c.shown);
         EXPECT_EQ(rowValue(3), c.shown);
-        EXPECT_EQ(state().RowValuePending[3], QString(c.shown) != c.value ? 1 : 0);
+        EXPECT_EQ(state().RowValuePending[3], 1) << "the row waits for the PLC's word";
         if (*c.historyTop) {
             ASSERT_FALSE(form->FNames.isEmpty());
             EXPECT_EQ(form->FNames.first(), c.historyTop);
@@ -141,39 +151,46 @@ TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndComposesTheWrite) {
             EXPECT_TRUE(form->FNames.isEmpty()) << form->FNames.join('|').toStdString();
         }
         EXPECT_EQ(memoLines(), form->FNames);
-        if (*c.code) {
-            EXPECT_EQ(locked(&MonitorState::WriteDeviceCode), c.code);
-            EXPECT_EQ(locked(&MonitorState::WriteDeviceNumber), c.number);
-            EXPECT_EQ(locked(&MonitorState::WriteHex1), c.data);
-            EXPECT_EQ(locked(&MonitorState::WriteHex2), c.data);
-            EXPECT_EQ(locked(&MonitorState::WriteHex3), c.data);
-        } else {
-            EXPECT_EQ(locked(&MonitorState::FinsWriteDevice), c.number);
-            EXPECT_EQ(locked(&MonitorState::FinsWriteDataHex), c.data);
-            EXPECT_EQ(state().FinsAreaCode, "B0");
-        }
         // The poll thread is to apply exactly this bit to the word it reads.
-        EXPECT_EQ(state().WriteBitNumber, c.bit);
-        EXPECT_EQ(state().WriteBitOn, c.bitOn ? 0 : 1);
-        EXPECT_EQ(state().WriteRow, 3);
-        EXPECT_EQ(state().WordWritePending, 1);
+        const auto waiting = queued();
+        ASSERT_EQ(waiting.size(), 1u);
+        const morvek::out::WriteRequest& r = waiting[0];
+        EXPECT_EQ(r.row, 3);
+        EXPECT_EQ(r.plc, 1);
+        EXPECT_EQ(r.deviceText, c.device);
+        EXPECT_EQ(r.device.family, c.family);
+        EXPECT_EQ(r.device.code, c.code);
+        EXPECT_EQ(r.device.number, c.number);
+        EXPECT_EQ(r.bit, c.bit);
+        EXPECT_EQ(r.on, !c.bitOn);
+        EXPECT_EQ(r.origin, Origin::Bit);
+        EXPECT_EQ(r.shownBefore, std::optional<std::uint16_t>(QString(c.value).toUShort()));
+        EXPECT_EQ(r.link.maker, c.maker == Maker::Mitsubishi ? morvek::comm::Maker::Mitsubishi
+                                : c.maker == Maker::Keyence  ? morvek::comm::Maker::Keyence
+                                                             : morvek::comm::Maker::Omron);
         EXPECT_EQ(state().Monitoring, 1);
-        EXPECT_EQ(state().SelectedBit, "B3_" + QString::number(c.bit)) << "ENT does not end the pick";
+        // The pick is spent: the bit shows what it is switched to.
+        EXPECT_TRUE(state().SelectedBit.isEmpty()) << "ENT ends the pick";
+        EXPECT_TRUE(form->OUTbit->text().isEmpty());
+        EXPECT_EQ(state().OutputArmed, 0);
+        EXPECT_STREQ(colourName(bit(3, c.bit)->fill()), c.bitOn ? "Grey" : "Blue");
     }
 }
 
-TEST_F(BitOutputTest, ASecondEntBeforeTheReadBackRequestsTheSameWriteOnly) {
+// The pick is spent by ENT: a second ENT (or an Enter confirming some other
+// field) before the read-back writes nothing more and keeps the line.
+TEST_F(BitOutputTest, ASecondEntAfterABitOutputWritesNothingMore) {
     connectRows(Maker::Mitsubishi);
     setValue(3, "8");
     click(3, 1);
     enter();
-    state().WordWritePending = 0;
+    ASSERT_EQ(queued().size(), 1u);
+    takeWrite();
     enter();
     EXPECT_EQ(form->TD[3]->text(), "9");
     EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"}));
-    EXPECT_EQ(state().WordWritePending, 1);
-    EXPECT_EQ(state().WriteBitNumber, 1);
-    EXPECT_EQ(state().WriteBitOn, 1);
+    EXPECT_TRUE(queued().empty()) << "no second write";
+    EXPECT_EQ(state().Monitoring, 1);
 }
 
 TEST_F(BitOutputTest, AValueNoWordHoldsIsNeverWritten) {
@@ -193,7 +210,7 @@ TEST_F(BitOutputTest, AValueNoWordHoldsIsNeverWritten) {
         state().Monitoring = 0;
         enter();
         EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("'%1' is not a valid integer value").arg(value)}));
-        EXPECT_EQ(state().WordWritePending, 0);
+        EXPECT_TRUE(queued().empty());
         EXPECT_TRUE(form->FNames.isEmpty());
         EXPECT_EQ(form->TD[3]->text(), value);
         // Polling resumes on the row, so the PLC's own value comes back.
@@ -201,23 +218,42 @@ TEST_F(BitOutputTest, AValueNoWordHoldsIsNeverWritten) {
     }
 }
 
-TEST_F(BitOutputTest, AWordOutputTravelsAsTheWord) {
+// A word output is the word typed and confirmed: it travels as the word,
+// with its line. A row that is only armed (picked, a field entered and
+// left, an arrow key) has no line and writes nothing.
+TEST_F(BitOutputTest, AWordOutputTravelsAsTheWordAndOnlyWithItsLine) {
     connectRows(Maker::Mitsubishi);
-    setValue(5, "1234");
+    setValue(5, "7");
+    state().RowLastValue[5] = 7;
     state().RowPicked[5] = 1;
     state().SelectedRow = 5;
     state().OutputArmed = 1;
     enter();
-    EXPECT_EQ(locked(&MonitorState::WriteHex3), "D204");
-    EXPECT_EQ(state().WriteBitNumber, 0);
-    EXPECT_EQ(state().WordWritePending, 1);
-    EXPECT_EQ(state().OutputArmed, 0) << "no bit selected: disarmed after composing";
+    EXPECT_TRUE(queued().empty()) << "no line, no write";
+    EXPECT_TRUE(form->FNames.isEmpty());
+    EXPECT_EQ(state().OutputArmed, 0);
+
+    QTest::mouseClick(form->TD[5], Qt::LeftButton);
+    form->TD[5]->selectAll();
+    QTest::keyClicks(form->TD[5], "1234");
+    enter();
+    EXPECT_EQ(form->FNames, QStringList({"P1;D105-7"}));
+    const auto waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].row, 5);
+    EXPECT_EQ(waiting[0].deviceText, "D105");
+    EXPECT_EQ(waiting[0].device, (morvek::out::DeviceRef{Family::Mc, 0xA8, 105}));
+    EXPECT_EQ(waiting[0].bit, 0);
+    EXPECT_EQ(waiting[0].word, 1234);
+    EXPECT_EQ(waiting[0].origin, Origin::Word);
+    EXPECT_EQ(state().OutputArmed, 0) << "no bit selected: disarmed after queueing";
 }
 
-// ENT has sent the output: letting go of the pick before the read-back
-// (the same bit again, or another bit) withdraws nothing, so the preview,
-// the waiting read-back and the history line stay for CR to undo.
-TEST_F(BitOutputTest, LettingGoOfAPickBeforeTheReadBackKeepsTheOutputSent) {
+// ENT has sent the output and spent the pick: picking again before the
+// read-back (the same bit, or a bit of another row) withdraws nothing, so
+// the preview, the waiting read-back, the request and the history line
+// stay for CR to undo.
+TEST_F(BitOutputTest, PickingAgainBeforeTheReadBackKeepsTheOutputSent) {
     struct Case {
         const char* name;
         bool bitOn;
@@ -240,19 +276,17 @@ TEST_F(BitOutputTest, LettingGoOfAPickBeforeTheReadBackKeepsTheOutputSent) {
         click(3, 1);
         enter();
         ASSERT_EQ(form->TD[3]->text(), c.preview);
+        ASSERT_TRUE(state().SelectedBit.isEmpty()) << "ENT spends the pick";
         click(c.nextRow, c.nextRow == 3 ? 1 : 2);
         EXPECT_EQ(form->TD[3]->text(), c.preview);
         EXPECT_EQ(rowValue(3), c.preview);
         EXPECT_EQ(state().RowValuePending[3], 1);
         EXPECT_EQ(form->FNames, c.history);
-        EXPECT_EQ(state().WordWritePending, 1) << "the request is not withdrawn";
-        EXPECT_STREQ(colourName(bit(3, 1)->fill()), c.bitOn ? "Cyan" : "Grey");
-        if (c.nextRow == 3) {
-            EXPECT_TRUE(state().SelectedBit.isEmpty());
-            EXPECT_TRUE(form->OUTbit->text().isEmpty());
-            EXPECT_EQ(state().Monitoring, 1);
-            EXPECT_EQ(state().OutputArmed, 0);
-        }
+        const auto waiting = queued();
+        ASSERT_EQ(waiting.size(), 1u) << "the request is not withdrawn";
+        EXPECT_EQ(waiting[0].row, 3);
+        EXPECT_EQ(waiting[0].bit, 1);
+        EXPECT_EQ(waiting[0].on, !c.bitOn);
     }
 }
 
@@ -266,7 +300,7 @@ TEST_F(BitOutputTest, ABitOfARowOnAPlcWithoutConnectionChangesNothingAndSaysWhy)
     enter();
     EXPECT_EQ(form->TD[9]->text(), shown);
     EXPECT_TRUE(form->FNames.isEmpty());
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
     EXPECT_EQ(dialogs.messages, QStringList({"PLC2を接続してください"})) << "ENT says why nothing is written";
     EXPECT_EQ(state().Monitoring, 1);
 }
@@ -276,14 +310,14 @@ TEST_F(BitOutputTest, OfflineOrNoPickOnlyResumesPolling) {
     state().Monitoring = 0;
     enter();
     EXPECT_EQ(state().Monitoring, 1);
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
 
     state().OfflineMode = 1;
     click(3, 1);
     state().Monitoring = 0;
     enter();
     EXPECT_EQ(form->TD[3]->text(), "0");
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
     EXPECT_EQ(state().Monitoring, 0) << "nothing is polled off-line";
 }
 

@@ -54,7 +54,7 @@ const KeyCase kCases[] = {
      [](TForm2& f, RecordingDialogs& d) {
          EXPECT_TRUE(d.messages.isEmpty());
          EXPECT_TRUE(f.FNames.isEmpty());
-         EXPECT_EQ(f.State().WordWritePending, 0);
+         EXPECT_TRUE(f.State().Writes.empty());
      }},
     {"Esc_in_a_mode_cancels_it", [](TForm2& f) { f.DOPENClick(f.DOPEN); }, Qt::Key_Escape, Qt::NoModifier,
      [](TForm2& f, RecordingDialogs&) {

@@ -39,14 +39,14 @@ TEST_F(OutputUndoTest, CrWithAPickOfAnOffBitOnlyCancelsIt) {
     EXPECT_EQ(state().SelectedRow, 5);
     EXPECT_EQ(state().Monitoring, 1);
     EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"})) << "nothing undone";
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
 }
 
 TEST_F(OutputUndoTest, CrWithNothingToUndoOnlyMovesTheFocusToEnt) {
     form->TDB[2]->setFocus();
     cr();
     EXPECT_EQ(QApplication::focusWidget(), form->BOK);
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
     EXPECT_TRUE(form->FNames.isEmpty());
 }
 
@@ -68,11 +68,14 @@ TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     EXPECT_STREQ(colourName(fillOf("Panel5")), "Black");
     EXPECT_TRUE(state().UndoWord.isEmpty());
     // The restored word is written as the word.
-    EXPECT_EQ(state().WordWritePending, 1);
-    EXPECT_EQ(state().WriteBitNumber, 0);
-    std::lock_guard guard(state().lock);
-    EXPECT_EQ(state().WriteHex3, "D204");
-    EXPECT_EQ(state().WriteRow, 5);
+    const auto waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].row, 5);
+    EXPECT_EQ(waiting[0].deviceText, "D100");
+    EXPECT_EQ(waiting[0].device, (morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 100}));
+    EXPECT_EQ(waiting[0].bit, 0);
+    EXPECT_EQ(waiting[0].word, 1234);
+    EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
 }
 
 // The row shows a device whose value is still the old device's: the undo
@@ -85,7 +88,7 @@ TEST_F(OutputUndoTest, AnUndoOnARowNotYetReadSaysSoAndIsMadeByTheNextEnt) {
     cr();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("デバイスの値を読み込み中です。")));
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
     EXPECT_EQ(form->FNames, QStringList({"P1;D100-1234"}));
 
     state().RowValueUnread[5] = 0;
@@ -93,8 +96,11 @@ TEST_F(OutputUndoTest, AnUndoOnARowNotYetReadSaysSoAndIsMadeByTheNextEnt) {
     QTest::mouseClick(form->BOK, Qt::LeftButton);
     EXPECT_EQ(form->TD[5]->text(), "1234");
     EXPECT_TRUE(form->FNames.isEmpty());
-    EXPECT_EQ(state().WordWritePending, 1);
-    EXPECT_EQ(state().WriteRow, 5);
+    const auto waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].row, 5);
+    EXPECT_EQ(waiting[0].word, 1234);
+    EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
@@ -107,22 +113,28 @@ TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {
     EXPECT_EQ(form->TD[3]->text(), "1");
     EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"}));
     EXPECT_EQ(state().RowValuePending[3], 1);
-    EXPECT_EQ(state().WriteBitNumber, 6);
-    EXPECT_EQ(state().WriteBitOn, 0);
-    EXPECT_EQ(state().WordWritePending, 1);
+    auto waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].row, 3);
+    EXPECT_EQ(waiting[0].bit, 6);
+    EXPECT_FALSE(waiting[0].on);
+    EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
     EXPECT_EQ(state().Monitoring, 1);
     EXPECT_TRUE(state().UndoBit.isEmpty());
 
-    // Before the read-back the next CR does not wait for it: the undo is a
-    // "clear this bit" that the PLC's word takes whenever it is written.
-    state().WordWritePending = 0;
+    // Once the undo has landed, before the read-back, the next CR does not
+    // wait for it: the undo is a "clear this bit" that the PLC's word takes
+    // whenever it is written.
+    landWrite(33);
     cr();
     EXPECT_EQ(form->TD[3]->text(), "0");
     EXPECT_TRUE(state().UndoBit.isEmpty());
     EXPECT_TRUE(form->FNames.isEmpty());
-    EXPECT_EQ(state().WriteBitNumber, 1);
-    EXPECT_EQ(state().WriteBitOn, 0);
-    EXPECT_EQ(state().WordWritePending, 1);
+    waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].bit, 1);
+    EXPECT_FALSE(waiting[0].on);
+    EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
 }
 
 TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndPrunesBitsAlreadyOff) {
@@ -159,7 +171,9 @@ TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndPrunesBitsAlreadyOff)
     }
 }
 
-TEST_F(OutputUndoTest, AYellowPickIsReleasedByTheWalk) {
+// A pick was never output (ENT spends it): CR lets a yellow pick go as it
+// lets a pink one go, undoing nothing; the next CR takes back the newest output.
+TEST_F(OutputUndoTest, CrLetsAYellowPickGoAndTheNextCrUndoes) {
     paint("B7_3", C::ColorCyan);
     QTest::mouseClick(bit(7, 3), Qt::LeftButton);
     ASSERT_EQ(state().SelectedBitColour, "YE");
@@ -169,7 +183,14 @@ TEST_F(OutputUndoTest, AYellowPickIsReleasedByTheWalk) {
     cr();
     EXPECT_TRUE(state().SelectedBit.isEmpty());
     EXPECT_STREQ(colourName(bit(7, 3)->fill()), "Cyan");
+    EXPECT_EQ(form->TD[3]->text(), "2");
+    EXPECT_EQ(form->FNames, QStringList({"P1;D103:1"}));
+    EXPECT_TRUE(queued().empty());
+    cr();
     EXPECT_EQ(form->TD[3]->text(), "0");
+    EXPECT_TRUE(form->FNames.isEmpty());
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].origin, morvek::out::Origin::Undo);
 }
 
 TEST_F(OutputUndoTest, NothingHappensWhileAnMcUdpReplyIsMissing) {
@@ -234,11 +255,12 @@ TEST_F(OutputUndoTest, TheHistoryFileAtShutdownHoldsTheLinesInForceNewestFirst) 
     form->TD[3]->setText("0");
     QTest::mouseClick(bit(3, 1), Qt::LeftButton);
     QTest::mouseClick(form->BOK, Qt::LeftButton);
-    takeWrite();
-    handOver(3, 1);  // read back: the picked bit is on
-    ASSERT_STREQ(colourName(bit(3, 1)->fill()), "Yellow");
+    landWrite(0);
+    handOver(3, 1);  // read back: the operator's bit is on
+    ASSERT_STREQ(colourName(bit(3, 1)->fill()), "Blue");
     QTest::mouseClick(bit(4, 3), Qt::LeftButton);
     QTest::mouseClick(form->BOK, Qt::LeftButton);
+    landWrite(0);
     setHistory(form->FNames + QStringList{"P1;D200-7"});
     destroyForm();
     EXPECT_EQ(morvek::files::readLines(historyPath()), QStringList({"P1;D104:2", "P1;D103:0", "P1;D200-7"}));

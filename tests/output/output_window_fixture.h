@@ -4,6 +4,10 @@
 // output history.
 
 #include <QPlainTextEdit>
+#include <optional>
+#include <vector>
+
+#include "output/core/write_request.h"
 
 #include "support/form_fixture.h"
 #include "ui/widgets.h"
@@ -64,11 +68,47 @@ protected:
         form->TD[row]->setText(QString::number(value));
     }
 
-    // The row's link takes the write waiting in the slot (there is no poll
-    // thread here): the slot is free for the next output.
-    void takeWrite() {
-        const int row = state().WriteRow;
-        if (state().WordWritePending.exchange(0) == 1 && row >= 1 && row <= RowCount) ++state().RowWritesTaken[row];
+    // The requests ENT and CR queued that no link has taken yet, oldest first.
+    std::vector<morvek::out::WriteRequest> queued() const { return form->State().Writes.waiting(); }
+
+    // The link takes the oldest request waiting (there is no poll thread
+    // here), as its pass does: reads of the row from now on follow the write.
+    std::optional<morvek::out::WriteRequest> takeWrite() {
+        const auto waiting = queued();
+        if (waiting.empty()) return std::nullopt;
+        auto request = state().Writes.take(waiting.front().plc);
+        if (request && request->row >= 1 && request->row <= RowCount) ++state().RowWritesTaken[request->row];
+        return request;
+    }
+
+    // The link's answer to a request it took: the word it read just before
+    // and what the PLC said, as the poll thread reports it to the window.
+    void answerWrite(const morvek::out::WriteRequest& request, std::uint16_t before,
+                     morvek::poll::WriteOutcome::Result result = morvek::poll::WriteOutcome::Result::Ok) {
+        morvek::poll::WriteOutcome outcome;
+        outcome.id = request.id;
+        outcome.row = request.row;
+        outcome.link = request.plc;
+        outcome.device = QString::fromStdString(request.deviceText);
+        outcome.oldWord = before;
+        outcome.newWord = morvek::out::wordAfter(request, before);
+        outcome.kind = request.bit != 0 ? morvek::poll::WriteOutcome::Kind::Bit : morvek::poll::WriteOutcome::Kind::Word;
+        outcome.bitNumber = request.bit;
+        outcome.undo = request.origin == morvek::out::Origin::Undo;
+        outcome.result = result;
+        outcome.host = QString::fromStdString(request.link.host);
+        outcome.port = request.link.port;
+        outcome.tcp = request.link.tcp;
+        outcome.maker = request.link.maker;
+        form->recordWrite(outcome);
+    }
+
+    // The oldest request taken and landed: the PLC held `before` (the word
+    // shown when it was asked for, when not given).
+    std::optional<morvek::out::WriteRequest> landWrite(std::optional<std::uint16_t> before = std::nullopt) {
+        auto request = takeWrite();
+        if (request) answerWrite(*request, before.value_or(request->shownBefore.value_or(0)));
+        return request;
     }
 
     StyledButton* bit(int row, int bitNumber) { return form->BitButton[row][bitNumber]; }

@@ -216,10 +216,17 @@ TEST_F(RowNavigationTest, StopDropsAWriteThePollThreadHasNotTaken) {
     state().SelectedBit.clear();
     QTest::mouseClick(form->BitButton[2][1], Qt::LeftButton);
     QTest::mouseClick(form->BOK, Qt::LeftButton);
-    ASSERT_EQ(state().WordWritePending, 1);
+    ASSERT_EQ(queued().size(), 1u);
+    ASSERT_EQ(form->FNames.size(), 1);
+    const QString device = QString::fromStdString(queued()[0].deviceText);
     ASSERT_EQ(state().Monitoring, 1);
     QTest::mouseClick(form->BST, Qt::LeftButton);
-    EXPECT_EQ(state().WordWritePending, 0);
+    EXPECT_TRUE(queued().empty());
+    // The output was never made: its line goes with it, and the operator is told.
+    EXPECT_TRUE(form->FNames.isEmpty());
+    EXPECT_EQ(dialogs.messages,
+              QStringList({QStringLiteral("送信前の出力（%1）を取り消しました。出力履歴には残しません。").arg(device)}));
+    EXPECT_EQ(state().RowValuePending[2], 0);
     EXPECT_EQ(state().Monitoring, 0);
     EXPECT_EQ(form->BOK->fill(), C::ColorGrey);
     EXPECT_TRUE(form->BOK->hasFocus());

@@ -166,33 +166,28 @@ TEST_F(PollBehaviourTest, AComposedWriteIsWrittenReadBackAndTheCycleGoesOn) {
         setRows(rows);
         startEngine();
         ASSERT_TRUE(waitFor([&] { return reads().size() >= 12; }));
-        // Compose as the output handlers do: gate closed, fields, row, flag, gate open.
+        // Queued as ENT does, while polling is paused.
         state.Monitoring = 0;
         std::this_thread::sleep_for(Millis(50));  // the pass under way ends
-        {
-            std::lock_guard guard(state.lock);
-            state.WriteDeviceCode = "A8";
-            state.WriteDeviceNumber = "5";
-            state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "3412";
-        }
-        state.WriteRow = 5;
-        state.WordWritePending = 1;
+        state.Writes.push(wordRequest(state, 5, "D5", 0x1234));
         sim.clearRequests();
         state.Monitoring = 1;
-        ASSERT_TRUE(waitFor([&] { return sim.requests().size() >= 4; }));
+        ASSERT_TRUE(waitFor([&] { return sim.requests().size() >= 5; }));
         stopEngine();
         const auto log = sim.requests();
-        ASSERT_EQ(log[0].kind, RequestKind::McWrite);
-        EXPECT_EQ(log[0].head, 5u);
-        EXPECT_EQ(log[0].area, 0xA8);
-        EXPECT_EQ(log[0].data, std::vector<std::uint16_t>{0x1234});
-        EXPECT_EQ(log[1].kind, RequestKind::McRead);
-        EXPECT_EQ(log[1].head, 5u) << "the written row is read back next";
-        EXPECT_EQ(log[2].head, 6u);
-        EXPECT_EQ(log[3].head, 7u);
+        ASSERT_EQ(log[0].kind, RequestKind::McRead);
+        EXPECT_EQ(log[0].head, 5u) << "the word the write replaces is read just before it";
+        ASSERT_EQ(log[1].kind, RequestKind::McWrite);
+        EXPECT_EQ(log[1].head, 5u);
+        EXPECT_EQ(log[1].area, 0xA8);
+        EXPECT_EQ(log[1].data, std::vector<std::uint16_t>{0x1234});
+        EXPECT_EQ(log[2].kind, RequestKind::McRead);
+        EXPECT_EQ(log[2].head, 5u) << "the written row is read back next";
+        EXPECT_EQ(log[3].head, 6u);
+        EXPECT_EQ(log[4].head, 7u);
         EXPECT_EQ(sim.word("D5"), 0x1234);
         EXPECT_EQ(state.RowLastValue[5], 0x1234);
-        EXPECT_EQ(state.WordWritePending, 0);
+        EXPECT_TRUE(state.Writes.empty());
     }
 }
 
@@ -202,13 +197,7 @@ TEST_F(PollBehaviourTest, OmronWriteCarriesTheWordHighByteFirst) {
     startEngine();
     ASSERT_TRUE(waitFor([&] { return reads().size() >= 3; }));
     state.Monitoring = 0;
-    {
-        std::lock_guard guard(state.lock);
-        state.FinsWriteDevice = "2";
-        state.FinsWriteDataHex = "00FF";
-    }
-    state.WriteRow = 3;
-    state.WordWritePending = 1;
+    state.Writes.push(wordRequest(state, 3, "2", 0x00FF));
     state.Monitoring = 1;
     ASSERT_TRUE(window.waitShown([](auto& v) { return !v.empty(); }));
     EXPECT_EQ(sim.word("CIO2"), 0x00FF);
@@ -216,10 +205,10 @@ TEST_F(PollBehaviourTest, OmronWriteCarriesTheWordHighByteFirst) {
     EXPECT_EQ(window.shown().at(0).value, 0xFF);
 }
 
-// A bit output carries the word the operator saw (here 0x0001 with bit 1
-// set) but the PLC meanwhile set bit 4: the thread reads the word right
-// before the write and applies only the operator's bit, so both stay set.
-// A clear works the same way; a word output is written as given.
+// A bit output names only its bit; the PLC meanwhile set bit 5: the thread
+// reads the word right before the write and applies only the operator's bit,
+// so both stay set. A clear works the same way; a word output is written as
+// given, after the same read of the word it replaces.
 TEST_P(PollEngineTest, ABitOutputIsAppliedToTheWordThePlcHoldsAtTheWrite) {
     const Link link = GetParam();
     const bool omron = link.maker == Maker::Omron;
@@ -236,7 +225,7 @@ TEST_P(PollEngineTest, ABitOutputIsAppliedToTheWordThePlcHoldsAtTheWrite) {
         std::uint16_t before;  // the PLC's word when the write goes out
         int bit;               // 0: a word output
         bool on;
-        std::uint16_t composed;  // the word the window composed
+        std::uint16_t composed;  // the word of a word output
         std::uint16_t after;
     };
     const Step steps[] = {
@@ -250,21 +239,10 @@ TEST_P(PollEngineTest, ABitOutputIsAppliedToTheWordThePlcHoldsAtTheWrite) {
         state.Monitoring = 0;
         std::this_thread::sleep_for(Millis(30));
         ASSERT_TRUE(sim.setWord(simWord, step.before));
-        {
-            std::lock_guard guard(state.lock);
-            const QString low = QStringLiteral("%1").arg(step.composed & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-            const QString high = QStringLiteral("%1").arg(step.composed >> 8, 2, 16, QLatin1Char('0')).toUpper();
-            state.WriteDeviceCode = "A8";
-            state.WriteDeviceNumber = "7";
-            state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = low + high;
-            state.FinsWriteDevice = "7";
-            state.FinsWriteDataHex = high + low;
-        }
-        state.WriteBitNumber = step.bit;
-        state.WriteBitOn = step.on ? 1 : 0;
-        state.WriteRow = 7;
+        const QString device = omron ? "7" : "D7";
         sim.clearRequests();
-        state.WordWritePending = 1;
+        state.Writes.push(step.bit != 0 ? bitRequest(state, 7, device, step.bit, step.on)
+                                        : wordRequest(state, 7, device, step.composed));
         state.Monitoring = 1;
         // A read the thread had already begun when polling paused may land
         // first on a loaded machine; the write is found wherever it is.
@@ -279,12 +257,11 @@ TEST_P(PollEngineTest, ABitOutputIsAppliedToTheWordThePlcHoldsAtTheWrite) {
         EXPECT_EQ(sim.word(simWord), step.after);
         const auto log = sim.requests();
         const std::size_t write = std::find_if(log.begin(), log.end(), isWrite) - log.begin();
-        if (step.bit != 0) {
-            ASSERT_GE(write, 1u);
-            const RequestRecord& before = log[write - 1];
-            EXPECT_TRUE(before.kind == RequestKind::McRead || before.kind == RequestKind::FinsRead);
-            EXPECT_EQ(before.head, 7u) << "the word is read just before the write";
-        }
+        // Every output, a word output too, reads the word it replaces first.
+        ASSERT_GE(write, 1u);
+        const RequestRecord& before = log[write - 1];
+        EXPECT_TRUE(before.kind == RequestKind::McRead || before.kind == RequestKind::FinsRead);
+        EXPECT_EQ(before.head, 7u) << "the word is read just before the write";
         EXPECT_EQ(log[write].data, std::vector<std::uint16_t>{step.after});
         EXPECT_EQ(log[write + 1].head, 7u) << "and read back after it";
     }
@@ -301,23 +278,19 @@ TEST_F(PollBehaviourTest, ABitOutputWhoseWordCannotBeReadIsDroppedAndTheRowRead)
     std::this_thread::sleep_for(Millis(30));
     sim.setWord("D3", 0x0100);
     sim.setReplyFault(ReplyFaultMode::ErrorEndCode);
-    {
-        std::lock_guard guard(state.lock);
-        state.WriteDeviceCode = "A8";
-        state.WriteDeviceNumber = "3";
-        state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "0100";
-    }
-    state.WriteBitNumber = 1;
-    state.WriteBitOn = 1;
-    state.WriteRow = 3;
     sim.clearRequests();
-    state.WordWritePending = 1;
+    const morvek::out::WriteRequest request = bitRequest(state, 3, "D3", 1, true);
+    state.Writes.push(request);
     state.Monitoring = 1;
     ASSERT_TRUE(waitFor([&] { return sim.requests().size() >= 4; }));
     stopEngine();
     for (const auto& r : sim.requests()) EXPECT_NE(r.kind, RequestKind::McWrite) << "no write without the word";
     EXPECT_EQ(sim.word("D3"), 0x0100);
-    EXPECT_EQ(state.WordWritePending, 0);
+    EXPECT_TRUE(state.Writes.empty());
+    const auto writes = window.writes();
+    ASSERT_EQ(writes.size(), 1u) << "the request is answered";
+    EXPECT_EQ(writes[0].id, request.id);
+    EXPECT_EQ(writes[0].result, morvek::poll::WriteOutcome::Result::NotSent);
 }
 
 TEST_F(PollBehaviourTest, FaultyDeviceTextsTurnPinkAndTheOtherRowsKeepPolling) {
@@ -807,29 +780,40 @@ TEST_F(PollBehaviourTest, AReconnectionWithoutAGrantedNodeAddressIsALoss) {
 }
 
 
-// Every write the pass sends is reported with the words and what the PLC
-// said, so the journal can record it; a write that is never sent is not.
-TEST_F(PollBehaviourTest, EachSentWriteIsReportedWithItsWordsAndOutcome) {
+// Every request the pass takes is answered with its id, the words and what
+// the PLC said, so the journal can record it, also one never sent. The word
+// before is the one read just before the write, not the window's figure.
+TEST_F(PollBehaviourTest, EachTakenWriteIsReportedWithItsWordsAndOutcome) {
     using morvek::poll::WriteOutcome;
     struct Case {
         const char* name;
+        Maker maker;
         bool tcp;
-        int bit;  // 0: a word output
+        const char* device;   // row 5's device
+        const char* simWord;  // the simulator's name of it
+        int bit;              // 0: a word output
         std::function<void(morvek::plcsim::Simulator&)> fault;
         WriteOutcome::Result result;
         std::uint16_t endCode;
-        int oldWord, newWord;
+        std::optional<std::uint16_t> oldWord;
+        int newWord;
     };
     const Case cases[] = {
-        // A word's "before" is the word the pass last read there, not the window's figure.
-        {"word, ok", true, 0, [](auto&) {}, WriteOutcome::Result::Ok, 0, 0x0100, 0x1234},
-        {"bit, ok: the words are those read and written", false, 2, [](auto&) {}, WriteOutcome::Result::Ok, 0,
-         0x0100, 0x0102},
-        {"word, refused with an end code", true, 0,
-         [](auto& sim) { sim.setReplyFault(ReplyFaultMode::ErrorEndCode); }, WriteOutcome::Result::EndCode, 0xC051, 0x0100,
+        {"word, ok", Maker::Mitsubishi, true, "D5", "D5", 0, [](auto&) {}, WriteOutcome::Result::Ok, 0, 0x0100,
          0x1234},
-        {"word, silent PLC over UDP", false, 0, [](auto& sim) { sim.setSilent(true); }, WriteOutcome::Result::NoReply, 0,
-         0x0100, 0x1234},
+        {"bit, ok: the words are those read and written", Maker::Mitsubishi, false, "D5", "D5", 2, [](auto&) {},
+         WriteOutcome::Result::Ok, 0, 0x0100, 0x0102},
+        // The PLC reads the word but refuses the write (a word it keeps for itself).
+        {"word, refused with an end code", Maker::Omron, false, "A100", "A100", 0, [](auto&) {},
+         WriteOutcome::Result::EndCode, 0x2101, 0x0100, 0x1234},
+        // The read before is answered, the write is not.
+        {"word, silent PLC over UDP", Maker::Mitsubishi, false, "D5", "D5", 0,
+         [](auto& sim) { sim.setSilentAfter(1); }, WriteOutcome::Result::NoReply, 0, 0x0100, 0x1234},
+        // Nothing is written on a word the PLC does not let the panel read:
+        // the report carries the word shown when asked for (none here).
+        {"word, the word before cannot be read: not sent", Maker::Mitsubishi, true, "D5", "D5", 0,
+         [](auto& sim) { sim.setReplyFault(ReplyFaultMode::ErrorEndCode); }, WriteOutcome::Result::NotSent, 0,
+         std::nullopt, 0x1234},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -837,27 +821,22 @@ TEST_F(PollBehaviourTest, EachSentWriteIsReportedWithItsWordsAndOutcome) {
         sim.stop();
         sim.clearFaults();
         sim.clearRequests();
-        connect(Maker::Mitsubishi, c.tcp);
+        state.clearPlc1Makers();  // the last case's maker is not this one's
+        connect(c.maker, c.tcp);
+        const bool omron = c.maker == Maker::Omron;
         QStringList rows;
-        for (int n = 1; n <= 16; ++n) rows << QStringLiteral("D%1").arg(n);
+        for (int n = 1; n <= 16; ++n) rows << (omron ? QString::number(n) : QStringLiteral("D%1").arg(n));
+        rows[4] = c.device;
         setRows(rows);
-        sim.setWord("D5", 0x0100);
+        ASSERT_TRUE(sim.setWord(c.simWord, 0x0100));
         startEngine();
         ASSERT_TRUE(waitFor([&] { return reads().size() >= 6; }));
         state.Monitoring = 0;
         std::this_thread::sleep_for(Millis(50));  // the pass under way ends
         c.fault(sim);
-        {
-            std::lock_guard guard(state.lock);
-            state.WriteDeviceCode = "A8";
-            state.WriteDeviceNumber = "5";
-            state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "3412";
-        }
-        state.WriteBitNumber = c.bit;
-        state.WriteBitOn = 1;
+        const auto request = c.bit ? bitRequest(state, 5, c.device, c.bit, true) : wordRequest(state, 5, c.device, 0x1234);
         const std::size_t before = window.writes().size();
-        state.WriteRow = 5;
-        state.WordWritePending = 1;
+        state.Writes.push(request);
         state.Monitoring = 1;
         ASSERT_TRUE(waitFor([&] { return window.writes().size() > before; }));
         std::this_thread::sleep_for(Millis(50));
@@ -865,19 +844,24 @@ TEST_F(PollBehaviourTest, EachSentWriteIsReportedWithItsWordsAndOutcome) {
         const auto writes = window.writes();
         ASSERT_EQ(writes.size(), before + 1) << "one report per write";
         const auto& w = writes.back();
+        EXPECT_EQ(w.id, request.id);
         EXPECT_EQ(w.row, 5);
         EXPECT_EQ(w.link, 1);
         EXPECT_EQ(w.host, "127.0.0.1");
-        EXPECT_EQ(w.port, c.tcp ? sim.ports().mcTcp : sim.ports().mcUdp);
+        const auto ports = sim.ports();
+        EXPECT_EQ(w.port, omron ? (c.tcp ? ports.finsTcp : ports.finsUdp) : (c.tcp ? ports.mcTcp : ports.mcUdp));
         EXPECT_EQ(w.tcp, c.tcp);
-        EXPECT_EQ(w.maker, morvek::comm::Maker::Mitsubishi);
-        EXPECT_EQ(w.device, "D5");
+        EXPECT_EQ(w.maker, omron ? morvek::comm::Maker::Omron : morvek::comm::Maker::Mitsubishi);
+        EXPECT_EQ(w.device, c.device);
         EXPECT_EQ(w.kind, c.bit ? WriteOutcome::Kind::Bit : WriteOutcome::Kind::Word);
-        EXPECT_EQ(w.oldWord, std::optional<std::uint16_t>(c.oldWord));
+        EXPECT_EQ(w.oldWord, c.oldWord);
         EXPECT_EQ(w.newWord, c.newWord);
         EXPECT_EQ(w.result, c.result);
         if (c.result == WriteOutcome::Result::EndCode) {
             EXPECT_EQ(w.endCode, c.endCode);
+        }
+        if (c.result == WriteOutcome::Result::NotSent) {
+            for (const auto& r : sim.requests()) EXPECT_NE(r.kind, RequestKind::McWrite);
         }
     }
 }
@@ -889,21 +873,19 @@ TEST_F(PollBehaviourTest, AMonitorOnlyPanelSendsNoWrite) {
     state.MonitorOnly = 1;
     startEngine();
     ASSERT_TRUE(waitFor([&] { return reads().size() >= 3; }));
-    {
-        std::lock_guard guard(state.lock);
-        state.WriteDeviceCode = "A8";
-        state.WriteDeviceNumber = "2";
-        state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "3412";
-    }
-    state.WriteRow = 2;
-    state.WordWritePending = 1;
+    const auto request = wordRequest(state, 2, "D2", 0x1234);
+    state.Writes.push(request);
     sim.clearRequests();
     ASSERT_TRUE(waitFor([&] { return reads().size() >= 6; }));
     stopEngine();
     for (const auto& r : sim.requests()) EXPECT_NE(r.kind, RequestKind::McWrite);
     EXPECT_EQ(sim.word("D2"), 0);
-    EXPECT_TRUE(window.writes().empty());
-    EXPECT_EQ(state.WordWritePending, 0);
+    EXPECT_TRUE(state.Writes.empty()) << "the request is taken, not left for later";
+    // Answered as not sent, so its history line goes and the journal says so.
+    const auto writes = window.writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].id, request.id);
+    EXPECT_EQ(writes[0].result, morvek::poll::WriteOutcome::Result::NotSent);
 }
 
 }  // namespace

@@ -14,11 +14,14 @@
 
 #include "comm/poll_engine.h"
 #include "plcsim/simulator.h"
+#include "support/write_requests.h"
 
 namespace polltest {
 
 using morvek::plcsim::RequestKind;
 using morvek::plcsim::RequestRecord;
+using morvek::testing::bitRequest;
+using morvek::testing::wordRequest;
 using Millis = std::chrono::milliseconds;
 
 struct ShownValue {

@@ -300,28 +300,24 @@ TEST_P(SnapshotWriteTest, AWriteGoesOutBetweenSnapshotsAndTheNextSnapshotReadsIt
     setRows(dRows());
     startEngine();
     ASSERT_TRUE(waitFor([&] { return count(isMulti) >= 3; }));
-    // Composed as the output handlers do: gate closed, fields, row, flag, gate open.
+    // Queued as ENT does, while polling is paused.
     state.Monitoring = 0;
     std::this_thread::sleep_for(Millis(50));
-    {
-        std::lock_guard guard(state.lock);
-        state.WriteDeviceCode = "A8";
-        state.WriteDeviceNumber = "5";
-        state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "3412";
-    }
-    state.WriteRow = 5;
-    state.WordWritePending = 1;
     sim->clearRequests();
+    state.Writes.push(wordRequest(state, 5, "D5", 0x1234));
     state.Monitoring = 1;
     ASSERT_TRUE(waitFor([&] { return lastShown()[5] == 0x1234; }));
     stopEngine();
     const auto log = sim->requests();
-    ASSERT_GE(log.size(), 2U);
-    EXPECT_EQ(log[0].kind, RequestKind::McWrite);
+    ASSERT_GE(log.size(), 3U);
+    // The one single read is the word the write replaces, read just before it.
+    EXPECT_TRUE(isSingleRead(log[0]));
     EXPECT_EQ(log[0].head, 5U);
-    EXPECT_TRUE(isMulti(log[1])) << "the next snapshot reads the row back";
-    for (const auto& r : log) EXPECT_FALSE(isSingleRead(r));
-    EXPECT_EQ(state.WordWritePending, 0);
+    EXPECT_EQ(log[1].kind, RequestKind::McWrite);
+    EXPECT_EQ(log[1].head, 5U);
+    EXPECT_TRUE(isMulti(log[2])) << "the next snapshot reads the row back";
+    for (std::size_t i = 1; i < log.size(); ++i) EXPECT_FALSE(isSingleRead(log[i])) << "request " << i;
+    EXPECT_TRUE(state.Writes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(UdpAndTcp, SnapshotWriteTest, ::testing::Bool(),

@@ -104,23 +104,21 @@ TEST_P(TwoPlcTest, ABitOutputOnAPlc2RowReachesPlc2Only) {
     std::this_thread::sleep_for(Millis(30));
     const std::uint16_t before = 12 * 100 + 12;
     ASSERT_TRUE(sim.setWord(simWord(pair.plc1.maker, 12), 0));
-    {
-        std::lock_guard guard(state.lock);
-        state.WriteDeviceCode = "A8";
-        state.WriteDeviceNumber = "12";
-        state.WriteHex1 = state.WriteHex2 = state.WriteHex3 = "0000";
-        state.FinsWriteDevice = "12";
-        state.FinsWriteDataHex = "0000";
-    }
-    state.WriteBitNumber = 16;
-    state.WriteBitOn = 1;
-    state.WriteRow = 12;
     sim.clearRequests();
-    state.WordWritePending = 1;
+    const auto request = bitRequest(state, 12, deviceText(pair.plc2.maker, 12), 16, true);
+    ASSERT_EQ(request.plc, 2);
+    state.Writes.push(request);
     state.Monitoring = 1;
-    ASSERT_TRUE(waitFor([&] { return sim2.word(simWord(pair.plc2.maker, 12)) == (before | 0x8000); }));
+    ASSERT_TRUE(waitFor([&] {
+        return sim2.word(simWord(pair.plc2.maker, 12)) == (before | 0x8000) && !window.writes().empty();
+    }));
     stopEngine();
     EXPECT_EQ(sim.word(simWord(pair.plc1.maker, 12)), 0) << "PLC1's word of the same name is untouched";
+    const auto writes = window.writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].id, request.id);
+    EXPECT_EQ(writes[0].link, 2);
+    EXPECT_EQ(writes[0].result, morvek::poll::WriteOutcome::Result::Ok);
     for (const auto& r : sim.requests())
         EXPECT_FALSE(r.kind == RequestKind::McWrite || r.kind == RequestKind::FinsWrite);
 }

@@ -35,4 +35,17 @@ inline std::vector<plcsim::RequestRecord> wordReads(const std::vector<plcsim::Re
     return out;
 }
 
+// Whether the simulator has had a request after its newest write (and a
+// write at all): the link that sent the write had its reply and told the
+// window of the write's outcome before it asked again. The window hears of
+// it at its next look at its events.
+inline bool answeredLastWrite(const std::vector<plcsim::RequestRecord>& log) {
+    using plcsim::RequestKind;
+    for (std::size_t i = log.size(); i > 0; --i) {
+        const RequestKind kind = log[i - 1].kind;
+        if (kind == RequestKind::McWrite || kind == RequestKind::FinsWrite) return i < log.size();
+    }
+    return false;
+}
+
 }  // namespace morvek::test
