@@ -98,6 +98,9 @@ void TForm2::FormShow() {
 void TForm2::FormClose() {
     MonitorState& s = State();
     s.Monitoring = 0;
+    // Outputs no link has taken yet are never sent: the history and the
+    // journal say so before the files are saved.
+    cancelQueuedWrites(0, 0, false);
     // A loss the thread may still report belongs to a connection that is going away.
     ++s.Link1.generation;
     ++s.Link2.generation;

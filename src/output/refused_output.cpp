@@ -12,18 +12,24 @@
 
 void TForm2::settleFailedWrite(const morvek::poll::WriteOutcome& outcome, const QString& line) {
     using Outcome = morvek::poll::WriteOutcome;
-    MonitorState& s = State();
-    const int row = outcome.row;
+    // A write whose reply was lost may well have landed: its line stays, for
+    // CR to restore the word read just before it (which changes nothing if
+    // it did not land), and the next good read shows what the PLC holds.
+    if (outcome.result == Outcome::Result::NoReply) {
+        if (outcome.row >= 1 && outcome.row <= RowCount) State().RowValuePending[outcome.row] = 0;
+        if (!outcome.undo && !line.isEmpty() && FNames.contains(line))
+            lineLinks_[line] = morvek::out::LinkId{outcome.host.toStdString(), outcome.port, outcome.tcp, outcome.maker};
+        return;
+    }
     // The write is over: the row waits for no read-back and shows the PLC's word.
-    if (row >= 1 && row <= RowCount) s.RowValuePending[row] = 0;
+    showUnlandedOutput(outcome);
     if (outcome.undo) {
         // The output the undo was to take back is still in force: CR can try again.
         if (!line.isEmpty() && !FNames.contains(line)) {
             FNames.prepend(line);
             RefreshHistoryMemo();
         }
-        if (outcome.result != Outcome::Result::NoReply)
-            dialogs().showMessage(QStringLiteral("PLC%1 の %2 を元に戻せませんでした。出力履歴に戻します。")
+        dialogs().showMessage(QStringLiteral("PLC%1 の %2 を元に戻せませんでした。出力履歴に戻します。")
                                       .arg(outcome.link)
                                       .arg(outcome.device));
         return;
@@ -33,11 +39,6 @@ void TForm2::settleFailedWrite(const morvek::poll::WriteOutcome& outcome, const 
         return;
     }
     if (!line.isEmpty() && FNames.removeOne(line)) RefreshHistoryMemo();
-    if (outcome.kind == Outcome::Kind::Word && row >= 1 && row <= RowCount) {
-        s.RowWordInHistory[row] = 0;
-        TD[row]->setFill(MonitorState::ColorWhite);
-    }
-    // A lost reply is said by the link's own fault marks; these are not.
     if (outcome.result == Outcome::Result::OtherPlc)
         dialogs().showMessage(QStringLiteral("PLC%1 の接続先が変わったため、%2 への出力は送りませんでした。出力履歴には残しません。")
                                   .arg(outcome.link)

@@ -70,7 +70,7 @@ void TForm2::appendJournal(const morvek::poll::WriteOutcome& outcome) {
     dialogs().showMessage(kJournalNotWritten.arg(journal_->path(), error));
 }
 
-void TForm2::recordCancelledWrite(const morvek::out::WriteRequest& request) {
+morvek::poll::WriteOutcome TForm2::recordCancelledWrite(const morvek::out::WriteRequest& request) {
     morvek::poll::WriteOutcome outcome;
     outcome.id = request.id;
     outcome.row = request.row;
@@ -87,6 +87,7 @@ void TForm2::recordCancelledWrite(const morvek::out::WriteRequest& request) {
     outcome.tcp = request.link.tcp;
     outcome.maker = request.link.maker;
     appendJournal(outcome);
+    return outcome;
 }
 
 void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {

@@ -6,6 +6,7 @@
 #include "output/output_state.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
+#include "ui/widgets.h"
 
 void TForm2::noteQueuedWrite(const morvek::out::WriteRequest& request, const QString& line) {
     queuedWrites_[request.id] = QueuedWrite{request, line};
@@ -17,7 +18,7 @@ bool TForm2::rowWriteQueued(int row) const {
     return false;
 }
 
-void TForm2::cancelQueuedWrites(int row, int plc) {
+void TForm2::cancelQueuedWrites(int row, int plc, bool tell) {
     MonitorState& s = State();
     QStringList cancelled;
     bool historyChanged = false;
@@ -36,13 +37,36 @@ void TForm2::cancelQueuedWrites(int row, int plc) {
             FNames.removeOne(line);
         }
         historyChanged = historyChanged || !line.isEmpty();
-        if (request.row >= 1 && request.row <= RowCount) s.RowValuePending[request.row] = 0;
         cancelled.append(QString::fromStdString(request.deviceText));
-        recordCancelledWrite(request);
+        const morvek::poll::WriteOutcome outcome = recordCancelledWrite(request);
         it = queuedWrites_.erase(it);
+        showUnlandedOutput(outcome);
     }
     if (historyChanged) RefreshHistoryMemo();
-    if (!cancelled.isEmpty())
+    if (tell && !cancelled.isEmpty())
         dialogs().showMessage(
             QStringLiteral("送信前の出力（%1）を取り消しました。出力履歴には残しません。").arg(cancelled.join(QStringLiteral("、"))));
+}
+
+void TForm2::showUnlandedOutput(const morvek::poll::WriteOutcome& outcome) {
+    MonitorState& s = State();
+    const int row = outcome.row;
+    if (row < 1 || row > RowCount) return;
+    s.RowValuePending[row] = 0;
+    // Only while the row still shows the output's device, and not under the operator's typing.
+    if (morvek::output::RowDeviceOf(s, row) != outcome.device) return;
+    if (outcome.kind == morvek::poll::WriteOutcome::Kind::Word && !outcome.undo) {
+        s.RowWordInHistory[row] = 0;
+        TD[row]->setFill(MonitorState::ColorWhite);
+    }
+    if (TD[row]->hasFocus()) return;
+    const int word = outcome.oldWord ? int(*outcome.oldWord) : s.RowLastValue[row].load();
+    {
+        std::lock_guard guard(s.lock);
+        s.LastPolledRow = row;
+        s.RowBitsText = QStringLiteral("%1").arg(word, 16, 2, QLatin1Char('0'));
+    }
+    TD[row]->setText(QString());
+    TD[row]->setText(QString::number(word));
+    morvek::output::SetRowValue(s, row, QString::number(word));
 }

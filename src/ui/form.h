@@ -324,7 +324,7 @@ public:
     // operator is told.
     void WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome, const QString& line);
     // The journal line of a request taken back before any link sent it.
-    void recordCancelledWrite(const morvek::out::WriteRequest& request);
+    morvek::poll::WriteOutcome recordCancelledWrite(const morvek::out::WriteRequest& request);
     void appendJournal(const morvek::poll::WriteOutcome& outcome);
     // A write that did not land: its line goes (an undo's comes back), the
     // row shows the PLC's word again, and the operator is told why.
@@ -339,7 +339,11 @@ public:
     // Takes back the writes of the row (0: of every row) for PLC `plc` (0:
     // either) that no link has taken yet, with their history lines; the
     // operator is told.
-    void cancelQueuedWrites(int row, int plc = 0);
+    // `tell`: false while the window closes.
+    void cancelQueuedWrites(int row, int plc = 0, bool tell = true);
+    // A row whose output did not land shows the PLC's word again, not the
+    // output's preview, and loses the output's marks.
+    void showUnlandedOutput(const morvek::poll::WriteOutcome& outcome);
     QString journalPath() const;
     // Writes FNames to the history file at once (atomically). Never overwrites
     // a history file that could not be read at start. Returns an empty text on
