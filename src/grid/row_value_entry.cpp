@@ -157,10 +157,15 @@ void TForm2::TD1Click(QObject* Sender) {
     ShowKeypadForField(TD[row], State().EditingTD);
 }
 
-void TForm2::TD1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModifiers) {
+void TForm2::TD1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModifiers Shift) {
     const int row = RowOfField(Sender, u"TD");
     if (row == 0) return;
     MonitorState& s = State();
+    if (Key == kFormatKey && Shift.testFlag(Qt::ControlModifier)) {
+        SetRowFormat(row, NextFormat(s.RowFormat[row]));
+        Key = 0;
+        return;
+    }
     const int selected = s.SelectedRow;
     const bool onSelectedRow = selected >= 1 && selected <= RowCount && TD[selected]->hasFocus();
     switch (Key) {

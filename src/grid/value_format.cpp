@@ -1,5 +1,8 @@
 #include "grid/value_format.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -179,6 +182,20 @@ std::optional<std::vector<std::uint16_t>> ParseValue(ValueFormat format, const Q
     }
     if (!value) return std::nullopt;
     return splitWords(format, *value);
+}
+
+QString ComposeFormatLine(const std::vector<ValueFormat>& formats) {
+    QStringList codes;
+    for (const ValueFormat& format : formats) codes << FormatCode(format);
+    return codes.join(u',');
+}
+
+std::vector<ValueFormat> ParseFormatLine(const QString& line, int count) {
+    std::vector<ValueFormat> formats(static_cast<std::size_t>(std::max(count, 0)));
+    const QStringList codes = line.split(u',');
+    for (int i = 0; i < count && i < codes.size(); ++i)
+        formats[i] = FormatOfCode(QStringView(codes[i]).trimmed()).value_or(ValueFormat{});
+    return formats;
 }
 
 }  // namespace morvek::grid

@@ -46,4 +46,10 @@ std::optional<double> ValueNumber(ValueFormat format, std::uint16_t first, std::
 // values out of the format's range, and NaN or infinity.
 std::optional<std::vector<std::uint16_t>> ParseValue(ValueFormat format, const QString& text);
 
+// The formats of a run of rows as one line of their codes separated by commas ("S16,U16,S32").
+QString ComposeFormatLine(const std::vector<ValueFormat>& formats);
+// The formats of `count` rows from such a line: a code that is missing, empty or unknown means U16
+// for its row; codes past `count` are ignored.
+std::vector<ValueFormat> ParseFormatLine(const QString& line, int count);
+
 }  // namespace morvek::grid

@@ -7,6 +7,7 @@ void TForm2::wireHandlers() {
     wireCommHandlers();
     wireGridHandlers();
     wireGridRefreshHandlers();
+    wireValueFormatHandlers();
     wireOutputHandlers();
     wireEntryHandlers();
     wireNavigationHandlers();

@@ -152,5 +152,25 @@ TEST(ValueNumber, PlotsTheFormattedValue) {
     EXPECT_EQ(ValueNumber(F(u"U32"), 0x1170, nullopt), nullopt);
 }
 
+TEST(FormatLine, SixteenCodesBothWaysAndU16ForWhatALineDoesNotName) {
+    const std::vector<ValueFormat> formats = {F(u"S16"), F(u"U16"), F(u"S32R"), F(u"F32"), F(u"HEX")};
+    EXPECT_EQ(ComposeFormatLine(formats), QStringLiteral("S16,U16,S32R,F32,HEX"));
+    EXPECT_EQ(ParseFormatLine(QStringLiteral("S16,U16,S32R,F32,HEX"), 5), formats);
+    const ValueFormat u16;
+    struct Case {
+        const char* line;
+        std::vector<ValueFormat> formats;
+    };
+    const Case cases[] = {
+        {"", {u16, u16, u16}},                              // missing line
+        {"S16", {F(u"S16"), u16, u16}},                     // short
+        {"S16,,HEX", {F(u"S16"), u16, F(u"HEX")}},          // an empty code
+        {"s16,F64,\xef\xbb\xbfU32", {u16, u16, u16}},    // unknown codes
+        {" S16 ,U32R", {F(u"S16"), F(u"U32R"), u16}},       // blanks around a code
+        {"S16,S16,S16,S16", {F(u"S16"), F(u"S16"), F(u"S16")}},  // codes past the rows
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseFormatLine(QString::fromUtf8(c.line), 3), c.formats) << c.line;
+}
+
 }  // namespace
 }  // namespace morvek::grid
