@@ -130,6 +130,55 @@ TEST_F(ValueFormatPlcsimTest, TheChoiceSurvivesARestartAsLineTwentyTwoOfTheSetti
     WAIT_EQ(again.TD[2]->text(), QString("-5"), 3000);
 }
 
+TEST_F(ValueFormatPlcsimTest, ASignedRowTakesMinusFiveByKeysAndKeypadAndCrRestoresTheWord) {
+    ASSERT_TRUE(sim.setWord("D200", 65531));
+    FormOptions options = plcsimOptions();
+    options.keypadOn = true;
+    createForm(options);
+    TForm2& f = showForm();
+    connect({"Mitsubishi_TCP", false, true});
+    enterDevice(2, "D200");
+    tapMarkUntil(2, "S16");
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(f.TD[2]->text(), QString("-5"), 3000);
+
+    // Keys: "-7" and Enter write the word 65529; the history keeps the word to go back to.
+    QTest::mouseClick(f.TD[2], Qt::LeftButton);
+    f.TD[2]->selectAll();
+    QTest::keyClicks(f.TD[2], "-7");
+    WAIT_EQ(f.FUpdatingEdit, false, 1000);
+    EXPECT_EQ(f.TD[2]->text(), "-7");
+    QTest::keyClick(f.TD[2], Qt::Key_Return);
+    WAIT_EQ(sim.word("D200").value_or(0), std::uint16_t(65529), 3000);
+    EXPECT_EQ(f.FNames.value(0), "P1;D200-65531");
+    WAIT_EQ(f.TD[2]->text(), QString("-7"), 3000);
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(sim.word("D200").value_or(0), std::uint16_t(65531), 3000);
+    WAIT_EQ(f.TD[2]->text(), QString("-5"), 3000);
+
+    // The keypad's "-" serves the signed row: "-", "3", ENT.
+    QTest::mouseClick(f.TD[2], Qt::LeftButton);
+    ASSERT_TRUE(f.KEYP->isVisible());
+    for (const char* key : {"BtnCLR", "BtnHF", "Btn3"})
+        QTest::mouseClick(f.control<StyledButton>(QString::fromLatin1(key)), Qt::LeftButton);
+    EXPECT_EQ(f.TD[2]->text(), "-3");
+    QTest::mouseClick(f.control<StyledButton>("BENT"), Qt::LeftButton);
+    WAIT_EQ(sim.word("D200").value_or(0), std::uint16_t(65533), 3000);
+
+    // Out of the signed range: refused as a bad word is, nothing written.
+    const std::size_t writesBefore = sim.requests().size();
+    QTest::mouseClick(f.TD[2], Qt::LeftButton);
+    f.TD[2]->selectAll();
+    QTest::keyClicks(f.TD[2], "-40000");
+    WAIT_EQ(f.FUpdatingEdit, false, 1000);
+    QTest::keyClick(f.TD[2], Qt::Key_Return);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(sim.word("D200").value_or(0), std::uint16_t(65533));
+    for (std::size_t i = writesBefore; i < sim.requests().size(); ++i)
+        EXPECT_NE(sim.requests()[i].kind, morvek::plcsim::RequestKind::McWrite);
+}
+
 TEST_F(ValueFormatPlcsimTest, AMissingShortOrUnreadableLineTwentyTwoLeavesTheOtherRowsU16) {
     QStringList lines;
     for (int n = 1; n <= 21; ++n) lines << QString();
