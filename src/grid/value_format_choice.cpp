@@ -86,6 +86,8 @@ void TForm2::SetRowFormat(int row, ValueFormat format) {
     const int value = word.toInt(&ok);
     if (!typing && ok && value >= 0 && value <= 0xFFFF && !TD[row]->text().isEmpty())
         TD[row]->setText(FormatValue(format, static_cast<std::uint16_t>(value), s.RowNextWord[row]));
+    // The row's trend is of another quantity now: it starts anew from the value shown.
+    if (!(old == format) && trendRecorder_) syncTrend(row);
     // The row's link reads the next word from its next exchange on.
     s.Wake.notify();
 }

@@ -499,6 +499,8 @@ public:
     // value yet starts from the value last read.
     void syncTrend(int row);
     void recordTrendValue(int row, int value, morvek::trend::TimePoint readAt);
+    // The value a trend plots for the row's word in the row's format; none when it is no number.
+    std::optional<double> trendNumberOf(int row, int word);
     // The one place a write the panel sends is recorded in the row's trend.
     void recordTrendWrite(int row, int oldValue, int newValue);
 

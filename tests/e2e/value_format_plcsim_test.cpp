@@ -84,7 +84,15 @@ TEST_P(ValueFormatPlcsimTest, RowsShowSignedThirtyTwoBitAndFloatValuesChosenByTa
     tapMarkUntil(3, "F32");
     WAIT_EQ(f.TD[3]->text(), QString("1.5"), 3000);
 
-    // The bit buttons still show each row's own word: D200 = $FFFB has bit 2 off, bit 0 on.
+    // The trends plot the values as the rows show them.
+    const auto lastPlotted = [&](int row) {
+        const auto trend = f.trendRecorder().extract(row, morvek::trend::TimePoint{});
+        return trend.samples.empty() ? -1e9 : trend.samples.back().last;
+    };
+    WAIT_EQ(lastPlotted(1), 70000.0, 3000);
+    WAIT_EQ(lastPlotted(3), 1.5, 3000);
+
+        // The bit buttons still show each row's own word: D200 = $FFFB has bit 2 off, bit 0 on.
     EXPECT_EQ(f.BitButton[2][3]->fill(), C::ColorWhite);
     EXPECT_EQ(f.BitButton[2][1]->fill(), C::ColorCyan);
     EXPECT_EQ(f.BitButton[1][5]->fill(), C::ColorCyan);  // $1170: bit 4 on
@@ -94,6 +102,8 @@ TEST_P(ValueFormatPlcsimTest, RowsShowSignedThirtyTwoBitAndFloatValuesChosenByTa
     WAIT_EQ(f.TD[1]->text(), QString("135536"), 3000);
     ASSERT_TRUE(sim.setWord("D200", 0x8000));
     WAIT_EQ(f.TD[2]->text(), QString("-32768"), 3000);
+    WAIT_EQ(lastPlotted(2), -32768.0, 3000);
+    EXPECT_EQ(f.trendRecorder().extract(2, morvek::trend::TimePoint{}).samples.back().lastBits, 0x8000);
     // High word first: D100 the high half.
     tapMarkUntil(1, "U32R");
     WAIT_EQ(f.TD[1]->text(), QString::number(0x11700002), 3000);
