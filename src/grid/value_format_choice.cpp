@@ -49,7 +49,23 @@ void TForm2::wireValueFormatHandlers() {
         TD[n]->setTextMargins(kValueTextLeft, 0, 4, 0);
         onClick(mark, [this](QObject* s) { FormatMarkClick(s); });
         SetRowFormat(n, {});
+        // A bit pick copies the value field's text into the row's word. In a row whose field shows
+        // its value in another format that text is no word: right after the pick (connected after
+        // the pick's own handler) the row's word is put back.
+        for (int k = 1; k <= RowCount; ++k)
+            onClick(BitButton[n][k], [this, n](QObject*) { keepRowWordAcrossPick(n); });
     }
+}
+
+void TForm2::keepRowWordAcrossPick(int row) {
+    MonitorState& s = State();
+    const ValueFormat format = s.RowFormat[row];
+    if (format == ValueFormat{}) return;
+    // One word: the word the field's text stands for; two: the row's own word as last read.
+    QString word = RowWordText(row, TD[row]->text());
+    if (word.isNull()) word = QString::number(s.RowLastValue[row].load());
+    std::lock_guard guard(s.lock);
+    if (s.RowValue[row] == TD[row]->text()) s.RowValue[row] = word;
 }
 
 void TForm2::FormatMarkClick(QObject* Sender) {

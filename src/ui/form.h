@@ -232,6 +232,7 @@ public:
     // The rows' formats as the settings file and device sets keep them; empty when all are U16.
     QString FormatLineOfRows();
     void ApplyFormatLine(const QString& line);
+    void keepRowWordAcrossPick(int row);
     void wireValueFormatHandlers();
 
     // Row device entry (src/grid/row_device_entry.cpp, start_device_entry.cpp)

@@ -189,6 +189,34 @@ TEST_F(ValueFormatPlcsimTest, ASignedRowTakesMinusFiveByKeysAndKeypadAndCrRestor
         EXPECT_NE(sim.requests()[i].kind, morvek::plcsim::RequestKind::McWrite);
 }
 
+// A bit of a row shown in another format is picked and set as on any row: the pick takes the row's
+// word, not the text its field shows ("1.5", "-5").
+TEST_F(ValueFormatPlcsimTest, ABitOfAFormattedRowIsSetByPickAndEnt) {
+    ASSERT_TRUE(sim.setWord("D300", 0x0000));
+    ASSERT_TRUE(sim.setWord("D301", 0x3FC0));
+    ASSERT_TRUE(sim.setWord("D200", 65531));
+    createForm(plcsimOptions());
+    TForm2& f = showForm();
+    connect({"Mitsubishi_TCP", false, true});
+    enterDevice(3, "D300");
+    enterDevice(2, "D200");
+    tapMarkUntil(3, "F32");
+    tapMarkUntil(2, "S16");
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("1.5"), 3000);
+    ASSERT_WAIT_EQ(f.TD[2]->text(), QString("-5"), 3000);
+
+    QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    WAIT_EQ(sim.word("D300").value_or(0), std::uint16_t(0x0001), 3000);
+    EXPECT_EQ(sim.word("D301").value_or(0), std::uint16_t(0x3FC0));
+    QTest::mouseClick(f.BitButton[2][3], Qt::LeftButton);  // bit 2, off in $FFFB
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    WAIT_EQ(sim.word("D200").value_or(0), std::uint16_t(0xFFFF), 3000);
+    WAIT_EQ(f.TD[2]->text(), QString("-1"), 3000);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
 TEST_F(ValueFormatPlcsimTest, AMissingShortOrUnreadableLineTwentyTwoLeavesTheOtherRowsU16) {
     QStringList lines;
     for (int n = 1; n <= 21; ++n) lines << QString();
