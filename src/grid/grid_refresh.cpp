@@ -51,6 +51,7 @@ void TForm2::TD1Change(QObject* Sender) {
     bool ok = false;
     const int row = field->objectName().mid(2).toInt(&ok);
     if (ok && row >= 1 && row <= RowCount) {
+        FitValueText(row);
         // The row keeps the word the text stands for in the row's format; a text that stands for
         // no word of the row (a two-word value, a sign being typed) leaves it as it was.
         const QString word = RowWordText(row, field->text());

@@ -3,6 +3,7 @@
 // formats are kept with the settings and the device sets.
 
 #include <QFont>
+#include <QFontMetrics>
 
 #include "grid/entry_rules.h"
 #include "grid/grid_names.h"
@@ -15,9 +16,15 @@ namespace {
 using namespace morvek::grid;
 
 // The mark lies over the value field's left edge; the field's text keeps clear of it.
-constexpr int kMarkX = 677, kMarkY = 2, kMarkWidth = 22, kMarkHeight = 28;
+constexpr int kMarkX = 677, kMarkY = 2, kMarkWidth = 24, kMarkHeight = 28;
 constexpr int kValueTextLeft = kMarkWidth + 3;
-constexpr int kMarkFont = 9;
+constexpr int kMarkFont = 8;
+// The value field's font, drawn smaller for a value too wide for the room beside the mark
+// ("65535" in some fonts, "-2147483648" in all), down to the smallest that still reads.
+constexpr int kValueFont = 18;
+constexpr int kSmallestValueFont = 7;
+// QLineEdit's own inner margins and the caret's pixel, beside the text margins.
+constexpr int kLineEditInner = 2 + 2 + 1;
 // U16, the format every row had before formats existed, is named in grey on the field itself, so
 // the mark is there to tap but the eye goes to the rows that differ; the others stand on amber.
 constexpr std::uint32_t kClear = 0x00FFFFFF;
@@ -46,7 +53,7 @@ void TForm2::wireValueFormatHandlers() {
         mark->raise();
         registerControl(mark, QStringLiteral("FMT%1").arg(n));
         FormatMark[n] = mark;
-        TD[n]->setTextMargins(kValueTextLeft, 0, 4, 0);
+        TD[n]->setTextMargins(kValueTextLeft, 0, 1, 0);
         onClick(mark, [this](QObject* s) { FormatMarkClick(s); });
         SetRowFormat(n, {});
         // A bit pick copies the value field's text into the row's word. In a row whose field shows
@@ -66,6 +73,18 @@ void TForm2::keepRowWordAcrossPick(int row) {
     if (word.isNull()) word = QString::number(s.RowLastValue[row].load());
     std::lock_guard guard(s.lock);
     if (s.RowValue[row] == TD[row]->text()) s.RowValue[row] = word;
+}
+
+void TForm2::FitValueText(int row) {
+    StyledEdit* field = TD[row];
+    const QMargins margins = field->textMargins();
+    const int room = field->width() - margins.left() - margins.right() - kLineEditInner;
+    QFont font = field->font();
+    int size = kValueFont;
+    font.setPixelSize(size);
+    while (size > kSmallestValueFont && QFontMetrics(font).horizontalAdvance(field->text()) > room)
+        font.setPixelSize(--size);
+    if (field->font().pixelSize() != size) field->setFont(font);
 }
 
 void TForm2::FormatMarkClick(QObject* Sender) {

@@ -233,6 +233,8 @@ public:
     QString FormatLineOfRows();
     void ApplyFormatLine(const QString& line);
     void keepRowWordAcrossPick(int row);
+    // Draws the row's value smaller when it is too wide for its field.
+    void FitValueText(int row);
     void wireValueFormatHandlers();
 
     // Row device entry (src/grid/row_device_entry.cpp, start_device_entry.cpp)

@@ -2,6 +2,7 @@
 // or presses Ctrl+F in its device field, and the row shows its word signed, its word and the next
 // as one 32-bit number or float; over MC and FINS alike. The choice survives a restart.
 
+#include <QFontMetrics>
 #include <ostream>
 
 #include "plcsim/simulator.h"
@@ -107,6 +108,15 @@ TEST_P(ValueFormatPlcsimTest, RowsShowSignedThirtyTwoBitAndFloatValuesChosenByTa
     // High word first: D100 the high half.
     tapMarkUntil(1, "U32R");
     WAIT_EQ(f.TD[1]->text(), QString::number(0x11700002), 3000);
+    // The widest values are drawn whole beside the mark.
+    ASSERT_TRUE(sim.setWord("D100", 0x8000));
+    ASSERT_TRUE(sim.setWord("D101", 0x0000));
+    tapMarkUntil(1, "S32R");
+    WAIT_EQ(f.TD[1]->text(), QString("-2147483648"), 3000);
+    const QMargins m = f.TD[1]->textMargins();
+    EXPECT_LE(QFontMetrics(f.TD[1]->font()).horizontalAdvance(f.TD[1]->text()),
+              f.TD[1]->width() - m.left() - m.right() - 4);
+    EXPECT_GT(m.left(), f.FormatMark[1]->width()) << "the text keeps clear of the mark";
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
