@@ -80,6 +80,7 @@ void TForm2::FormCreate() {
         // The device field's change handler copies the text into RowDevice.
         for (int n = 1; n <= RowCount; ++n)
             if (file.rows[n]) TDB[n]->setText(*file.rows[n]);
+        ApplyFormatLine(file.formatLine.value_or(QString()));
     }
 
     {
@@ -148,6 +149,7 @@ void TForm2::SaveShutdownFiles() {
                                                              : TDB0->text();
         for (int n = 1; n <= RowCount; ++n) snapshot.rows[n] = s.SavedRowDevices[n];
     }
+    snapshot.formatLine = FormatLineOfRows();
     Fsiri = morvek::settings::compose(snapshot);
     if (!settingsFileHeldBack_)
         report(settingsPath(), morvek::files::writeLinesAtomic(settingsPath(), Fsiri, saveSteps()));

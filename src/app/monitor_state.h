@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "comm/plc_link.h"
 #include "output/core/write_queue.h"
+#include "grid/value_format.h"
 
 class TMyThread;
 
@@ -132,6 +134,11 @@ struct MonitorState {
     // --- Rows and pages ---
     RowTable<QString> RowDevice;  // (locked)
     RowTable<QString> RowValue;   // (locked)
+    // How each row's value field shows its value. A two-word format has the row's link read the
+    // next word beside the row's own. Written on the window thread under the lock.
+    RowTable<morvek::grid::ValueFormat> RowFormat;  // (locked)
+    // The next word of a two-word row as last shown (window thread).
+    RowTable<std::optional<std::uint16_t>> RowNextWord;
     PageTable<QString> PageDevices;
     PageTable<QString> PageSetMitsubishi;
     PageTable<QString> PageSetKeyence;

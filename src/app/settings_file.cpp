@@ -19,6 +19,7 @@ Settings parse(const QStringList& lines) {
     s.makerCode = nonEmptyLine(lines, 4);
     s.startDevice = nonEmptyLine(lines, 5);
     for (int n = 1; n <= RowCount; ++n) s.rows[n] = nonEmptyLine(lines, 5 + n);
+    s.formatLine = nonEmptyLine(lines, kFormatLine);
     return s;
 }
 
@@ -27,6 +28,7 @@ QStringList compose(const Snapshot& snapshot) {
     lines << snapshot.host << snapshot.port << (snapshot.tcp ? kTcpOn : kTcpOff) << snapshot.makerCode
           << snapshot.startDevice;
     for (int n = 1; n <= RowCount; ++n) lines << snapshot.rows[n];
+    if (!snapshot.formatLine.isEmpty()) lines << snapshot.formatLine;
     return lines;
 }
 

@@ -11,6 +11,9 @@
 namespace morvek::settings {
 
 inline constexpr int kLineCount = 21;
+// After them, when any row shows its value in a format other than U16: the sixteen rows' format
+// codes separated by commas. A file without it (an older one) shows every row as U16.
+inline constexpr int kFormatLine = 22;
 inline const QString kTcpOn = QStringLiteral("TCP1ON");
 inline const QString kTcpOff = QStringLiteral("TCP1OFF");
 
@@ -23,12 +26,13 @@ struct Settings {
     std::optional<QString> makerCode;
     std::optional<QString> startDevice;
     RowTable<std::optional<QString>> rows;
+    std::optional<QString> formatLine;  // line 22 as written
 };
 
-// Reads lines 1..21; later lines are ignored.
+// Reads lines 1..22; later lines are ignored.
 Settings parse(const QStringList& lines);
 
-// The 21 lines written at shutdown.
+// The 21 lines written at shutdown, and line 22 when the rows' formats need it.
 struct Snapshot {
     QString host;
     QString port;
@@ -36,6 +40,7 @@ struct Snapshot {
     QString makerCode;
     QString startDevice;
     RowTable<QString> rows;
+    QString formatLine;  // empty: every row is U16, and no line 22 is written
 };
 QStringList compose(const Snapshot& snapshot);
 

@@ -50,6 +50,18 @@ bool sameText(const QString& a, const QString& b) {
 
 Maker makerOfLink(const MonitorState& s, int plc) { return plc == 2 ? grid::Plc2Maker(s) : grid::Plc1Maker(s); }
 
+comm::FinsTransport finsTransportOf(bool tcp) { return tcp ? comm::FinsTransport::Tcp : comm::FinsTransport::Udp; }
+
+// The row's word and the next one in one request; no value when no frame can carry them.
+std::optional<Bytes> buildPairRead(const RowTarget& target) {
+    const std::string device = target.device.toStdString();
+    if (comm::isMcMaker(target.maker))
+        return comm::buildMcPairRead(
+            target.maker == Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi, device);
+    if (target.maker != Maker::Omron || !target.route) return std::nullopt;
+    return comm::buildFinsPairRead(finsTransportOf(target.tcp), *target.route, target.row, device);
+}
+
 // What can go wrong in a pass, and what each fault does beyond marking its
 // row faulty. One table, so the two links cannot drift apart; the one
 // difference the panel keeps (PLC1's lost TCP connection ends its monitoring
@@ -83,6 +95,7 @@ struct RowSnapshot {
     bool hasClient = false;  // the link holds a client of its transport
     comm::LinkClients clients;  // the link's clients as the pass found them
     std::optional<out::WriteRequest> write;  // the write of this pass, as the operator asked for it
+    bool twoWords = false;  // the row shows its word and the next one
 };
 
 struct ExchangeResult {
@@ -137,6 +150,7 @@ private:
         std::optional<std::pair<std::uint8_t, std::uint8_t>> route;  // FINS: PLC node, panel node
         RowTable<bool> onLink{};    // the rows this link serves
         RowTable<QString> devices;  // their texts
+        RowTable<bool> twoWords{};  // the rows that read the next word too
         std::vector<int> rejected;  // texts the maker cannot poll
         std::vector<int> blank;     // rows without a device: neither read nor faulty
         std::vector<int> unframed;  // devices no frame can carry
@@ -155,11 +169,12 @@ private:
     Outcome serveSnapshot();
     // The plan for the link's rows as they are now: the kept one, or a new one.
     void planSnapshot(Maker maker, bool tcp, std::optional<std::pair<std::uint8_t, std::uint8_t>> route,
-                      const RowTable<bool>& onLink, const RowTable<QString>& devices);
+                      const RowTable<bool>& onLink, const RowTable<QString>& devices, const RowTable<bool>& twoWords);
     // Hands over a snapshot's words: rows whose value stands are settled under one lock, a changed
     // one is handed over as a row read hands it over.
     void handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
-                       const std::vector<std::uint16_t>& words);
+                       const std::vector<std::uint16_t>& words,
+                       const std::vector<std::optional<std::uint16_t>>& nextWords);
     // Whether the row's value field holds the value's text. Under the record's lock.
     bool showsValue(int row, int value);
     Outcome serveWrite(RowSnapshot& snap);
@@ -168,7 +183,9 @@ private:
     Outcome applyFault(PassFault fault, int row);
     ExchangeResult exchange(const Bytes& request, const RowSnapshot& snap, bool settleFirst);
     comm::ReplyCheck checkReply(const Bytes& request, const Bytes& reply, const RowSnapshot& snap, bool read) const;
-    void handOver(int row, const QString& device, int value);
+    // The reply to a two-word row's read of both words.
+    comm::SnapshotWords readPair(const Bytes& request, const Bytes& reply, const RowSnapshot& snap) const;
+    void handOver(int row, const QString& device, int value, std::optional<std::uint16_t> next = std::nullopt);
     void markRowFaulty(int row);
     // A read refused with an end code: said to the window once a fault.
     void sayReadRefused(int row, const QString& device, std::uint16_t endCode);
@@ -229,6 +246,8 @@ private:
     // read), and its value: while the field still holds that very text, it shows that value.
     RowTable<QString> shownText_;
     RowTable<int> shownValue_{};
+    // The next word this link last handed over for each two-word row.
+    RowTable<std::optional<std::uint16_t>> shownNext_{};
     QString hostOfText_;     // the host whose text the UDP client was last given
     std::string hostText_;
 };
@@ -403,6 +422,7 @@ std::optional<RowSnapshot> LinkPoller::takeSnapshot() {
     snap.clients = clients;
     std::lock_guard guard(s_.lock);
     snap.target.device = row >= 1 ? s_.RowDevice[row] : QString();
+    snap.twoWords = row >= 1 && s_.RowFormat[row].twoWords();
     snap.write = std::move(request);
     return snap;
 }
@@ -468,7 +488,11 @@ LinkPoller::Outcome LinkPoller::serveRow(RowSnapshot& snap) {
         return applyFault(PassFault::DeviceRejected, row);
     // The connection could not be opened again (no node granted, say): lost.
     if (!snap.hasClient) return applyFault(snap.target.tcp ? PassFault::TcpLost : PassFault::UdpSendFailed, row);
-    const std::optional<Bytes> request = buildRowRead(snap.target);
+    // A two-word row reads its word and the next in one request; where no word follows its device,
+    // its own word alone.
+    std::optional<Bytes> request = snap.twoWords ? buildPairRead(snap.target) : std::nullopt;
+    const bool pair = request.has_value();
+    if (!pair) request = buildRowRead(snap.target);
     // No frame can carry this device: the row is faulty, never wrapped into another device.
     if (!request) return applyFault(PassFault::NoFrame, row);
     if (s_.Monitoring == 0 || stopRequested()) return Outcome::NextPass;
@@ -487,14 +511,26 @@ LinkPoller::Outcome LinkPoller::serveRow(RowSnapshot& snap) {
     // Only a complete, successful reply to this very request carries the row's
     // value: an error reply's bytes written back by the next bit output would
     // land in the other fifteen bits of a live device.
-    const comm::ReplyCheck check = checkReply(*request, result.reply, snap, true);
+    comm::ReplyCheck check;
+    std::optional<std::uint16_t> next;
+    if (pair) {
+        const comm::SnapshotWords words = readPair(*request, result.reply, snap);
+        check.fault = words.fault;
+        check.endCode = words.endCode;
+        if (words.fault == comm::ReplyFault::None) {
+            check.word = words.words[0];
+            next = words.words[1];
+        }
+    } else {
+        check = checkReply(*request, result.reply, snap, true);
+    }
     if (!result.doubtful && check.fault == comm::ReplyFault::ErrorEndCode)
         sayReadRefused(row, snap.target.device, check.endCode);
     if (result.doubtful || check.fault != comm::ReplyFault::None || !check.word)
         return applyFault(PassFault::BadReply, row);
     refusalSaid_ = false;
     markRowSound(row);
-    handOver(row, snap.target.device, *check.word);
+    handOver(row, snap.target.device, *check.word, next);
     return Outcome::Pause;
 }
 
@@ -513,6 +549,7 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     const int other = plc_ == 1 ? 2 : 1;
     RowTable<bool> onLink{};
     RowTable<QString> devices;
+    RowTable<bool> twoWords{};
     bool anyRow = false;
     for (int row = 1; row <= RowCount; ++row) {
         if (s_.linkOfRow(row) == plc_) {
@@ -532,12 +569,16 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     {
         std::lock_guard guard(s_.lock);
         for (int row = 1; row <= RowCount && planStands; ++row)
-            planStands = !onLink[row] || sameText(s_.RowDevice[row], snapshotPlan_->devices[row]);
+            planStands = !onLink[row] || (sameText(s_.RowDevice[row], snapshotPlan_->devices[row]) &&
+                                          s_.RowFormat[row].twoWords() == snapshotPlan_->twoWords[row]);
         if (!planStands)
             for (int row = 1; row <= RowCount; ++row)
-                if (onLink[row]) devices[row] = s_.RowDevice[row];
+                if (onLink[row]) {
+                    devices[row] = s_.RowDevice[row];
+                    twoWords[row] = s_.RowFormat[row].twoWords();
+                }
     }
-    if (!planStands) planSnapshot(maker, id.tcp, route, onLink, devices);
+    if (!planStands) planSnapshot(maker, id.tcp, route, onLink, devices, twoWords);
     const SnapshotPlan& planned = *snapshotPlan_;
     const RowTable<QString>& rowDevices = planned.devices;
     for (const int row : planned.rejected) applyFault(PassFault::DeviceRejected, row);
@@ -603,13 +644,15 @@ LinkPoller::Outcome LinkPoller::serveSnapshot() {
     refusalSaid_ = false;
     if (plc_ == 1 && comm::isMcMaker(maker)) s_.McUdpNoReply = 0;
     markRowsSound(plan->rows());
-    handOverWords(plan->rows(), rowDevices, words.words);
+    handOverWords(plan->rows(), rowDevices, words.words, words.nextWords);
     return Outcome::Pause;
 }
 
 void LinkPoller::planSnapshot(Maker maker, bool tcp, std::optional<std::pair<std::uint8_t, std::uint8_t>> route,
-                              const RowTable<bool>& onLink, const RowTable<QString>& devices) {
+                              const RowTable<bool>& onLink, const RowTable<QString>& devices,
+                              const RowTable<bool>& twoWords) {
     SnapshotPlan plan;
+    plan.twoWords = twoWords;
     plan.maker = maker;
     plan.tcp = tcp;
     plan.route = route;
@@ -627,7 +670,7 @@ void LinkPoller::planSnapshot(Maker maker, bool tcp, std::optional<std::pair<std
             plan.rejected.push_back(row);
             continue;
         }
-        rows.push_back(comm::RowDevice{row, devices[row].toStdString()});
+        rows.push_back(comm::RowDevice{row, devices[row].toStdString(), twoWords[row]});
     }
     if (!rows.empty()) {
         plan.firstRow = rows.front().row;
@@ -660,7 +703,8 @@ bool LinkPoller::showsValue(int row, int value) {
 }
 
 void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QString>& devices,
-                               const std::vector<std::uint16_t>& words) {
+                               const std::vector<std::uint16_t>& words,
+                               const std::vector<std::optional<std::uint16_t>>& nextWords) {
     const std::int64_t now = MonotonicMs();
     std::array<bool, RowCount + 1> changed{};
     {
@@ -682,12 +726,14 @@ void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QStr
             known.word = static_cast<std::uint16_t>(value);
             // The PLC holds what the row shows: nothing to hand over, unless
             // an output waits for this read (handOver tells the window).
-            if (value == s_.RowLastValue[row] && showsValue(row, value) && s_.RowValuePending[row] == 0) continue;
+            if (value == s_.RowLastValue[row] && showsValue(row, value) && s_.RowValuePending[row] == 0 &&
+                nextWords[i] == shownNext_[row])
+                continue;
             changed[row] = true;
         }
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (changed[rows[i]]) handOver(rows[i], devices[rows[i]], words[i]);
+        if (changed[rows[i]]) handOver(rows[i], devices[rows[i]], words[i], nextWords[i]);
 }
 
 void LinkPoller::reportUnsent(const out::WriteRequest& request, WriteOutcome::Result result) {
@@ -836,6 +882,11 @@ ExchangeResult LinkPoller::exchange(const Bytes& request, const RowSnapshot& sna
     return {std::move(received.bytes), std::nullopt};
 }
 
+comm::SnapshotWords LinkPoller::readPair(const Bytes& request, const Bytes& reply, const RowSnapshot& snap) const {
+    if (comm::isMcMaker(snap.target.maker)) return comm::readMcPair(reply);
+    return comm::readFinsPair(request, reply, finsTransportOf(snap.target.tcp));
+}
+
 comm::ReplyCheck LinkPoller::checkReply(const Bytes& request, const Bytes& reply, const RowSnapshot& snap,
                                         bool read) const {
     if (comm::isMcMaker(snap.target.maker)) return comm::checkMcReply(reply, read);
@@ -866,7 +917,7 @@ LinkPoller::Outcome LinkPoller::applyFault(PassFault fault, int row) {
     return Outcome::Pause;
 }
 
-void LinkPoller::handOver(int row, const QString& device, int value) {
+void LinkPoller::handOver(int row, const QString& device, int value, std::optional<std::uint16_t> next) {
     const QString text = QString::number(value);
     bool unchanged = false;
     {
@@ -879,7 +930,8 @@ void LinkPoller::handOver(int row, const QString& device, int value) {
             s_.RowReadAtMs[row] = MonotonicMs();
         }
         known_[row] = KnownWord{true, device, static_cast<std::uint16_t>(value)};
-        unchanged = value == s_.RowLastValue[row] && s_.RowValue[row] == text;
+        unchanged = value == s_.RowLastValue[row] && s_.RowValue[row] == text && next == shownNext_[row];
+        shownNext_[row] = next;
         if (!unchanged) {
             s_.RowValue[row] = text;
             shownText_[row] = text;
@@ -895,7 +947,7 @@ void LinkPoller::handOver(int row, const QString& device, int value) {
         shared_.window.markValueField(row);
     }
     const QString bits = QString::fromStdString(comm::IntToBinText(static_cast<std::uint32_t>(value), 16));
-    shared_.window.showRowValue(row, value, bits);
+    shared_.window.showRowWords(row, value, next, bits);
     // Ends the wait on the window thread, after the value is painted, and
     // only if this read was made after the link took the awaited write.
     if (outputWaits) shared_.window.endRowWait(row, s_.RowWritesTaken[row].load());

@@ -58,6 +58,12 @@ public:
     virtual void reportConnectionLost(int generation) = 0;
     // Queued steps, run in the order asked, each with its own copies.
     virtual void showRowValue(int row, int value, const QString& bitsText) = 0;
+    // The same for a row that shows two words: `next` is the word after the row's device, read in
+    // the same exchange (none when it could not be read).
+    virtual void showRowWords(int row, int value, std::optional<std::uint16_t> next, const QString& bitsText) {
+        (void)next;
+        showRowValue(row, value, bitsText);
+    }
     virtual void paintBok(std::uint32_t colour) = 0;
     virtual void setBokCaption(const QString& caption) = 0;
     // Marks the row's value field when the history holds a word output of it.

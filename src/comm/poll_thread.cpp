@@ -58,6 +58,12 @@ void FormPollWindow::showRowValue(int row, int value, const QString& bitsText) {
     });
 }
 
+void FormPollWindow::showRowWords(int row, int value, std::optional<std::uint16_t> next, const QString& bitsText) {
+    post([form = form_, row, value, next, bitsText, readAt = morvek::trend::Clock::now()] {
+        form->ShowRowWords(row, value, next, bitsText, readAt);
+    });
+}
+
 void FormPollWindow::paintBok(std::uint32_t colour) {
     post([form = form_, colour] { form->ChangeFillColor(QStringLiteral("BOK"), colour, 0); });
 }
@@ -144,8 +150,17 @@ void TForm2::ShowRowValue(int row, int value, const QString& bitsText) {
 
 void TForm2::ShowRowValue(int row, int value, const QString& bitsText, morvek::trend::TimePoint readAt) {
     if (row < 1 || row > RowCount) return;
-    recordTrendValue(row, value, readAt);
+    // A read without the next word: a two-word row keeps the one it has.
+    ShowRowWords(row, value, State().RowNextWord[row], bitsText, readAt);
+}
+
+void TForm2::ShowRowWords(int row, int value, std::optional<std::uint16_t> next, const QString& bitsText,
+                          morvek::trend::TimePoint readAt) {
+    if (row < 1 || row > RowCount) return;
     MonitorState& s = State();
+    const morvek::grid::ValueFormat format = s.RowFormat[row];
+    s.RowNextWord[row] = format.twoWords() ? next : std::nullopt;
+    recordTrendValue(row, value, readAt);
     {
         // The row and bits travel with the value: a later pass may already
         // have moved the shared pair on.
@@ -156,12 +171,16 @@ void TForm2::ShowRowValue(int row, int value, const QString& bitsText, morvek::t
         // way when they entered it has come back): what they typed stays, in
         // the field and in the row's value that ENT writes.
         if (s.EditingTD == 1 && s.FocusedField == TD[row]->objectName()) {
-            if (!TD[row]->text().isEmpty()) s.RowValue[row] = TD[row]->text();
+            const QString word = TD[row]->text().isEmpty() ? QString() : RowWordText(row, TD[row]->text());
+            if (!word.isNull()) s.RowValue[row] = word;
             return;
         }
     }
     TD[row]->setText(QString());
-    TD[row]->setText(QString::number(value));
+    TD[row]->setText(morvek::grid::FormatValue(format, static_cast<std::uint16_t>(value), s.RowNextWord[row]));
+    // The row keeps its own word, whatever the field shows of it.
+    std::lock_guard guard(s.lock);
+    s.RowValue[row] = QString::number(value);
 }
 
 void TForm2::EndRowWait(int row, std::uint32_t writesTaken) {

@@ -24,6 +24,7 @@ public:
 
     void reportConnectionLost(int generation) override;
     void showRowValue(int row, int value, const QString& bitsText) override;
+    void showRowWords(int row, int value, std::optional<std::uint16_t> next, const QString& bitsText) override;
     void paintBok(std::uint32_t colour) override;
     void setBokCaption(const QString& caption) override;
     void markValueField(int row) override;

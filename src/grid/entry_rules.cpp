@@ -148,6 +148,19 @@ ValueTyping FilterValueTyping(const QString& text) {
     return {};
 }
 
+ValueTyping FilterSignedValueTyping(const QString& text) {
+    using Action = ValueTyping::Action;
+    if (!text.startsWith(u'-')) return FilterValueTyping(text);
+    const QString digits = text.mid(1);
+    if (digits.isEmpty()) return {};
+    // A "$" after the sign is no signed decimal: the field is emptied as for any other character.
+    if (digits.startsWith(u'$')) return {Action::SetNow, QString()};
+    const ValueTyping rest = FilterValueTyping(digits);
+    if (rest.action == Action::Keep) return {};
+    if (rest.text.isEmpty()) return {Action::SetNow, QString()};
+    return {rest.action, u'-' + rest.text};
+}
+
 bool ValueTextBeyondWord(QStringView text) {
     return !text.isEmpty() && AllAsciiDigits(text) && !DecimalWord(text);
 }

@@ -88,6 +88,11 @@ struct ValueTyping {
 // refuses the keystroke that makes it (ValueTextBeyondWord), so it is kept.
 ValueTyping FilterValueTyping(const QString& text);
 
+// The same for a row that shows a signed word: a leading "-" stays and the
+// digits after it follow the decimal rule ("-00" becomes "-0", "-1a" empties
+// the field).
+ValueTyping FilterSignedValueTyping(const QString& text);
+
 // A decimal text (ASCII digits, no "$") whose value is above 65535: the
 // keystroke or paste that would make it is refused and the field keeps its
 // text, rather than turning it into another value.

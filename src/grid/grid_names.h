@@ -39,6 +39,9 @@ inline std::uint32_t OffColour(int row) {
     return row % 2 == 1 ? MonitorState::ColorGrey : MonitorState::ColorWhite;
 }
 
+// Ctrl + this key in a row's value or device field steps the row's value format.
+inline constexpr quint16 kFormatKey = 'F';
+
 // Weight of bit 1..16: 1, 2, 4 .. 32768.
 inline int BitWeight(int bit) { return 1 << (bit - 1); }
 

@@ -51,8 +51,12 @@ void TForm2::TD1Change(QObject* Sender) {
     bool ok = false;
     const int row = field->objectName().mid(2).toInt(&ok);
     if (ok && row >= 1 && row <= RowCount) {
+        FitValueText(row);
+        // The row keeps the word the text stands for in the row's format; a text that stands for
+        // no word of the row (a two-word value, a sign being typed) leaves it as it was.
+        const QString word = RowWordText(row, field->text());
         std::lock_guard guard(s.lock);
-        s.RowValue[row] = field->text();
+        if (!word.isNull()) s.RowValue[row] = word;
     }
 
     const bool plc2Row = ok && s.linkOfRow(row) == 2;

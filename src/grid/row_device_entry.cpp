@@ -210,10 +210,15 @@ void TForm2::TDB1Click(QObject* Sender) {
     ShowKeypadForField(TDB[row], State().EditingTDB);
 }
 
-void TForm2::TDB1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModifiers) {
+void TForm2::TDB1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModifiers Shift) {
     const int row = RowOfField(Sender, u"TDB");
     if (row == 0) return;
     MonitorState& s = State();
+    if (Key == kFormatKey && Shift.testFlag(Qt::ControlModifier)) {
+        SetRowFormat(row, NextFormat(s.RowFormat[row]));
+        Key = 0;
+        return;
+    }
     switch (Key) {
     case vk::Return:
         EnterInDeviceField(*this, row, Key);

@@ -8,6 +8,7 @@
 #include "app/convert.h"
 #include "grid/entry_rules.h"
 #include "grid/grid_names.h"
+#include "grid/value_format.h"
 #include "ui/form.h"
 #include "ui/virtual_keys.h"
 #include "ui/widgets.h"
@@ -69,9 +70,16 @@ void TForm2::RecordWordEntry(int row) {
     MonitorState& s = State();
     StyledEdit* field = TD[row];
     const QString text = field->text().toUpper();
-    const auto value = ParseWordValue(text);
+    // A one-word row takes its entry in its format ("-5" on a signed row is the word 65531); a
+    // two-word row still takes one word, as a U16 row does.
+    const ValueFormat format = s.RowFormat[row];
+    const bool inFormat = !format.twoWords() && !(format == ValueFormat{});
+    std::optional<int> value = ParseWordValue(text);
+    if (inFormat && !value)
+        if (const auto words = ParseValue(format, text)) value = words->front();
     if (!value) ConversionFailed(field->text());
-    if (text.contains(u'$')) field->setText(QString::number(*value));
+    if (inFormat) field->setText(FormatValue(format, static_cast<std::uint16_t>(*value)));
+    else if (text.contains(u'$')) field->setText(QString::number(*value));
     {
         // ENT writes the word the field shows, whatever a read handed over
         // while it was typed.
@@ -89,7 +97,8 @@ void TForm2::RecordWordEntry(int row) {
     }
     // The value to go back to: the text the field held, or, when that
     // was no word, the value last read from the PLC.
-    const auto before = ParseWordValue(s.TdTextOnEnter);
+    const QString beforeWord = inFormat ? RowWordText(row, s.TdTextOnEnter) : s.TdTextOnEnter;
+    const auto before = ParseWordValue(beforeWord);
     const int old = before ? *before : s.RowLastValue[row].load();
     // ENT writes it with this line, which goes into the history once the
     // write is on its way.
@@ -105,7 +114,8 @@ void TForm2::TD1Typing(QObject* Sender) {
         return;
     }
     if (FUpdatingEdit) return;
-    const ValueTyping typed = FilterValueTyping(field->text());
+    const bool signedRow = State().RowFormat[row].kind == ValueKind::S16;
+    const ValueTyping typed = signedRow ? FilterSignedValueTyping(field->text()) : FilterValueTyping(field->text());
     switch (typed.action) {
     case ValueTyping::Action::Keep:
         return;
@@ -120,14 +130,14 @@ void TForm2::TD1Typing(QObject* Sender) {
     // typed meanwhile are filtered too, never lost.
     FUpdatingEdit = true;
     QPointer<StyledEdit> target(field);
-    queue([this, target] {
+    queue([this, target, signedRow] {
         struct Done {
             bool& flag;
             ~Done() { flag = false; }
         } done{FUpdatingEdit};
         if (!target) return;
         const int caret = target->cursorPosition();
-        const ValueTyping now = FilterValueTyping(target->text());
+        const ValueTyping now = signedRow ? FilterSignedValueTyping(target->text()) : FilterValueTyping(target->text());
         if (now.action == ValueTyping::Action::Keep) return;
         target->setText(now.text);
         target->setCursorPosition(std::min(caret, static_cast<int>(now.text.size())));
@@ -166,10 +176,15 @@ void TForm2::TD1Click(QObject* Sender) {
     ShowKeypadForField(TD[row], State().EditingTD);
 }
 
-void TForm2::TD1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModifiers) {
+void TForm2::TD1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModifiers Shift) {
     const int row = RowOfField(Sender, u"TD");
     if (row == 0) return;
     MonitorState& s = State();
+    if (Key == kFormatKey && Shift.testFlag(Qt::ControlModifier)) {
+        SetRowFormat(row, NextFormat(s.RowFormat[row]));
+        Key = 0;
+        return;
+    }
     const int selected = s.SelectedRow;
     const bool onSelectedRow = selected >= 1 && selected <= RowCount && TD[selected]->hasFocus();
     switch (Key) {

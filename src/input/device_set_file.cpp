@@ -32,6 +32,7 @@ QStringList compose(const DeviceSet& set) {
     const bool plc2Selected = set.plc2Maker != kNoMaker;
     for (int row = 1; row <= RowCount; ++row)
         lines << QString::number(row) + u':' + (plc2Selected ? set.plc2Rows[row] : kNoMaker);
+    if (!set.formatLine.isEmpty()) lines << set.formatLine;
     return lines;
 }
 
@@ -85,6 +86,7 @@ LoadResult parseLines(const QStringList& lines) {
         }
         set.plc2Rows = rows;
     }
+    if (lines.size() >= kFormatLine) set.formatLine = lines.at(kFormatLine - 1);
     result.outcome = LoadOutcome::Loaded;
     return result;
 }

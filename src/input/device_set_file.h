@@ -26,6 +26,9 @@ inline constexpr int kPlc1HostLine = 171, kPlc1PortLine = 172, kPlc1MakerLine = 
 inline constexpr int kPlc2HostLine = 174, kPlc2PortLine = 175, kPlc2MakerLine = 176;
 inline constexpr int kSinbLine = 177, kTcp1Line = 178, kTcp2Line = 179, kPlc2BlockLine = 180;
 inline constexpr int plc2RowLine(int row) { return kPlc2BlockLine + row; }
+// After the 196 lines, when any row shows its value in a format other than U16: the sixteen rows'
+// format codes separated by commas. A set without it (an older one) shows every row as U16.
+inline constexpr int kFormatLine = kLineCount + 1;
 
 // What is saved.
 struct DeviceSet {
@@ -36,9 +39,10 @@ struct DeviceSet {
     QString plc2Maker = kNoMaker;  // "BM2", "BK2", "BO2" or "NOT"
     bool sinbOn = false, tcp1On = false, tcp2On = false;
     RowTable<QString> plc2Rows;  // saved only while a PLC2 maker is selected, else "NOT"
+    QString formatLine;          // empty: every row is U16, and no line 197 is written
 };
 
-// The 196 lines.
+// The 196 lines, and line 197 when the rows' formats need it.
 QStringList compose(const DeviceSet& set);
 
 // What a file asks for. An item is present only when the file has its line
@@ -51,6 +55,7 @@ struct LoadedSet {
     std::optional<QString> plc2Host, plc2Port, plc2Maker;
     std::optional<bool> sinbOn, tcp1On, tcp2On;
     std::optional<RowTable<QString>> plc2Rows;  // only from a file of 196 lines or more; "NOT" reads as empty
+    QString formatLine;  // line 197 as written; empty when the file has none
 };
 
 enum class LoadOutcome {

@@ -94,6 +94,9 @@ void TForm2::applyDeviceSet(const morvek::deviceset::LoadedSet& set) {
         }
     }
 
+    // The rows show their values as the set keeps them; an older set, every row as U16.
+    ApplyFormatLine(set.formatLine);
+
     // Page 1 of the set is shown, in history mode.
     pause(connectTimings_.settle);
     SW21->setIsChecked(true);

@@ -31,6 +31,7 @@ morvek::deviceset::DeviceSet currentDeviceSet(TForm2& f) {
     set.tcp1On = f.TCP1->isChecked();
     set.tcp2On = f.TCP2->isChecked();
     set.plc2Rows = s.Plc2RowDeviceCopy;
+    set.formatLine = f.FormatLineOfRows();
     // PLC2's devices of rows 9..16 are those of the rows routed to it, so
     // opening the set routes the same rows again; a row on PLC1 keeps none.
     if (s.PlcSwapped == 0)

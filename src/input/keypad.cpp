@@ -37,6 +37,12 @@ morvek::input::KeypadFocus focusOf(const MonitorState& s) {
     f.focusedField = s.FocusedField;
     f.focusedPresetField = s.FocusedPresetField;
     f.fileMode = s.SetupMode == 1 || s.OpenMode == 1 || s.SaveMode == 1;
+    bool isRow = false;
+    const int valueRow = s.FocusedField.startsWith(u"TD") && !s.FocusedField.startsWith(u"TDB")
+                             ? s.FocusedField.mid(2).toInt(&isRow)
+                             : 0;
+    f.signedValue = isRow && valueRow >= 1 && valueRow <= RowCount &&
+                    s.RowFormat[valueRow].kind == morvek::grid::ValueKind::S16;
     return f;
 }
 
@@ -59,7 +65,7 @@ ServedField servedField(TForm2& form, KeypadKey key) {
     case KeypadField::RowValue: {
         // Character keys serve the selected row; "-" and "." the focused field.
         int row = s.SelectedRow;
-        if (!target.name.isEmpty()) row = target.name.mid(3).toInt();
+        if (!target.name.isEmpty()) row = target.name.mid(target.field == KeypadField::RowDevice ? 3 : 2).toInt();
         if (row < 1 || row > RowCount) break;
         out.edit = target.field == KeypadField::RowDevice ? form.TDB[row] : form.TD[row];
         out.maker = morvek::grid::RowMaker(row, plc1, plc2, s.RowOnPlc2[row] == 1);

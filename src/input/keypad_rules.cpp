@@ -130,6 +130,12 @@ KeypadResult valueKey(const QString& key, const Parts& p) {
         return IsValidValueText(text) || text == u"$" ? setText(text) : nothing();
     }
     if (!isDigit(k)) return nothing();
+    if (p.first == u'-' && !p.wholeSelected) {
+        // The digits after a signed row's "-" follow the decimal rule.
+        const QString digits = p.text.mid(1) + key;
+        if (digits.size() > 1 && digits.front() == u'0') return nothing();
+        return IsValidValueText(digits) ? setText(p.text + key) : nothing();
+    }
     QString text;
     if (p.text.isEmpty() || p.wholeSelected) text = key;
     else if (p.first != u'0') text = p.text + key;
@@ -174,6 +180,8 @@ KeypadTarget KeypadTargetFor(const KeypadFocus& f, KeypadKey key) {
         if (f.focusedPresetField.isEmpty() && focusedKind == KeypadField::RowDevice)
             return {KeypadField::RowDevice, f.focusedField};
         if (key == KeypadKey::Dot && focusedKind == KeypadField::Address) return {KeypadField::Address, f.focusedField};
+        if (key == KeypadKey::Minus && f.signedValue && focusedKind == KeypadField::RowValue)
+            return {KeypadField::RowValue, f.focusedField};
         if (!f.focusedPresetField.isEmpty()) return {KeypadField::Preset, f.focusedPresetField};
         return {};
     }
@@ -224,6 +232,11 @@ KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const
             return key == KeypadKey::Dot ? setText(p.text + ch) : nothing();
         case KeypadField::Preset:
             return setText(p.text + ch);
+        case KeypadField::RowValue:
+            // A signed row's value: "-" turns the sign of the number typed, before its digits.
+            if (key != KeypadKey::Minus || p.first == u'$') return nothing();
+            return setText(p.first == u'-' && !p.wholeSelected ? p.text.mid(1)
+                                                               : (p.wholeSelected ? ch : ch + p.text));
         default:
             return nothing();
         }

@@ -55,6 +55,8 @@ struct KeypadFocus {
     QString focusedField;        // "TIP", "TDB3", ... or empty
     QString focusedPresetField;  // "DTB1".."DTB10" or empty
     bool fileMode = false;       // a panel mode (setup, open, save) is on
+    // The focused value field's row shows a signed word: "-" serves it.
+    bool signedValue = false;
 };
 
 struct KeypadTarget {
@@ -103,7 +105,8 @@ FieldEdit FreshFieldEdit(KeypadField field, Maker maker, const QString& caption,
 // ---- Entry rules of the fields ------------------------------------------
 
 // A row value: 0..65535 in decimal, or "$" and one to four hex digits (the
-// value fields' own rule).
+// value fields' own rule). A signed row's "-" before the digits is the value
+// entry's to judge (ParseValue), not this rule's.
 bool IsValidValueText(const QString& text);
 
 // A decimal number made of digits only (no sign, no blanks) within min..max.

@@ -30,7 +30,8 @@ void TForm2::wireTrendHandlers() {
 
 TrendSource TForm2::trendSourceOf(int row) {
     MonitorState& s = State();
-    return TrendSource{morvek::output::RowDeviceOf(s, row), morvek::output::RowOnSecondPlc(s, row) ? 2 : 1};
+    return TrendSource{morvek::output::RowDeviceOf(s, row), morvek::output::RowOnSecondPlc(s, row) ? 2 : 1,
+                       morvek::grid::FormatCode(s.RowFormat[row])};
 }
 
 bool TForm2::trendRowLive(int row) {
@@ -50,20 +51,33 @@ void TForm2::syncTrend(int row) {
     trendRecorder_->follow(row, source, now);
     // A word that keeps its value is handed over only once: a trend begun
     // after that starts from the value last read.
-    if (!trendRecorder_->hasSamples(row) && trendRowLive(row))
-        trendRecorder_->recordValue(row, source, now, State().RowLastValue[row]);
+    if (!trendRecorder_->hasSamples(row) && trendRowLive(row)) {
+        const int word = State().RowLastValue[row];
+        if (const auto number = trendNumberOf(row, word)) trendRecorder_->recordValue(row, source, now, word, *number);
+    }
 }
 
 void TForm2::recordTrendValue(int row, int value, morvek::trend::TimePoint readAt) {
     if (row < 1 || row > RowCount) return;
     // A read of the device the row showed before its change: no part of the new trend.
     if (State().RowValueUnread[row] == 1) return;
-    trendRecorder_->recordValue(row, trendSourceOf(row), readAt, value);
+    // A float that is no number, or a two-word value without its second word, has no point to plot.
+    if (const auto number = trendNumberOf(row, value))
+        trendRecorder_->recordValue(row, trendSourceOf(row), readAt, value, *number);
+}
+
+std::optional<double> TForm2::trendNumberOf(int row, int word) {
+    MonitorState& s = State();
+    return morvek::grid::ValueNumber(s.RowFormat[row], static_cast<std::uint16_t>(word & 0xFFFF), s.RowNextWord[row]);
 }
 
 void TForm2::recordTrendWrite(int row, int oldValue, int newValue) {
     if (row < 1 || row > RowCount) return;
-    trendRecorder_->recordWrite(row, trendSourceOf(row), Clock::now(), oldValue, newValue);
+    // The write marks stand where the row's value line goes: in the row's format.
+    const auto before = trendNumberOf(row, oldValue);
+    const auto after = trendNumberOf(row, newValue);
+    if (!before || !after) return;
+    trendRecorder_->recordWrite(row, trendSourceOf(row), Clock::now(), *before, *after);
 }
 
 TrendWindow* TForm2::trendWindowOf(int row) const {

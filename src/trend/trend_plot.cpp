@@ -1,5 +1,7 @@
 #include "trend/trend_plot.h"
 
+#include <cmath>
+
 #include <QDateTime>
 #include <algorithm>
 #include <optional>
@@ -30,6 +32,7 @@ std::vector<TrendSample> thin(const std::vector<TrendSample>& samples, std::int6
         }
         TrendSample& m = out.back();
         m.last = s.last;
+        m.lastBits = s.lastBits;
         m.min = std::min(m.min, s.min);
         m.max = std::max(m.max, s.max);
         m.bitsEverOn |= s.bitsEverOn;
@@ -84,7 +87,7 @@ TrendPlot buildTrendPlot(const TrendExtract& trend, std::int64_t fromMs, std::in
         plot.bits[static_cast<std::size_t>(b)] = stepLine(bitGroups, fromMs, toMs, wallOffsetMs, [&](const TrendSample& s) {
             const double low = b;
             const double high = b + kBitHigh;
-            return Level{(s.last & mask) ? high : low, (s.bitsEverOff & mask) ? low : high,
+            return Level{(s.lastBits & mask) ? high : low, (s.bitsEverOff & mask) ? low : high,
                          (s.bitsEverOn & mask) ? high : low};
         });
     }
@@ -107,6 +110,10 @@ QStringList trendCsvLines(const TrendExtract& trend, std::int64_t fromMs, std::i
                           std::int64_t wallOffsetMs) {
     auto timeText = [&](std::int64_t steadyMs) {
         return QDateTime::fromMSecsSinceEpoch(steadyMs + wallOffsetMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    };
+    // A write's value as its word's bits: the low sixteen bits of the integer it is.
+    auto wordOf = [](double value) {
+        return std::isfinite(value) && std::fabs(value) < 9.0e18 ? int(static_cast<long long>(value) & 0xFFFF) : 0;
     };
     auto bitsText = [](int value) {
         return QStringLiteral("%1").arg(static_cast<uint>(value & 0xFFFF), 16, 2, QLatin1Char('0'));
@@ -131,13 +138,13 @@ QStringList trendCsvLines(const TrendExtract& trend, std::int64_t fromMs, std::i
                          .arg(s.last)
                          .arg(s.min)
                          .arg(s.max)
-                         .arg(bitsText(s.last));
+                         .arg(bitsText(s.lastBits));
         } else {
             const TrendWrite& w = writes[wi++];
             lines << QStringLiteral("%1,%2,write,%3,,,%4,%5")
                          .arg(timeText(w.timeMs), device)
                          .arg(w.newValue)
-                         .arg(bitsText(w.newValue))
+                         .arg(bitsText(wordOf(w.newValue)))
                          .arg(w.oldValue);
         }
     }

@@ -9,9 +9,9 @@ namespace {
 
 std::uint16_t bitsOf(int value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
-TrendSample slotOf(std::int64_t timeMs, int value) {
-    const std::uint16_t bits = bitsOf(value);
-    return TrendSample{timeMs, value, value, value, bits, static_cast<std::uint16_t>(~bits)};
+TrendSample slotOf(std::int64_t timeMs, int word, double number) {
+    const std::uint16_t bits = bitsOf(word);
+    return TrendSample{timeMs, number, number, number, bits, static_cast<std::uint16_t>(~bits), bits};
 }
 
 }  // namespace
@@ -56,6 +56,10 @@ bool TrendRecorder::follow(int row, const TrendSource& source, TimePoint at) {
 }
 
 void TrendRecorder::recordValue(int row, const TrendSource& source, TimePoint at, int value) {
+    recordValue(row, source, at, value, double(value));
+}
+
+void TrendRecorder::recordValue(int row, const TrendSource& source, TimePoint at, int value, double number) {
     Row* r = rowAt(row);
     if (!r) return;
     std::int64_t t = toMs(at);
@@ -68,24 +72,25 @@ void TrendRecorder::recordValue(int row, const TrendSource& source, TimePoint at
         t = std::max(t, newest.timeMs);
         if (t - newest.timeMs < slotMs_) {
             const std::uint16_t bits = bitsOf(value);
-            newest.last = value;
-            newest.min = std::min(newest.min, value);
-            newest.max = std::max(newest.max, value);
+            newest.last = number;
+            newest.min = std::min(newest.min, number);
+            newest.max = std::max(newest.max, number);
+            newest.lastBits = bits;
             newest.bitsEverOn |= bits;
             newest.bitsEverOff |= static_cast<std::uint16_t>(~bits);
             return;
         }
     }
     if (r->count == r->ring.size()) {
-        r->ring[r->first] = slotOf(t, value);
+        r->ring[r->first] = slotOf(t, value, number);
         r->first = (r->first + 1) % r->ring.size();
     } else {
-        r->ring[(r->first + r->count) % r->ring.size()] = slotOf(t, value);
+        r->ring[(r->first + r->count) % r->ring.size()] = slotOf(t, value, number);
         ++r->count;
     }
 }
 
-void TrendRecorder::recordWrite(int row, const TrendSource& source, TimePoint at, int oldValue, int newValue) {
+void TrendRecorder::recordWrite(int row, const TrendSource& source, TimePoint at, double oldValue, double newValue) {
     Row* r = rowAt(row);
     if (!r) return;
     const std::int64_t t = toMs(at);

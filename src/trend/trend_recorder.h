@@ -30,23 +30,26 @@ using TimePoint = Clock::time_point;
 struct TrendSource {
     QString device;
     int plc = 1;  // the physical PLC: 1 or 2
+    QString format{};  // the row's value format code: another format is another quantity
     bool operator==(const TrendSource&) const = default;
 };
 
 // One time slot: the hand-overs from `timeMs` until the next slot.
 struct TrendSample {
     std::int64_t timeMs = 0;  // the first hand-over's time, steady clock
-    std::int32_t last = 0;
-    std::int32_t min = 0;
-    std::int32_t max = 0;
-    std::uint16_t bitsEverOn = 0;   // bits that were 1 in some hand-over of the slot
+    // The value as the row's format means it (signed, 32-bit, float).
+    double last = 0;
+    double min = 0;
+    double max = 0;
+    std::uint16_t bitsEverOn = 0;   // bits of the row's word that were 1 in some hand-over of the slot
     std::uint16_t bitsEverOff = 0;  // bits that were 0 in some hand-over of the slot
+    std::uint16_t lastBits = 0;     // the row's word at the last hand-over
 };
 
 struct TrendWrite {
     std::int64_t timeMs = 0;
-    std::int32_t oldValue = 0;
-    std::int32_t newValue = 0;
+    double oldValue = 0;  // as the row's format means the words
+    double newValue = 0;
 };
 
 // A copy of one row's trend from a moment on, for drawing and export.
@@ -71,8 +74,11 @@ public:
 
     // A value the poll thread read for the row, with the time of the read.
     void recordValue(int row, const TrendSource& source, TimePoint at, int value);
-    // A write the panel sent to the row's device: the word before and after.
-    void recordWrite(int row, const TrendSource& source, TimePoint at, int oldValue, int newValue);
+    // The same for a row whose format gives its word another value (signed, 32-bit, float):
+    // `number` is plotted, `word`'s bits are the bit lanes.
+    void recordValue(int row, const TrendSource& source, TimePoint at, int word, double number);
+    // A write the panel sent to the row's device: the value before and after.
+    void recordWrite(int row, const TrendSource& source, TimePoint at, double oldValue, double newValue);
     // The row now shows `source`: a different one starts a new, empty trend.
     // Returns true when it did.
     bool follow(int row, const TrendSource& source, TimePoint at);

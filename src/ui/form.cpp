@@ -184,7 +184,8 @@ void TForm2::onDoubleClick(QWidget* control, std::function<void(QObject*)> handl
 bool TForm2::routeKeyPress(QObject* watched, QKeyEvent* event) {
     quint16 key = vk::fromQtKey(event->key());
     QChar keyChar = event->text().isEmpty() ? QChar() : event->text().at(0);
-    const Qt::KeyboardModifiers shift = event->modifiers() & Qt::ShiftModifier;
+    // Shift, and Ctrl for the few Ctrl shortcuts of the fields (Ctrl+F: a row's value format).
+    const Qt::KeyboardModifiers shift = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     // A handler consumes a key by setting Key to 0; a character without a
     // virtual key (a non-ASCII letter) is consumed by clearing KeyChar.
     const bool hasKey = key != 0;

@@ -218,6 +218,27 @@ public:
     void ResetGrid();
     void FCH15Click(QObject* Sender);
 
+    // Value formats (src/grid/value_format_choice.cpp): each row's value field shows its value
+    // in the row's format; the mark FMT<n> in the field's left edge names it and a tap (or
+    // Ctrl+F in the row's value or device field) steps to the next format.
+    RowTable<StyledButton*> FormatMark{};
+    void FormatMarkClick(QObject* Sender);
+    void SetRowFormat(int row, morvek::grid::ValueFormat format);
+    // Shows a value read with the next word beside it (two-word formats).
+    void ShowRowWords(int row, int value, std::optional<std::uint16_t> next, const QString& bitsText,
+                      morvek::trend::TimePoint readAt);
+    // The word a value field's text stands for in the row's format, as the decimal text the row
+    // keeps (RowValue); a null text when the text is no word of the row (a two-word value, a
+    // sign still being typed).
+    QString RowWordText(int row, const QString& fieldText);
+    // The rows' formats as the settings file and device sets keep them; empty when all are U16.
+    QString FormatLineOfRows();
+    void ApplyFormatLine(const QString& line);
+    void keepRowWordAcrossPick(int row);
+    // Draws the row's value smaller when it is too wide for its field.
+    void FitValueText(int row);
+    void wireValueFormatHandlers();
+
     // Row device entry (src/grid/row_device_entry.cpp, start_device_entry.cpp)
     void TDB1Enter(QObject* Sender);
     void TDB1Exit(QObject* Sender);
@@ -506,6 +527,8 @@ public:
     // value yet starts from the value last read.
     void syncTrend(int row);
     void recordTrendValue(int row, int value, morvek::trend::TimePoint readAt);
+    // The value a trend plots for the row's word in the row's format; none when it is no number.
+    std::optional<double> trendNumberOf(int row, int word);
     // The one place a write the panel sends is recorded in the row's trend.
     void recordTrendWrite(int row, int oldValue, int newValue);
 

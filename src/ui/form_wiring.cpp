@@ -14,4 +14,6 @@ void TForm2::wireHandlers() {
     wireDeviceSetHandlers();
     wireShortcutHandlers();
     wireTrendHandlers();
+    // Last: its bit-button step follows the pick's own.
+    wireValueFormatHandlers();
 }

@@ -243,6 +243,20 @@ TEST(SettingsLinesTest, ComposeWritesExactlyTwentyOneLines) {
     EXPECT_EQ(morvek::settings::compose(s)[2], "TCP1ON");
 }
 
+TEST(SettingsLinesTest, LineTwentyTwoKeepsTheRowsFormatsAndOnlyWhenOneIsNotU16) {
+    morvek::settings::Snapshot s;
+    s.rows[1] = "D100";
+    s.formatLine = "S16,U16,U32";
+    const QStringList lines = morvek::settings::compose(s);
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[21], "S16,U16,U32");
+    const auto back = morvek::settings::parse(lines);
+    EXPECT_EQ(back.formatLine, "S16,U16,U32");
+    EXPECT_EQ(back.rows[1], "D100");
+    // An older file of 21 lines names no format.
+    EXPECT_FALSE(morvek::settings::parse(lines.mid(0, 21)).formatLine.has_value());
+}
+
 TEST(SettingsLinesTest, StartDeviceGoesToTheNamedMakerOnly) {
     struct Case {
         const char* maker;

@@ -220,5 +220,80 @@ TEST(SnapshotRead, RowsWithoutADeviceAreLeftOutAndTheWordsFollowTheRowsRead) {
   EXPECT_FALSE(SnapshotRead::forFins(FinsTransport::Udp, kRoute, 0, nothing));
 }
 
+// A row that shows two words reads its device and the next word in the same exchange: the word after
+// a word device's number, sixteen points on for a bit device; the reply gives the row both.
+TEST(SnapshotRead, TwoWordRowsReadTheNextWordBesideTheirOwn) {
+  using Next = std::vector<std::optional<std::uint16_t>>;
+  const std::vector<RowDevice> mcRows = {
+      {1, "D100", true}, {2, "X1A0", true}, {3, "D5", false}, {4, "D16777215", true}};
+  const auto mc = SnapshotRead::forMc(M, mcRows);
+  ASSERT_TRUE(mc);
+  EXPECT_EQ(mc->rows(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(mc->request(), hex("50 00 00 FF FF 03 00 20 00 00 00 03 04 00 00 06 00 "
+                               "64 00 00 A8 65 00 00 A8 A0 01 00 9C B0 01 00 9C 05 00 00 A8 FF FF FF A8"));
+  EXPECT_EQ(mc->replySize(), 23U);
+  const SnapshotWords words =
+      mc->read(hex("D0 00 00 FF FF 03 00 0E 00 00 00 70 11 01 00 05 00 00 00 FF FF 07 00"));
+  EXPECT_EQ(words.fault, ReplyFault::None);
+  EXPECT_EQ(words.words, (Words{0x1170, 5, 0xFFFF, 7}));
+  EXPECT_EQ(words.nextWords, (Next{1, 0, std::nullopt, std::nullopt}));
+  // A reply with one word a row (a read before the row showed two words) is not this request's.
+  EXPECT_EQ(mc->read(hex("D0 00 00 FF FF 03 00 0A 00 00 00 70 11 05 00 FF FF 07 00")).fault, ReplyFault::Incomplete);
+
+  const std::vector<RowDevice> finsRows = {{1, "D100", true}, {2, "100", false}, {3, "W65535", true}};
+  const auto fins = SnapshotRead::forFins(FinsTransport::Udp, kRoute, 0x10, finsRows);
+  ASSERT_TRUE(fins);
+  EXPECT_EQ(fins->request(), hex("80 00 02 00 0A 00 00 14 00 10 01 04 82 00 64 00 82 00 65 00 B0 00 64 00 B1 FF FF 00"));
+  const SnapshotWords finsWords =
+      fins->read(hex("C0 00 02 00 14 00 00 0A 00 10 01 04 00 00 82 11 70 82 00 01 B0 00 07 B1 00 09"));
+  EXPECT_EQ(finsWords.fault, ReplyFault::None);
+  EXPECT_EQ(finsWords.words, (Words{0x1170, 7, 9}));
+  EXPECT_EQ(finsWords.nextWords, (Next{1, std::nullopt, std::nullopt}));
+}
+
+// A link that reads row by row reads a two-word row's words in one request of two points.
+TEST(PairRead, TwoConsecutiveWordsOfOneRowInOneRequest) {
+  EXPECT_EQ(buildMcPairRead(M, "D100"), hex("50 00 00 FF FF 03 00 0C 00 00 00 01 04 00 00 64 00 00 A8 02 00"));
+  EXPECT_FALSE(buildMcPairRead(M, "D16777215"));  // no word follows the last the field can carry
+  EXPECT_FALSE(buildMcPairRead(M, "Q5"));
+  const SnapshotWords mc = readMcPair(hex("D0 00 00 FF FF 03 00 06 00 00 00 70 11 01 00"));
+  EXPECT_EQ(mc.fault, ReplyFault::None);
+  EXPECT_EQ(mc.words, (Words{0x1170, 1}));
+  EXPECT_EQ(readMcPair(hex("D0 00 00 FF FF 03 00 04 00 00 00 70 11")).fault, ReplyFault::Incomplete);
+
+  const auto fins = buildFinsPairRead(FinsTransport::Udp, kRoute, 3, "D100");
+  ASSERT_TRUE(fins);
+  EXPECT_EQ(*fins, hex("80 00 02 00 0A 00 00 14 00 02 01 01 82 00 64 00 00 02"));
+  EXPECT_FALSE(buildFinsPairRead(FinsTransport::Udp, kRoute, 3, "D65535"));
+  const SnapshotWords words =
+      readFinsPair(*fins, hex("C0 00 02 00 14 00 00 0A 00 02 01 01 00 00 11 70 00 01"), FinsTransport::Udp);
+  EXPECT_EQ(words.fault, ReplyFault::None);
+  EXPECT_EQ(words.words, (Words{0x1170, 1}));
+  struct Bad {
+    const char* name;
+    const char* bytes;
+    ReplyFault fault;
+  };
+  const Bad bad[] = {
+      {"one word only", "C0 00 02 00 14 00 00 0A 00 02 01 01 00 00 11 70", ReplyFault::Incomplete},
+      {"three words", "C0 00 02 00 14 00 00 0A 00 02 01 01 00 00 11 70 00 01 00 02", ReplyFault::OtherRequest},
+      {"another row's SID", "C0 00 02 00 14 00 00 0A 00 03 01 01 00 00 11 70 00 01", ReplyFault::OtherRequest},
+      {"refused", "C0 00 02 00 14 00 00 0A 00 02 01 01 11 03", ReplyFault::ErrorEndCode},
+  };
+  for (const Bad& c : bad) {
+    const SnapshotWords reply = readFinsPair(*fins, hex(c.bytes), FinsTransport::Udp);
+    EXPECT_EQ(reply.fault, c.fault) << c.name;
+    EXPECT_TRUE(reply.words.empty()) << c.name;
+  }
+  const auto overTcp = buildFinsPairRead(FinsTransport::Tcp, kRoute, 3, "D100");
+  ASSERT_TRUE(overTcp);
+  const SnapshotWords tcp = readFinsPair(*overTcp,
+                                         hex("46 49 4E 53 00 00 00 1A 00 00 00 02 00 00 00 00 "
+                                             "C0 00 02 00 14 00 00 0A 00 02 01 01 00 00 11 70 00 01"),
+                                         FinsTransport::Tcp);
+  EXPECT_EQ(tcp.fault, ReplyFault::None);
+  EXPECT_EQ(tcp.words, (Words{0x1170, 1}));
+}
+
 }  // namespace
 }  // namespace morvek::comm

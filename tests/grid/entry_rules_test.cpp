@@ -157,6 +157,27 @@ TEST(ValueTyping, KeepsAValueFieldInsideOneWord) {
         EXPECT_FALSE(ValueTextBeyondWord(QString::fromUtf8(kept))) << kept;
 }
 
+TEST(ValueTyping, ASignedRowKeepsItsMinusBeforeTheDigits) {
+    using A = ValueTyping::Action;
+    struct Case {
+        const char* text;
+        A action;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"-", A::Keep, ""},        {"-5", A::Keep, ""},        {"-32768", A::Keep, ""},   {"5", A::Keep, ""},
+        {"-00", A::SetNow, "-0"},  {"-1a", A::SetNow, ""},     {"--5", A::SetNow, ""},    {"5-", A::SetNow, ""},
+        {"-$F", A::SetNow, ""},    {"$1g", A::Correct, "$1"},
+    };
+    for (const Case& c : cases) {
+        const ValueTyping typed = FilterSignedValueTyping(QString::fromUtf8(c.text));
+        EXPECT_EQ(typed.action, c.action) << c.text;
+        if (c.action != A::Keep) {
+            EXPECT_EQ(typed.text, QString::fromUtf8(c.result)) << c.text;
+        }
+    }
+}
+
 TEST(WordValue, DecimalOrDollarHexWithinOneWord) {
     struct Case {
         const char* text;

@@ -53,6 +53,20 @@ TEST(DeviceSetComposeTest, WritesTheOneHundredNinetySixLines) {
     EXPECT_TRUE(bytes.endsWith("16:X10\r\n"));
 }
 
+TEST(DeviceSetComposeTest, TheRowsFormatsFollowTheLastLineOnlyWhenOneIsNotU16) {
+    ds::DeviceSet set = sampleSet();
+    set.formatLine = "S16,F32R";
+    const QStringList lines = ds::compose(set);
+    ASSERT_EQ(lines.size(), 197);
+    EXPECT_EQ(lines[196], "S16,F32R");
+    const ds::LoadResult loaded = ds::parseBytes(morvek::files::joinLines(lines));
+    ASSERT_EQ(loaded.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(loaded.set.formatLine, "S16,F32R");
+    EXPECT_EQ(loaded.set.plc2Rows->at(16), "X10");
+    // A set of 196 lines (every older one) has none.
+    EXPECT_TRUE(ds::parseLines(lines.mid(0, 196)).set.formatLine.isEmpty());
+}
+
 TEST(DeviceSetComposeTest, NoMakerWritesNotAndNoPlc2Devices) {
     ds::DeviceSet set = sampleSet();
     set.plc1Maker = ds::kNoMaker;

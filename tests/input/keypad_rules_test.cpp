@@ -99,6 +99,15 @@ const KeyCase kKeyCases[] = {
     {"Value_HexLetterAfterDollar", F::RowValue, M::Mitsubishi, K::Character, "F", "$F", kEnd, "$FF"},
     {"Value_DollarAfterDigitsRefused", F::RowValue, M::Mitsubishi, K::Character, "$", "12", kEnd, kSame},
     {"Value_SecondDollarRefused", F::RowValue, M::Mitsubishi, K::Character, "$", "$1", kEnd, kSame},
+    // A signed row's "-" turns the sign before the digits; the digits follow the decimal rule.
+    {"SignedValue_MinusOnEmpty", F::RowValue, M::Mitsubishi, K::Minus, "-", "", kEnd, "-"},
+    {"SignedValue_MinusBeforeDigits", F::RowValue, M::Mitsubishi, K::Minus, "-", "5", kEnd, "-5"},
+    {"SignedValue_MinusAgainTakesItBack", F::RowValue, M::Mitsubishi, K::Minus, "-", "-5", kEnd, "5"},
+    {"SignedValue_MinusOnSelectionStartsOver", F::RowValue, M::Mitsubishi, K::Minus, "-", "-5", kAll, "-"},
+    {"SignedValue_MinusNotOnHex", F::RowValue, M::Mitsubishi, K::Minus, "-", "$F", kEnd, kSame},
+    {"SignedValue_DigitAfterMinus", F::RowValue, M::Mitsubishi, K::Character, "5", "-", kEnd, "-5"},
+    {"SignedValue_NoDigitAfterMinusZero", F::RowValue, M::Mitsubishi, K::Character, "5", "-0", kEnd, kSame},
+    {"SignedValue_DotNeverOnValue", F::RowValue, M::Mitsubishi, K::Dot, ".", "-5", kEnd, kSame},
     {"Clear_EmptiesTheField", F::RowDevice, M::Mitsubishi, K::Clear, "", "X120", kEnd, ""},
     {"Clear_NoFieldNoChange", F::None, M::Mitsubishi, K::Clear, "", "", kEnd, kSame},
     // Connection fields: digits where the caret is; ranges checked at once.
@@ -239,6 +248,11 @@ const TargetCase kTargetCases[] = {
     {"MinusNotOnAddress", focusWith([](KeypadFocus& f) { f.focusedField = "TIP"; }), K::Minus, F::None, ""},
     {"DotNotOnPort", focusWith([](KeypadFocus& f) { f.focusedField = "TP"; }), K::Dot, F::None, ""},
     {"DotNotOnValue", focusWith([](KeypadFocus& f) { f.focusedField = "TD2"; f.editingTD = true; }), K::Dot, F::None, ""},
+    {"MinusNotOnUnsignedValue", focusWith([](KeypadFocus& f) { f.focusedField = "TD2"; f.editingTD = true; }), K::Minus,
+     F::None, ""},
+    {"MinusOnSignedValue",
+     focusWith([](KeypadFocus& f) { f.focusedField = "TD2"; f.editingTD = true; f.signedValue = true; }), K::Minus,
+     F::RowValue, "TD2"},
     {"NothingFocused", KeypadFocus{}, K::Character, F::None, ""},
 };
 

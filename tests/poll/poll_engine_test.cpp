@@ -675,9 +675,9 @@ TEST_F(PollBehaviourTest, ARowRoutedToAPlcWithoutAMakerLosesItsFaultMark) {
 class RaisingWindow : public RecordingWindow {
 public:
     using RecordingWindow::RecordingWindow;
-    void showRowValue(int row, int value, const QString& bits) override {
+    void showRowWords(int row, int value, std::optional<std::uint16_t> next, const QString& bits) override {
         if (raising) throw std::bad_alloc();
-        RecordingWindow::showRowValue(row, value, bits);
+        RecordingWindow::showRowWords(row, value, next, bits);
     }
     std::atomic<bool> raising{false};
 };

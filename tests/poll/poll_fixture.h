@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct ShownValue {
     int row;
     int value;
     QString bits;
+    std::optional<std::uint16_t> next = std::nullopt;  // the next word beside a row's own
 };
 
 // Records what a pass asks of the window, and applies colours to the mirrors
@@ -49,6 +51,11 @@ public:
     void showRowValue(int row, int value, const QString& bits) override {
         std::lock_guard guard(lock_);
         shown_.push_back({row, value, bits});
+        changed_.notify_all();
+    }
+    void showRowWords(int row, int value, std::optional<std::uint16_t> next, const QString& bits) override {
+        std::lock_guard guard(lock_);
+        shown_.push_back({row, value, bits, next});
         changed_.notify_all();
     }
     void paintBok(std::uint32_t colour) override {

@@ -374,5 +374,60 @@ TEST_F(SnapshotFixture, ARowThatCannotBePolledIsMarkedAndTheOthersComeInTheSnaps
     }
 }
 
+// A row that shows two words gets its device's word and the next word from the same exchange, in the
+// snapshot and, where the PLC refuses it, in the row's own read of two words; its neighbours keep one.
+class TwoWordRowTest : public SnapshotFixture, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(TwoWordRowTest, TheRowGetsItsWordAndTheNextOneInOneExchange) {
+    const Link link = GetParam().link;
+    const bool omron = link.maker == Maker::Omron;
+    startSim(GetParam().multiRead);
+    const char* own = omron ? "CIO100" : "D100";
+    const char* next = omron ? "CIO101" : "D101";
+    ASSERT_TRUE(sim->setWord(own, 0x1170));
+    ASSERT_TRUE(sim->setWord(next, 0x0001));
+    connect(link.maker, link.tcp, simPort(link.maker, link.tcp));
+    {
+        std::lock_guard guard(state.lock);
+        for (int n = 1; n <= RowCount; ++n) state.RowValue[n] = "0";
+        state.RowDevice[1] = omron ? "100" : "D100";
+        state.RowDevice[2] = omron ? "101" : "D101";
+        state.RowFormat[1] = {morvek::grid::ValueKind::U32, false};
+    }
+    startEngine();
+    const auto lastOf = [&](int row) {
+        std::optional<ShownValue> last;
+        for (const auto& v : window.shown())
+            if (v.row == row) last = v;
+        return last;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        const auto one = lastOf(1), two = lastOf(2);
+        return one && one->value == 0x1170 && one->next == 0x0001 && two && two->value == 1;
+    }));
+    EXPECT_EQ(lastOf(2)->next, std::nullopt);
+    // A change of the next word alone reaches the row.
+    sim->setWord(next, 0x0002);
+    ASSERT_TRUE(waitFor([&] { return lastOf(1)->next == 0x0002; }));
+    stopEngine();
+    EXPECT_FALSE(anyPink());
+    // The next word is never read on its own: it travels with the row's.
+    for (const auto& r : sim->requests()) {
+        if (isSingleRead(r) && r.head == 100) {
+            EXPECT_EQ(r.points, 2U) << "row 1 reads both words at once";
+        }
+        // A refused request is recorded without its items.
+        if (!isMulti(r) || !GetParam().multiRead) continue;
+        ASSERT_EQ(r.items.size(), 3U);
+        EXPECT_EQ(r.items[0].head, 100U);
+        EXPECT_EQ(r.items[1].head, 101U);
+        EXPECT_EQ(r.items[2].head, 101U);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMakerAndTransport, TwoWordRowTest, ::testing::ValuesIn(kCases), [](const auto& info) {
+    return std::string(info.param.link.name) + (info.param.multiRead ? "" : "_refused");
+});
+
 }  // namespace
 }  // namespace polltest

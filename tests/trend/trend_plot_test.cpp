@@ -20,7 +20,7 @@ using namespace morvek::trend;
 
 TrendSample sample(std::int64_t t, int v) {
     const auto bits = static_cast<std::uint16_t>(v);
-    return {t, v, v, v, bits, static_cast<std::uint16_t>(~bits)};
+    return {t, double(v), double(v), double(v), bits, static_cast<std::uint16_t>(~bits), bits};
 }
 
 TrendExtract trendOf(std::vector<TrendSample> samples, std::vector<TrendWrite> writes = {}) {

@@ -25,7 +25,7 @@ constexpr std::int64_t kWall = 1'700'000'000'000;  // steady ms 0 as wall-clock 
 
 TrendSample sample(std::int64_t t, int v) {
     const auto bits = static_cast<std::uint16_t>(v);
-    return {t, v, v, v, bits, static_cast<std::uint16_t>(~bits)};
+    return {t, double(v), double(v), double(v), bits, static_cast<std::uint16_t>(~bits), bits};
 }
 
 // The rows of one column painted in a colour, top to bottom.

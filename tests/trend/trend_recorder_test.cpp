@@ -137,4 +137,21 @@ TEST(TrendRecorder, RowsOutsideTheGridAreIgnored) {
     }
 }
 
+TEST(TrendRecorder, AFormattedRowPlotsItsNumberAndKeepsItsWordsBits) {
+    TrendRecorder rec;
+    const TrendSource signedRow{"D100", 1, "S16"};
+    rec.recordValue(1, signedRow, at(0ms), 65531, -5.0);
+    rec.recordValue(1, signedRow, at(10ms), 65530, -6.0);  // the same slot
+    const TrendExtract t = rec.extract(1, at(0ms));
+    ASSERT_EQ(t.samples.size(), 1u);
+    EXPECT_EQ(t.samples[0].last, -6.0);
+    EXPECT_EQ(t.samples[0].min, -6.0);
+    EXPECT_EQ(t.samples[0].max, -5.0);
+    EXPECT_EQ(t.samples[0].lastBits, 65530);
+    // Another format of the same device is another quantity: its trend starts anew.
+    rec.recordValue(1, TrendSource{"D100", 1, "U16"}, at(1000ms), 65530);
+    EXPECT_EQ(rec.extract(1, at(0ms)).samples.size(), 1u);
+    EXPECT_EQ(rec.extract(1, at(0ms)).samples[0].last, 65530.0);
+}
+
 }  // namespace
