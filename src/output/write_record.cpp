@@ -46,6 +46,13 @@ QString withWordBefore(const QString& line, int before) {
     return dash < 0 ? line : line.left(dash + 1) + QString::number(before);
 }
 
+// The same for a two-word line: both words read just before the write.
+QString withWordsBefore(const QString& line, int first, int second) {
+    const qsizetype equals = line.lastIndexOf(QLatin1Char('='));
+    return equals < 0 ? line
+                      : line.left(equals + 1) + QString::number(first) + QLatin1Char(',') + QString::number(second);
+}
+
 }  // namespace
 
 void TForm2::appendJournal(const morvek::poll::WriteOutcome& outcome) {
@@ -78,6 +85,9 @@ morvek::poll::WriteOutcome TForm2::recordCancelledWrite(const morvek::out::Write
     outcome.device = QString::fromStdString(request.deviceText);
     outcome.oldWord = request.shownBefore;
     outcome.newWord = morvek::out::wordAfter(request, request.shownBefore.value_or(0));
+    outcome.twoWords = request.twoWords;
+    outcome.oldWord2 = request.shownBefore2;
+    outcome.newWord2 = request.word2;
     outcome.kind = request.bit != 0 ? morvek::poll::WriteOutcome::Kind::Bit : morvek::poll::WriteOutcome::Kind::Word;
     outcome.bitNumber = request.bit;
     outcome.undo = request.origin == morvek::out::Origin::Undo;
@@ -111,8 +121,10 @@ void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
     }
     if (outcome.undo || line.isEmpty()) return;
     QString landed = line;
-    if (outcome.kind == morvek::poll::WriteOutcome::Kind::Word && outcome.oldWord) {
-        const QString read = withWordBefore(line, *outcome.oldWord);
+    if (outcome.kind == morvek::poll::WriteOutcome::Kind::Word && outcome.oldWord &&
+        (!outcome.twoWords || outcome.oldWord2)) {
+        const QString read = outcome.twoWords ? withWordsBefore(line, *outcome.oldWord, *outcome.oldWord2)
+                                              : withWordBefore(line, *outcome.oldWord);
         const qsizetype at = FNames.indexOf(line);
         if (read != line && at >= 0) {
             FNames[at] = read;

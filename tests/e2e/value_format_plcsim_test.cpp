@@ -244,4 +244,94 @@ TEST_F(ValueFormatPlcsimTest, AMissingShortOrUnreadableLineTwentyTwoLeavesTheOth
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
+// A 32-bit or float row takes its entry in its format: both words go in one write request, the
+// history keeps one line with both words to go back to, and CR restores both in one request.
+class TwoWordOutputPlcsimTest : public ValueFormatPlcsimTest {
+protected:
+    // The writes the simulator took since `from`, MC and FINS alike.
+    std::vector<morvek::plcsim::RequestRecord> writesSince(std::size_t from) {
+        std::vector<morvek::plcsim::RequestRecord> writes;
+        const auto all = sim.requests();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].kind == morvek::plcsim::RequestKind::McWrite ||
+                all[i].kind == morvek::plcsim::RequestKind::FinsWrite)
+                writes.push_back(all[i]);
+        return writes;
+    }
+    void type(int row, const QString& text) {
+        QTest::mouseClick(form->TD[row], Qt::LeftButton);
+        form->TD[row]->selectAll();
+        QTest::keyClicks(form->TD[row], text);
+        WAIT_EQ(form->FUpdatingEdit, false, 1000);
+        ASSERT_EQ(form->TD[row]->text(), text) << "the field takes the text as typed";
+        QTest::keyClick(form->TD[row], Qt::Key_Return);
+    }
+};
+
+TEST_P(TwoWordOutputPlcsimTest, ThirtyTwoBitAndFloatRowsWriteBothWordsInOneRequestAndCrRestoresBoth) {
+    ASSERT_TRUE(sim.setWord("D100", 0x1170));  // 70000
+    ASSERT_TRUE(sim.setWord("D101", 0x0001));
+    ASSERT_TRUE(sim.setWord("D300", 0x0000));  // 2.0 as a float
+    ASSERT_TRUE(sim.setWord("D301", 0x4000));
+    createForm(plcsimOptions());
+    TForm2& f = showForm();
+    connect(GetParam());
+    enterDevice(1, "D100");
+    enterDevice(3, "D300");
+    tapMarkUntil(1, "U32");
+    tapMarkUntil(3, "F32");
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(f.TD[1]->text(), QString("70000"), 3000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("2"), 3000);
+
+    std::size_t mark = sim.requests().size();
+    type(1, "123456");
+    WAIT_EQ(sim.word("D100").value_or(0), std::uint16_t(0xE240), 3000);
+    EXPECT_EQ(sim.word("D101").value_or(0), std::uint16_t(1));
+    auto writes = writesSince(mark);
+    ASSERT_EQ(writes.size(), 1u) << "one request carries both words";
+    EXPECT_EQ(writes[0].points, 2);
+    EXPECT_EQ(writes[0].data, (std::vector<std::uint16_t>{0xE240, 0x0001}));
+    EXPECT_EQ(f.FNames.value(0), "P1;D100=4464,1") << "one line, both words to go back to";
+    WAIT_EQ(f.TD[1]->text(), QString("123456"), 3000);
+
+    WAIT_TRUE(!f.rowWriteQueued(1), 3000);
+    mark = sim.requests().size();
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(sim.word("D100").value_or(0), std::uint16_t(0x1170), 3000);
+    EXPECT_EQ(sim.word("D101").value_or(0), std::uint16_t(1));
+    writes = writesSince(mark);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].data, (std::vector<std::uint16_t>{0x1170, 0x0001}));
+    WAIT_EQ(f.TD[1]->text(), QString("70000"), 3000);
+    EXPECT_FALSE(f.FNames.contains("P1;D100=4464,1"));
+
+    // A float row: "1.5" is 0x3FC00000, low word first.
+    type(3, "1.5");
+    WAIT_EQ(sim.word("D301").value_or(0), std::uint16_t(0x3FC0), 3000);
+    EXPECT_EQ(sim.word("D300").value_or(0), std::uint16_t(0));
+    WAIT_EQ(f.TD[3]->text(), QString("1.5"), 3000);
+    EXPECT_EQ(f.FNames.value(0), "P1;D300=0,16384");
+    WAIT_TRUE(!f.rowWriteQueued(3), 3000);
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(sim.word("D301").value_or(0), std::uint16_t(0x4000), 3000);
+    WAIT_EQ(f.TD[3]->text(), QString("2"), 3000);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+
+    // Out of the float's range, or no number: refused as a bad word is, nothing written.
+    for (const char* bad : {"1e40", "abc"}) {
+        dialogs.messages.clear();
+        mark = sim.requests().size();
+        type(3, bad);
+        EXPECT_EQ(dialogs.messages.size(), 1) << bad;
+        QTest::qWait(50);
+        EXPECT_TRUE(writesSince(mark).empty()) << bad;
+        EXPECT_EQ(sim.word("D301").value_or(0), std::uint16_t(0x4000)) << bad;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(McAndFins, TwoWordOutputPlcsimTest,
+                         ::testing::Values(Link{"Mitsubishi_TCP", false, true}, Link{"Omron_FINS_UDP", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
