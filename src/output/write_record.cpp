@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "app/write_journal.h"
+#include "grid/value_format.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 
@@ -60,13 +61,32 @@ void TForm2::appendJournal(const morvek::poll::WriteOutcome& outcome) {
     const WriteKind kind = outcome.undo ? WriteKind::Undo
                            : outcome.kind == morvek::poll::WriteOutcome::Kind::Bit ? WriteKind::Bit
                                                                                    : WriteKind::Word;
-    const JournalEntry entry{QDateTime::currentDateTime(),
-                             plcText(outcome.host, outcome.port, outcome.tcp, makerName(outcome.maker)),
-                             outcome.device,
-                             outcome.oldWord ? std::optional<int>(*outcome.oldWord) : std::nullopt,
-                             outcome.newWord,
-                             kind,
-                             outcomeText(outcome)};
+    JournalEntry entry{QDateTime::currentDateTime(),
+                       plcText(outcome.host, outcome.port, outcome.tcp, makerName(outcome.maker)),
+                       outcome.device,
+                       outcome.oldWord ? std::optional<int>(*outcome.oldWord) : std::nullopt,
+                       outcome.newWord,
+                       kind,
+                       outcomeText(outcome)};
+    if (outcome.twoWords) {
+        // Old and new as the row shows them (32-bit unsigned when the row shows the device no more
+        // in a two-word format), and the raw words beside them.
+        using morvek::grid::ValueFormat;
+        const bool onRow = outcome.row >= 1 && outcome.row <= RowCount;
+        const ValueFormat rowFormat = onRow ? State().RowFormat[outcome.row] : ValueFormat{};
+        const ValueFormat format = rowFormat.twoWords() ? rowFormat : ValueFormat{morvek::grid::ValueKind::U32};
+        const auto raw = [](std::uint16_t first, std::uint16_t second) {
+            return QStringLiteral("%1 %2").arg(first).arg(second);
+        };
+        if (outcome.oldWord && outcome.oldWord2) {
+            entry.oldText = morvek::grid::FormatValue(format, *outcome.oldWord, *outcome.oldWord2);
+            entry.rawOld = raw(*outcome.oldWord, *outcome.oldWord2);
+        } else {
+            entry.oldWord.reset();
+        }
+        entry.newText = morvek::grid::FormatValue(format, outcome.newWord, outcome.newWord2);
+        entry.rawNew = raw(outcome.newWord, outcome.newWord2);
+    }
     const QString error = journal_->append(entry);
     if (error.isEmpty()) {
         journalErrorShown_ = false;

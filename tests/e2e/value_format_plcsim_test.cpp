@@ -2,6 +2,7 @@
 // or presses Ctrl+F in its device field, and the row shows its word signed, its word and the next
 // as one 32-bit number or float; over MC and FINS alike. The choice survives a restart.
 
+#include <QFile>
 #include <QFontMetrics>
 #include <ostream>
 
@@ -294,6 +295,15 @@ TEST_P(TwoWordOutputPlcsimTest, ThirtyTwoBitAndFloatRowsWriteBothWordsInOneReque
     EXPECT_EQ(writes[0].data, (std::vector<std::uint16_t>{0xE240, 0x0001}));
     EXPECT_EQ(f.FNames.value(0), "P1;D100=4464,1") << "one line, both words to go back to";
     WAIT_EQ(f.TD[1]->text(), QString("123456"), 3000);
+    // One journal line: old and new as the row shows them, the raw words in the last two columns.
+    const auto journalLines = [&] {
+        QFile file(f.journalPath());
+        if (!file.open(QIODevice::ReadOnly)) return QStringList();
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+    WAIT_EQ(journalLines().size(), 2, 3000);
+    EXPECT_TRUE(journalLines().value(1).endsWith(",D100,70000,123456,word,ok,4464 1,57920 1"))
+        << journalLines().value(1).toStdString();
 
     WAIT_TRUE(!f.rowWriteQueued(1), 3000);
     mark = sim.requests().size();
