@@ -340,6 +340,45 @@ TEST_P(TwoWordOutputPlcsimTest, ThirtyTwoBitAndFloatRowsWriteBothWordsInOneReque
     }
 }
 
+// The keypad serves a float row: its "." and digits past one word's range.
+TEST_F(TwoWordOutputPlcsimTest, TheKeypadTypesAFloatsDotAndAThirtyTwoBitNumber) {
+    ASSERT_TRUE(sim.setWord("D300", 0x0000));  // 2.0
+    ASSERT_TRUE(sim.setWord("D301", 0x4000));
+    ASSERT_TRUE(sim.setWord("D100", 0));
+    ASSERT_TRUE(sim.setWord("D101", 0));
+    FormOptions options = plcsimOptions();
+    options.keypadOn = true;
+    createForm(options);
+    TForm2& f = showForm();
+    connect({"Mitsubishi_TCP", false, true});
+    enterDevice(1, "D100");
+    enterDevice(3, "D300");
+    tapMarkUntil(1, "S32");
+    tapMarkUntil(3, "F32");
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("2"), 3000);
+
+    const auto press = [&](std::initializer_list<const char*> keys) {
+        for (const char* key : keys) QTest::mouseClick(f.control<StyledButton>(QString::fromLatin1(key)), Qt::LeftButton);
+    };
+    QTest::mouseClick(f.TD[3], Qt::LeftButton);
+    ASSERT_TRUE(f.KEYP->isVisible());
+    press({"BtnCLR", "BtnHF", "Btn2", "BtnPD", "Btn5"});
+    EXPECT_EQ(f.TD[3]->text(), "-2.5");
+    QTest::mouseClick(f.control<StyledButton>("BENT"), Qt::LeftButton);
+    WAIT_EQ(sim.word("D301").value_or(0), std::uint16_t(0xC020), 3000);  // -2.5 is 0xC0200000
+    EXPECT_EQ(sim.word("D300").value_or(1), std::uint16_t(0));
+    WAIT_EQ(f.TD[3]->text(), QString("-2.5"), 3000);
+
+    QTest::mouseClick(f.TD[1], Qt::LeftButton);
+    press({"BtnCLR", "BtnHF", "Btn7", "Btn0", "Btn0", "Btn0", "Btn0"});
+    EXPECT_EQ(f.TD[1]->text(), "-70000");
+    QTest::mouseClick(f.control<StyledButton>("BENT"), Qt::LeftButton);
+    WAIT_EQ(sim.word("D100").value_or(0), std::uint16_t(0xEE90), 3000);  // -70000 is 0xFFFEEE90
+    EXPECT_EQ(sim.word("D101").value_or(0), std::uint16_t(0xFFFE));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(McAndFins, TwoWordOutputPlcsimTest,
                          ::testing::Values(Link{"Mitsubishi_TCP", false, true}, Link{"Omron_FINS_UDP", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
