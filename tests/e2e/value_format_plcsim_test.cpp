@@ -340,6 +340,31 @@ TEST_P(TwoWordOutputPlcsimTest, ThirtyTwoBitAndFloatRowsWriteBothWordsInOneReque
     }
 }
 
+// A two-word output whose words before cannot be read is not sent: the row shows its value again
+// in its format, and leaves no line.
+TEST_F(TwoWordOutputPlcsimTest, AnOutputNotSentShowsTheRowsValueInItsFormatAgain) {
+    ASSERT_TRUE(sim.setWord("D100", 0x1170));  // 70000
+    ASSERT_TRUE(sim.setWord("D101", 0x0001));
+    createForm(plcsimOptions());
+    TForm2& f = showForm();
+    connect({"Mitsubishi_TCP", false, true});
+    enterDevice(1, "D100");
+    tapMarkUntil(1, "U32");
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(f.TD[1]->text(), QString("70000"), 3000);
+
+    sim.setReplyFault(morvek::plcsim::ReplyFaultMode::ErrorEndCode);
+    type(1, "123456");
+    WAIT_TRUE(dialogs.messages.join('|').contains("出力しませんでした"), 3000);
+    WAIT_TRUE(!f.rowWriteQueued(1), 3000);
+    sim.clearFaults();
+    WAIT_EQ(f.TD[1]->text(), QString("70000"), 3000);
+    QTest::qWait(100);  // reads of the unchanged words come and go
+    EXPECT_EQ(f.TD[1]->text(), "70000");
+    EXPECT_EQ(sim.word("D100").value_or(0), std::uint16_t(0x1170));
+    EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
+}
+
 // The keypad serves a float row: its "." and digits past one word's range.
 TEST_F(TwoWordOutputPlcsimTest, TheKeypadTypesAFloatsDotAndAThirtyTwoBitNumber) {
     ASSERT_TRUE(sim.setWord("D300", 0x0000));  // 2.0
