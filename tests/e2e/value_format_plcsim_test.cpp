@@ -292,6 +292,20 @@ TEST_P(TwoWordOutputPlcsimTest, ThirtyTwoBitAndFloatRowsWriteBothWordsInOneReque
     auto writes = writesSince(mark);
     ASSERT_EQ(writes.size(), 1u) << "one request carries both words";
     EXPECT_EQ(writes[0].points, 2);
+    {
+        // Just before it, one read of both words.
+        const auto all = sim.requests();
+        std::size_t at = mark;
+        while (at < all.size() && all[at].kind != morvek::plcsim::RequestKind::McWrite &&
+               all[at].kind != morvek::plcsim::RequestKind::FinsWrite)
+            ++at;
+        ASSERT_GT(at, mark);
+        const auto& before = all[at - 1];
+        EXPECT_TRUE(before.kind == morvek::plcsim::RequestKind::McRead ||
+                    before.kind == morvek::plcsim::RequestKind::FinsRead);
+        EXPECT_EQ(before.head, 100u);
+        EXPECT_EQ(before.points, 2);
+    }
     EXPECT_EQ(writes[0].data, (std::vector<std::uint16_t>{0xE240, 0x0001}));
     EXPECT_EQ(f.FNames.value(0), "P1;D100=4464,1") << "one line, both words to go back to";
     WAIT_EQ(f.TD[1]->text(), QString("123456"), 3000);
