@@ -139,6 +139,9 @@ struct MonitorState {
     RowTable<morvek::grid::ValueFormat> RowFormat;  // (locked)
     // The next word of a two-word row as last shown (window thread).
     RowTable<std::optional<std::uint16_t>> RowNextWord;
+    // The next word of a two-word value the operator entered in the row, for ENT to write beside
+    // the row's word; spent by that ENT (window thread).
+    RowTable<std::optional<std::uint16_t>> RowEnteredNextWord;
     PageTable<QString> PageDevices;
     PageTable<QString> PageSetMitsubishi;
     PageTable<QString> PageSetKeyence;

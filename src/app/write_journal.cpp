@@ -63,10 +63,14 @@ QString journalLine(const JournalEntry& e) {
     const QStringList fields = {journalTime(e.time),
                                 e.plc,
                                 e.device,
-                                e.oldWord ? QString::number(*e.oldWord) : QString(),
-                                QString::number(e.newWord),
+                                !e.oldText.isEmpty() ? e.oldText
+                                : e.oldWord          ? QString::number(*e.oldWord)
+                                                     : QString(),
+                                !e.newText.isEmpty() ? e.newText : QString::number(e.newWord),
                                 QString::fromLatin1(kindText(e.kind)),
-                                e.result};
+                                e.result,
+                                e.rawOld,
+                                e.rawNew};
     QStringList quoted;
     for (const QString& field : fields) quoted << csvField(field);
     return quoted.join(u',');
@@ -83,9 +87,15 @@ QString rotatedJournalPath(const QString& journalPath, const QDate& date) {
 
 WriteJournal::WriteJournal(QString path, qint64 rotateBytes) : path_(std::move(path)), rotateBytes_(rotateBytes) {}
 
+bool WriteJournal::begunShort() const {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return file.readLine(256).trimmed() == QByteArray(kShortJournalHeader);
+}
+
 QString WriteJournal::rotateIfFull() {
     const QFileInfo info(path_);
-    if (!info.exists() || info.size() < rotateBytes_) return {};
+    if (!info.exists() || (info.size() < rotateBytes_ && !begunShort())) return {};
     const QString aside = rotatedJournalPath(path_, QDate::currentDate());
     if (!QFile::rename(path_, aside)) return QStringLiteral("%1 could not be renamed to %2").arg(path_, aside);
     return {};

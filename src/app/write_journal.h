@@ -18,7 +18,10 @@
 namespace morvek::files {
 
 inline constexpr char kJournalFileName[] = "journal.csv";
-inline constexpr char kJournalHeader[] = "time,plc,device,old,new,kind,result";
+inline constexpr char kJournalHeader[] = "time,plc,device,old,new,kind,result,raw_old,raw_new";
+// The header of journals begun before the raw words had their columns: such a journal is put
+// aside (as a full one is) before the first line of the longer form would go into it.
+inline constexpr char kShortJournalHeader[] = "time,plc,device,old,new,kind,result";
 // A journal this large is put aside (renamed with the date) and a new one begun.
 inline constexpr qint64 kJournalRotateBytes = 10 * 1024 * 1024;
 
@@ -33,6 +36,12 @@ struct JournalEntry {
     int newWord = 0;      // the word written
     WriteKind kind = WriteKind::Word;
     QString result;       // resultText(): "ok", the PLC's end code, or "no reply"
+    // A value of two words (32-bit, float): old and new as the row's format shows them, in place of
+    // oldWord and newWord, and the raw words in the device's order ("57920 1"). Empty for one word.
+    QString oldText = {};
+    QString newText = {};
+    QString rawOld = {};
+    QString rawNew = {};
 };
 
 // A field quoted as RFC 4180 asks: in double quotes, inner quotes doubled,
@@ -74,6 +83,7 @@ public:
 
 private:
     QString rotateIfFull();
+    bool begunShort() const;
 
     QString path_;
     qint64 rotateBytes_;

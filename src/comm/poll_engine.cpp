@@ -747,6 +747,9 @@ void LinkPoller::reportUnsent(const out::WriteRequest& request, WriteOutcome::Re
     outcome.undo = request.origin == out::Origin::Undo;
     outcome.oldWord = request.shownBefore;
     outcome.newWord = out::wordAfter(request, request.shownBefore.value_or(0));
+    outcome.twoWords = request.twoWords;
+    outcome.oldWord2 = request.shownBefore2;
+    outcome.newWord2 = request.word2;
     outcome.host = QString::fromStdString(request.link.host);
     outcome.port = request.link.port;
     outcome.tcp = request.link.tcp;
@@ -785,6 +788,8 @@ LinkPoller::Outcome LinkPoller::serveWrite(RowSnapshot& snap) {
     outcome.undo = request.origin == out::Origin::Undo;
     outcome.kind = request.bit != 0 ? WriteOutcome::Kind::Bit : WriteOutcome::Kind::Word;
     outcome.bitNumber = request.bit;
+    outcome.twoWords = request.twoWords;
+    outcome.newWord2 = request.word2;
     outcome.host = snap.host;
     outcome.port = snap.port;
     outcome.tcp = snap.target.tcp;
@@ -792,16 +797,29 @@ LinkPoller::Outcome LinkPoller::serveWrite(RowSnapshot& snap) {
 
     ExchangeResult before = exchange(*read, snap, snap.firstOfCycle);
     // A word read beside stray bytes may be another request's: no write is built on it.
-    const comm::ReplyCheck check =
-        before.fault || before.doubtful ? comm::ReplyCheck{} : checkReply(*read, before.reply, snap, true);
+    // Two words are read as a pair, so both old words come from one moment of the PLC.
+    std::optional<std::uint16_t> wordBefore;
+    if (!before.fault && !before.doubtful) {
+        if (request.twoWords) {
+            const comm::SnapshotWords pair = readPair(*read, before.reply, snap);
+            if (pair.fault == comm::ReplyFault::None && pair.words.size() == 2) {
+                wordBefore = pair.words[0];
+                outcome.oldWord2 = pair.words[1];
+            }
+        } else if (const comm::ReplyCheck check = checkReply(*read, before.reply, snap, true);
+                   check.fault == comm::ReplyFault::None && check.word) {
+            wordBefore = *check.word;
+        }
+    }
     std::optional<Bytes> write;
-    if (check.fault == comm::ReplyFault::None && check.word) {
-        outcome.oldWord = *check.word;
-        outcome.newWord = out::wordAfter(request, *check.word);
+    if (wordBefore) {
+        outcome.oldWord = *wordBefore;
+        outcome.newWord = out::wordAfter(request, *wordBefore);
         write = buildRequestWrite(request, snap.target, outcome.newWord);
     }
     if (!write) {
         outcome.oldWord = request.shownBefore;
+        outcome.oldWord2 = request.shownBefore2;
         outcome.newWord = out::wordAfter(request, request.shownBefore.value_or(0));
         outcome.result = WriteOutcome::Result::NotSent;
         shared_.window.writeFinished(outcome);

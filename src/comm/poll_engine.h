@@ -36,6 +36,10 @@ struct WriteOutcome {
     QString device;   // the device text the request names
     std::optional<std::uint16_t> oldWord;  // read just before; when not sent, the word shown when asked for
     std::uint16_t newWord = 0;             // as sent (or as it would have been)
+    // A two-word output: the device's next word, before and after, as the two above.
+    bool twoWords = false;
+    std::optional<std::uint16_t> oldWord2;
+    std::uint16_t newWord2 = 0;
     Kind kind = Kind::Word;
     int bitNumber = 0;  // 1..16 for a bit output
     Result result = Result::NoReply;

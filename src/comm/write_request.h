@@ -29,11 +29,13 @@ struct RowTarget {
 // The read of the row's device; no value when no frame can carry it.
 std::optional<comm::Bytes> buildRowRead(const RowTarget& target);
 
-// The read of the request's word on a link speaking `target` (its maker,
-// transport and route; the row and device of `target` are not used). No
-// value when the request's device is not one that maker's frames carry.
+// The read of the request's word (and, for two words, the next one in the
+// same request) on a link speaking `target` (its maker, transport and route;
+// the row and device of `target` are not used). No value when the request's
+// device is not one that maker's frames carry, or no word follows it.
 std::optional<comm::Bytes> buildRequestRead(const out::WriteRequest& request, const RowTarget& target);
-// The write of `word` to the request's word, likewise.
+// The write of `word` to the request's word, likewise; a two-word request
+// writes `word` and its `word2` in one request.
 std::optional<comm::Bytes> buildRequestWrite(const out::WriteRequest& request, const RowTarget& target,
                                              std::uint16_t word);
 

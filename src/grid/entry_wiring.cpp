@@ -11,13 +11,20 @@ namespace {
 
 // A value field refuses the operator's edit (a key, a paste) that would take
 // its decimal value past one word: the field keeps the text it had, so a
-// sixth digit never turns the entry into some other value.
+// sixth digit never turns the entry into some other value. A row of a 32-bit
+// or float value takes any text; Enter refuses what its format cannot hold.
 class WordValueValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    WordValueValidator(const MonitorState& state, int row, QObject* parent)
+        : QValidator(parent), state_(state), row_(row) {}
     State validate(QString& input, int&) const override {
+        if (state_.RowFormat[row_].twoWords()) return Acceptable;
         return morvek::grid::ValueTextBeyondWord(input) ? Invalid : Acceptable;
     }
+
+private:
+    const MonitorState& state_;
+    int row_;
 };
 
 }  // namespace
@@ -31,7 +38,7 @@ void TForm2::wireEntryHandlers() {
             TDB1KeyDown(s, key, keyChar, shift);
         });
 
-        TD[n]->setValidator(new WordValueValidator(TD[n]));
+        TD[n]->setValidator(new WordValueValidator(State(), n, TD[n]));
         onTyping(TD[n], [this](QObject* s) { TD1Typing(s); });
         onEnter(TD[n], [this](QObject* s) { TD1Enter(s); });
         onExit(TD[n], [this](QObject* s) { TD1Exit(s); });

@@ -70,9 +70,13 @@ void TForm2::RecordWordEntry(int row) {
     MonitorState& s = State();
     StyledEdit* field = TD[row];
     const QString text = field->text().toUpper();
-    // A one-word row takes its entry in its format ("-5" on a signed row is the word 65531); a
-    // two-word row still takes one word, as a U16 row does.
     const ValueFormat format = s.RowFormat[row];
+    s.RowEnteredNextWord[row].reset();
+    if (format.twoWords()) {
+        RecordPairEntry(row);
+        return;
+    }
+    // A one-word row takes its entry in its format ("-5" on a signed row is the word 65531).
     const bool inFormat = !format.twoWords() && !(format == ValueFormat{});
     std::optional<int> value = ParseWordValue(text);
     if (inFormat && !value)
@@ -105,6 +109,37 @@ void TForm2::RecordWordEntry(int row) {
     s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('-') + QString::number(old);
 }
 
+// A 32-bit or float row takes its entry in its format ("70000", "-70000",
+// "1.5"): both words are written by one request, recorded as one line that
+// holds both words the output replaces.
+void TForm2::RecordPairEntry(int row) {
+    MonitorState& s = State();
+    StyledEdit* field = TD[row];
+    const ValueFormat format = s.RowFormat[row];
+    const auto words = ParseValue(format, field->text().trimmed());
+    if (!words || words->size() != 2) ConversionFailed(field->text());
+    const std::uint16_t first = (*words)[0];
+    const std::uint16_t second = (*words)[1];
+    field->setText(FormatValue(format, first, second));
+    {
+        std::lock_guard guard(s.lock);
+        s.RowValue[row] = QString::number(first);
+    }
+    s.RowEnteredNextWord[row] = second;
+    if (!RowCanBeWritten(row)) {
+        ExplainUnwritableRow(row);
+        return;
+    }
+    QString device;
+    {
+        std::lock_guard guard(s.lock);
+        device = s.RowDevice[row];
+    }
+    // The words to go back to are those last read; the link reads them again just before the write.
+    s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('=') + QString::number(s.RowLastValue[row].load()) +
+                    QLatin1Char(',') + QString::number(s.RowNextWord[row].value_or(0));
+}
+
 void TForm2::TD1Typing(QObject* Sender) {
     const int row = RowOfField(Sender, u"TD");
     if (row == 0) return;
@@ -114,6 +149,8 @@ void TForm2::TD1Typing(QObject* Sender) {
         return;
     }
     if (FUpdatingEdit) return;
+    // A 32-bit or float value is checked whole when it is entered.
+    if (State().RowFormat[row].twoWords()) return;
     const bool signedRow = State().RowFormat[row].kind == ValueKind::S16;
     const ValueTyping typed = signedRow ? FilterSignedValueTyping(field->text()) : FilterValueTyping(field->text());
     switch (typed.action) {

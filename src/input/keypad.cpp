@@ -21,6 +21,7 @@ struct ServedField {
     StyledEdit* edit = nullptr;
     morvek::grid::Maker maker = morvek::grid::Maker::None;
     KeypadField kind = KeypadField::None;
+    morvek::input::ValueEntry value;
 };
 
 morvek::input::KeypadFocus focusOf(const MonitorState& s) {
@@ -41,8 +42,11 @@ morvek::input::KeypadFocus focusOf(const MonitorState& s) {
     const int valueRow = s.FocusedField.startsWith(u"TD") && !s.FocusedField.startsWith(u"TDB")
                              ? s.FocusedField.mid(2).toInt(&isRow)
                              : 0;
-    f.signedValue = isRow && valueRow >= 1 && valueRow <= RowCount &&
-                    s.RowFormat[valueRow].kind == morvek::grid::ValueKind::S16;
+    using morvek::grid::ValueKind;
+    const bool onRow = isRow && valueRow >= 1 && valueRow <= RowCount;
+    const ValueKind kind = onRow ? s.RowFormat[valueRow].kind : ValueKind::U16;
+    f.signedValue = onRow && (kind == ValueKind::S16 || kind == ValueKind::S32 || kind == ValueKind::F32);
+    f.floatValue = onRow && kind == ValueKind::F32;
     return f;
 }
 
@@ -69,6 +73,8 @@ ServedField servedField(TForm2& form, KeypadKey key) {
         if (row < 1 || row > RowCount) break;
         out.edit = target.field == KeypadField::RowDevice ? form.TDB[row] : form.TD[row];
         out.maker = morvek::grid::RowMaker(row, plc1, plc2, s.RowOnPlc2[row] == 1);
+        if (target.field == KeypadField::RowValue)
+            out.value = {s.RowFormat[row].twoWords(), s.RowFormat[row].kind == morvek::grid::ValueKind::F32};
         break;
     }
     default:
@@ -97,7 +103,7 @@ void pressKey(TForm2& form, KeypadKey key, const QString& caption) {
     form.KeypadFreshField = nullptr;
     if (fresh && key == KeypadKey::Character)
         edit = morvek::input::FreshFieldEdit(served.kind, served.maker, caption, edit);
-    const auto result = morvek::input::ApplyKeypadKey(served.kind, served.maker, key, caption, edit);
+    const auto result = morvek::input::ApplyKeypadKey(served.kind, served.maker, key, caption, edit, served.value);
     // A read-only field (a value field of a panel that only monitors) takes no key.
     if (result.text && served.edit && !served.edit->isReadOnly()) {
         served.edit->setText(*result.text);

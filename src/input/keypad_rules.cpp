@@ -120,7 +120,23 @@ KeypadResult rowDeviceMcBackspace(const Parts& p) {
     return inject(vk::Back);
 }
 
-KeypadResult valueKey(const QString& key, const Parts& p) {
+// A 32-bit or float row's value: a sign, decimal digits (a float's "." among
+// them) or "$" and up to eight hex digits; the entry judges the range.
+KeypadResult wideValueKey(const QString& key, const Parts& p) {
+    constexpr qsizetype kLongest = 16;
+    const QChar k = key.at(0);
+    if (k == u'$') return p.text.isEmpty() || p.wholeSelected ? setText(key) : nothing();
+    const QString text = p.text.isEmpty() || p.wholeSelected ? key : p.text + key;
+    if (text.size() > kLongest) return nothing();
+    if (p.first == u'$' && !p.wholeSelected) return isHexDigit(k) && text.size() <= 9 ? setText(text) : nothing();
+    if (!isDigit(k)) return nothing();
+    // No digit after a lone leading zero ("07"), as on a one-word row.
+    if (!p.wholeSelected && (p.text == u"0" || p.text == u"-0")) return nothing();
+    return setText(text);
+}
+
+KeypadResult valueKey(const QString& key, const Parts& p, ValueEntry value) {
+    if (value.twoWords) return wideValueKey(key, p);
     const QChar k = key.at(0);
     // "$" starts a hexadecimal word; its digits 0..9 and A..F follow.
     if (k == u'$') return p.text.isEmpty() || p.wholeSelected ? setText(key) : nothing();
@@ -182,6 +198,8 @@ KeypadTarget KeypadTargetFor(const KeypadFocus& f, KeypadKey key) {
         if (key == KeypadKey::Dot && focusedKind == KeypadField::Address) return {KeypadField::Address, f.focusedField};
         if (key == KeypadKey::Minus && f.signedValue && focusedKind == KeypadField::RowValue)
             return {KeypadField::RowValue, f.focusedField};
+        if (key == KeypadKey::Dot && f.floatValue && focusedKind == KeypadField::RowValue)
+            return {KeypadField::RowValue, f.focusedField};
         if (!f.focusedPresetField.isEmpty()) return {KeypadField::Preset, f.focusedPresetField};
         return {};
     }
@@ -201,7 +219,7 @@ KeypadTarget KeypadTargetFor(const KeypadFocus& f, KeypadKey key) {
 }
 
 KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const QString& caption,
-                            const FieldEdit& edit) {
+                            const FieldEdit& edit, ValueEntry value) {
     const Parts p = partsOf(edit);
     const bool mc = maker == Maker::Mitsubishi || maker == Maker::Keyence;
 
@@ -233,8 +251,15 @@ KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const
         case KeypadField::Preset:
             return setText(p.text + ch);
         case KeypadField::RowValue:
+            // A float row's value: one "." after the digits typed, "0." when none are.
+            if (key == KeypadKey::Dot) {
+                if (!value.decimalPoint || p.first == u'$' || (p.text.contains(u'.') && !p.wholeSelected))
+                    return nothing();
+                if (p.text.isEmpty() || p.wholeSelected) return setText(QStringLiteral("0."));
+                return setText(p.text == u"-" ? QStringLiteral("-0.") : p.text + ch);
+            }
             // A signed row's value: "-" turns the sign of the number typed, before its digits.
-            if (key != KeypadKey::Minus || p.first == u'$') return nothing();
+            if (p.first == u'$') return nothing();
             return setText(p.first == u'-' && !p.wholeSelected ? p.text.mid(1)
                                                                : (p.wholeSelected ? ch : ch + p.text));
         default:
@@ -253,7 +278,7 @@ KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const
         if (maker == Maker::Omron) return omronKey(caption, p, true);
         return nothing();
     case KeypadField::RowValue:
-        return valueKey(caption, p);
+        return valueKey(caption, p, value);
     case KeypadField::Address:
     case KeypadField::Port:
     case KeypadField::Node:

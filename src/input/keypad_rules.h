@@ -57,6 +57,16 @@ struct KeypadFocus {
     bool fileMode = false;       // a panel mode (setup, open, save) is on
     // The focused value field's row shows a signed word: "-" serves it.
     bool signedValue = false;
+    // The focused value field's row shows a float: "." serves it.
+    bool floatValue = false;
+};
+
+// How a value field takes its text beyond one word's rule: a 32-bit or float
+// row's number may pass 65535 (the entry judges its range), a float row's a
+// "." too.
+struct ValueEntry {
+    bool twoWords = false;
+    bool decimalPoint = false;
 };
 
 struct KeypadTarget {
@@ -95,7 +105,7 @@ struct KeypadResult {
 // syntax governs the field (the row's maker for row device fields, PLC1's for
 // TDB0); `caption` is the key's caption for character keys.
 KeypadResult ApplyKeypadKey(KeypadField field, Maker maker, KeypadKey key, const QString& caption,
-                            const FieldEdit& edit);
+                            const FieldEdit& edit, ValueEntry value = {});
 
 // The field as the first key after it was entered sees it: a character key
 // replaces the text, as on keypads that confirm with Enter. A digit in a

@@ -4,12 +4,14 @@
 // the moment of the write. A word output travels as the word.
 
 #include <QPlainTextEdit>
+#include <utility>
 
 #include "app/convert.h"
 #include "comm/device_kinds.h"
 #include "comm/mc_frame.h"
 #include "comm/poll_thread.h"
 #include "grid/state_makers.h"
+#include "grid/value_format.h"
 #include "output/output_rules.h"
 #include "output/output_state.h"
 #include "ui/dialogs.h"
@@ -20,6 +22,7 @@
 namespace {
 
 using namespace morvek::output;
+using morvek::grid::FormatValue;
 using morvek::grid::Maker;
 using C = MonitorState;
 
@@ -38,6 +41,8 @@ struct WriteIntent {
     // A bit output's line and preview, shown once its write is on its way.
     QString line;
     std::optional<int> preview;
+    // An undo of a two-word output: the next word it restores beside `word`.
+    std::optional<std::uint16_t> word2 = std::nullopt;
 };
 
 // A value that no word holds is never written: polling resumes on the row,
@@ -238,12 +243,23 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
     } else {
         const auto old = tag->number <= kMaxWord ? std::optional<int>(static_cast<int>(tag->number)) : std::nullopt;
         if (!old) return UndoOutcome::None;
-        s.HistoryLine = WordLine(onPlc2, device, *old);
-        showRowValue(form, row, *old);
+        // A two-word line restores both words.
+        const auto entry = ParseHistoryLine(matchedLine);
+        const bool pair = entry && entry->twoWords && entry->oldValue == *old;
+        if (pair) {
+            const auto second = static_cast<std::uint16_t>(entry->oldValue2);
+            s.HistoryLine = PairLine(onPlc2, device, *old, second);
+            form.TD[row]->setText(FormatValue(s.RowFormat[row], static_cast<std::uint16_t>(*old), second));
+            SetRowValue(s, row, QString::number(*old));
+        } else {
+            s.HistoryLine = WordLine(onPlc2, device, *old);
+            showRowValue(form, row, *old);
+        }
         moveRowHighlight(form, row);
         s.RowWordInHistory[row] = 0;
         removeLine();
         intent = WriteIntent{row, 0, false, true, *old, {}, std::nullopt};
+        if (pair) intent->word2 = static_cast<std::uint16_t>(entry->oldValue2);
     }
     return UndoOutcome::Done;
 }
@@ -296,6 +312,16 @@ bool composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     request.bit = bitOutput ? intent->bit : 0;
     request.on = bitOutput && intent->on;
     request.word = static_cast<std::uint16_t>(value);
+    // A 32-bit or float value: the next word goes with it, in the same request.
+    const std::optional<std::uint16_t> entered = std::exchange(s.RowEnteredNextWord[row], std::nullopt);
+    if (!bitOutput) {
+        const std::optional<std::uint16_t> second = ofThisRow && intent->undo ? intent->word2 : entered;
+        if (second) {
+            request.twoWords = true;
+            request.word2 = *second;
+            request.shownBefore2 = s.RowNextWord[row];
+        }
+    }
     if (bitOutput) request.shownBefore = static_cast<std::uint16_t>(s.SelectedRowValue.load());
     else request.shownBefore = static_cast<std::uint16_t>(s.RowLastValue[row].load());
     request.origin = ofThisRow && intent->undo ? morvek::out::Origin::Undo

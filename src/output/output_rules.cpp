@@ -65,6 +65,11 @@ QString WordLine(bool onPlc2, const QString& device, int oldValue) {
     return PlcPrefix(onPlc2) + device + QLatin1Char('-') + QString::number(oldValue);
 }
 
+QString PairLine(bool onPlc2, const QString& device, int oldFirst, int oldSecond) {
+    return PlcPrefix(onPlc2) + device + QLatin1Char('=') + QString::number(oldFirst) + QLatin1Char(',') +
+           QString::number(oldSecond);
+}
+
 std::optional<HistoryEntry> ParseHistoryLine(const QString& line) {
     HistoryEntry e;
     if (line.startsWith(QStringLiteral("P1;"))) e.plc = 1;
@@ -78,6 +83,17 @@ std::optional<HistoryEntry> ParseHistoryLine(const QString& line) {
         const auto index = parseBounded(rest.mid(colon + 1), RowCount - 1);
         if (!index) return std::nullopt;
         e.bit = *index + 1;
+    } else if (const qsizetype equals = rest.indexOf(QLatin1Char('=')); equals >= 0) {
+        e.kind = HistoryEntry::Kind::Word;
+        e.twoWords = true;
+        e.device = rest.left(equals);
+        const QStringList words = rest.mid(equals + 1).split(QLatin1Char(','));
+        if (words.size() != 2) return std::nullopt;
+        const auto first = parseBounded(words[0], kMaxWord);
+        const auto second = parseBounded(words[1], kMaxWord);
+        if (!first || !second) return std::nullopt;
+        e.oldValue = *first;
+        e.oldValue2 = *second;
     } else if (const qsizetype dash = rest.indexOf(QLatin1Char('-')); dash >= 0) {
         e.kind = HistoryEntry::Kind::Word;
         e.device = rest.left(dash);

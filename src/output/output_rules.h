@@ -43,9 +43,13 @@ QString PlcPrefix(bool onPlc2);
 QString BitLine(bool onPlc2, const QString& device, int bit);
 // Word line: prefix, device, "-" and the value the row had before the output.
 QString WordLine(bool onPlc2, const QString& device, int oldValue);
+// Two-word line (a 32-bit or float value): prefix, device, "=", the device's
+// word and the next word before the output, raw as the PLC holds them: "P1;D100=57920,1".
+QString PairLine(bool onPlc2, const QString& device, int oldFirst, int oldSecond);
 
 // A history line CR can act on: "P1;" or "P2;", a device, then ":" and a bit
-// index 0..15 or "-" and a word value 0..65535, digits only. Anything else
+// index 0..15, "-" and a word value 0..65535, or "=" and two word values
+// separated by ",", digits only. Anything else
 // (an empty line, "P1;D100:x", "P1;D100:99", "P1;D100-abc") is no entry.
 struct HistoryEntry {
     enum class Kind { Bit, Word };
@@ -54,6 +58,9 @@ struct HistoryEntry {
     Kind kind = Kind::Bit;
     int bit = 0;       // bit lines: 1..16
     int oldValue = 0;  // word lines
+    // Two-word lines: the device's next word before the output (oldValue holds the device's own).
+    bool twoWords = false;
+    int oldValue2 = 0;
 };
 std::optional<HistoryEntry> ParseHistoryLine(const QString& line);
 

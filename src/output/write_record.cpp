@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "app/write_journal.h"
+#include "grid/value_format.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 
@@ -46,6 +47,13 @@ QString withWordBefore(const QString& line, int before) {
     return dash < 0 ? line : line.left(dash + 1) + QString::number(before);
 }
 
+// The same for a two-word line: both words read just before the write.
+QString withWordsBefore(const QString& line, int first, int second) {
+    const qsizetype equals = line.lastIndexOf(QLatin1Char('='));
+    return equals < 0 ? line
+                      : line.left(equals + 1) + QString::number(first) + QLatin1Char(',') + QString::number(second);
+}
+
 }  // namespace
 
 void TForm2::appendJournal(const morvek::poll::WriteOutcome& outcome) {
@@ -53,13 +61,32 @@ void TForm2::appendJournal(const morvek::poll::WriteOutcome& outcome) {
     const WriteKind kind = outcome.undo ? WriteKind::Undo
                            : outcome.kind == morvek::poll::WriteOutcome::Kind::Bit ? WriteKind::Bit
                                                                                    : WriteKind::Word;
-    const JournalEntry entry{QDateTime::currentDateTime(),
-                             plcText(outcome.host, outcome.port, outcome.tcp, makerName(outcome.maker)),
-                             outcome.device,
-                             outcome.oldWord ? std::optional<int>(*outcome.oldWord) : std::nullopt,
-                             outcome.newWord,
-                             kind,
-                             outcomeText(outcome)};
+    JournalEntry entry{QDateTime::currentDateTime(),
+                       plcText(outcome.host, outcome.port, outcome.tcp, makerName(outcome.maker)),
+                       outcome.device,
+                       outcome.oldWord ? std::optional<int>(*outcome.oldWord) : std::nullopt,
+                       outcome.newWord,
+                       kind,
+                       outcomeText(outcome)};
+    if (outcome.twoWords) {
+        // Old and new as the row shows them (32-bit unsigned when the row shows the device no more
+        // in a two-word format), and the raw words beside them.
+        using morvek::grid::ValueFormat;
+        const bool onRow = outcome.row >= 1 && outcome.row <= RowCount;
+        const ValueFormat rowFormat = onRow ? State().RowFormat[outcome.row] : ValueFormat{};
+        const ValueFormat format = rowFormat.twoWords() ? rowFormat : ValueFormat{morvek::grid::ValueKind::U32};
+        const auto raw = [](std::uint16_t first, std::uint16_t second) {
+            return QStringLiteral("%1 %2").arg(first).arg(second);
+        };
+        if (outcome.oldWord && outcome.oldWord2) {
+            entry.oldText = morvek::grid::FormatValue(format, *outcome.oldWord, *outcome.oldWord2);
+            entry.rawOld = raw(*outcome.oldWord, *outcome.oldWord2);
+        } else {
+            entry.oldWord.reset();
+        }
+        entry.newText = morvek::grid::FormatValue(format, outcome.newWord, outcome.newWord2);
+        entry.rawNew = raw(outcome.newWord, outcome.newWord2);
+    }
     const QString error = journal_->append(entry);
     if (error.isEmpty()) {
         journalErrorShown_ = false;
@@ -78,6 +105,9 @@ morvek::poll::WriteOutcome TForm2::recordCancelledWrite(const morvek::out::Write
     outcome.device = QString::fromStdString(request.deviceText);
     outcome.oldWord = request.shownBefore;
     outcome.newWord = morvek::out::wordAfter(request, request.shownBefore.value_or(0));
+    outcome.twoWords = request.twoWords;
+    outcome.oldWord2 = request.shownBefore2;
+    outcome.newWord2 = request.word2;
     outcome.kind = request.bit != 0 ? morvek::poll::WriteOutcome::Kind::Bit : morvek::poll::WriteOutcome::Kind::Word;
     outcome.bitNumber = request.bit;
     outcome.undo = request.origin == morvek::out::Origin::Undo;
@@ -111,8 +141,10 @@ void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
     }
     if (outcome.undo || line.isEmpty()) return;
     QString landed = line;
-    if (outcome.kind == morvek::poll::WriteOutcome::Kind::Word && outcome.oldWord) {
-        const QString read = withWordBefore(line, *outcome.oldWord);
+    if (outcome.kind == morvek::poll::WriteOutcome::Kind::Word && outcome.oldWord &&
+        (!outcome.twoWords || outcome.oldWord2)) {
+        const QString read = outcome.twoWords ? withWordsBefore(line, *outcome.oldWord, *outcome.oldWord2)
+                                              : withWordBefore(line, *outcome.oldWord);
         const qsizetype at = FNames.indexOf(line);
         if (read != line && at >= 0) {
             FNames[at] = read;

@@ -3,6 +3,7 @@
 // (recordWrite) or a change of the row before any link took it settles the
 // line: it stays only for a write the PLC took.
 
+#include "grid/value_format.h"
 #include "output/output_state.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -67,6 +68,10 @@ void TForm2::showUnlandedOutput(const morvek::poll::WriteOutcome& outcome) {
         s.RowBitsText = QStringLiteral("%1").arg(word, 16, 2, QLatin1Char('0'));
     }
     TD[row]->setText(QString());
-    TD[row]->setText(QString::number(word));
+    // A 32-bit or float row shows its two words as its format means them.
+    const morvek::grid::ValueFormat format = s.RowFormat[row];
+    const auto second = outcome.twoWords && outcome.oldWord2 ? outcome.oldWord2 : s.RowNextWord[row];
+    TD[row]->setText(format.twoWords() ? morvek::grid::FormatValue(format, static_cast<std::uint16_t>(word), second)
+                                       : QString::number(word));
     morvek::output::SetRowValue(s, row, QString::number(word));
 }

@@ -231,6 +231,7 @@ public:
     // keeps (RowValue); a null text when the text is no word of the row (a two-word value, a
     // sign still being typed).
     QString RowWordText(int row, const QString& fieldText);
+    void RecordPairEntry(int row);
     // The rows' formats as the settings file and device sets keep them; empty when all are U16.
     QString FormatLineOfRows();
     void ApplyFormatLine(const QString& line);

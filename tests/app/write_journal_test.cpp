@@ -51,12 +51,20 @@ TEST(WriteJournalFormat, FieldsTimesResultsAndLines) {
 
     EXPECT_EQ(plcText("192.168.3.39", 9600, false, "Omron"), "192.168.3.39:9600/udp Omron");
     EXPECT_EQ(journalLine(entry("D100", 256, 257, WriteKind::Bit, "ok")),
-              "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D100,256,257,bit,ok");
+              "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D100,256,257,bit,ok,,");
     JournalEntry unknownBefore = entry("D7", 0, 3, WriteKind::Word, "ok");
     unknownBefore.oldWord.reset();
-    EXPECT_EQ(journalLine(unknownBefore), "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D7,,3,word,ok");
+    EXPECT_EQ(journalLine(unknownBefore), "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D7,,3,word,ok,,");
     EXPECT_EQ(journalLine(entry("W1,0", 5, 0, WriteKind::Undo, "no reply")),
-              "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,\"W1,0\",5,0,undo,no reply");
+              "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,\"W1,0\",5,0,undo,no reply,,");
+    // Two words: old and new as the row shows them, the raw words in the last two columns.
+    JournalEntry pair = entry("D100", 0, 0, WriteKind::Word, "ok");
+    pair.oldText = "-70000";
+    pair.newText = "123456";
+    pair.rawOld = "60536 65534";
+    pair.rawNew = "57920 1";
+    EXPECT_EQ(journalLine(pair),
+              "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D100,-70000,123456,word,ok,60536 65534,57920 1");
 }
 
 class WriteJournalFile : public ::testing::Test {
@@ -69,9 +77,9 @@ TEST_F(WriteJournalFile, AppendsUnderOneHeaderAndEndsALineCutShort) {
     WriteJournal journal(path("journal.csv"));
     ASSERT_EQ(journal.append(entry("D100", 0, 1, WriteKind::Bit, "ok")), "");
     ASSERT_EQ(journal.append(entry("D101", 7, 300, WriteKind::Word, "C051")), "");
-    const QByteArray two = "time,plc,device,old,new,kind,result\r\n"
-                           "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D100,0,1,bit,ok\r\n"
-                           "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D101,7,300,word,C051\r\n";
+    const QByteArray two = "time,plc,device,old,new,kind,result,raw_old,raw_new\r\n"
+                           "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D100,0,1,bit,ok,,\r\n"
+                           "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D101,7,300,word,C051,,\r\n";
     EXPECT_EQ(contents(path("journal.csv")), two);
 
     // A power cut in the middle of a line: the next line starts on its own.
@@ -83,13 +91,13 @@ TEST_F(WriteJournalFile, AppendsUnderOneHeaderAndEndsALineCutShort) {
     ASSERT_EQ(journal.append(entry("D102", 1, 0, WriteKind::Undo, "ok")), "");
     EXPECT_TRUE(contents(path("journal.csv"))
                     .endsWith("127.0.0.1:50\r\n"
-                              "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D102,1,0,undo,ok\r\n"));
+                              "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D102,1,0,undo,ok,,\r\n"));
 
     // An empty file left by someone gets its header.
     QFile(path("empty.csv")).open(QIODevice::WriteOnly);
     WriteJournal empty(path("empty.csv"));
     ASSERT_EQ(empty.append(entry("D1", 0, 1, WriteKind::Bit, "ok")), "");
-    EXPECT_TRUE(contents(path("empty.csv")).startsWith("time,plc,device,old,new,kind,result\r\n2026-"));
+    EXPECT_TRUE(contents(path("empty.csv")).startsWith("time,plc,device,old,new,kind,result,raw_old,raw_new\r\n2026-"));
 }
 
 TEST_F(WriteJournalFile, AFullJournalIsPutAsideWithItsDateAndANewOneBegun) {
@@ -104,7 +112,7 @@ TEST_F(WriteJournalFile, AFullJournalIsPutAsideWithItsDateAndANewOneBegun) {
     const QString day = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(contents(path("journal-" + day + ".csv")), full) << "put aside whole, not rewritten";
     const QByteArray fresh = contents(path("journal.csv"));
-    EXPECT_TRUE(fresh.startsWith("time,plc,device,old,new,kind,result\r\n"));
+    EXPECT_TRUE(fresh.startsWith("time,plc,device,old,new,kind,result,raw_old,raw_new\r\n"));
     EXPECT_TRUE(fresh.contains(",D3,"));
     EXPECT_FALSE(fresh.contains(",D1,"));
 
@@ -114,6 +122,23 @@ TEST_F(WriteJournalFile, AFullJournalIsPutAsideWithItsDateAndANewOneBegun) {
     EXPECT_EQ(contents(path("journal-" + day + ".csv")), full);
     EXPECT_TRUE(contents(path("journal-" + day + "-2.csv")).contains(",D4,"));
     EXPECT_TRUE(contents(path("journal.csv")).contains(",D5,"));
+}
+
+TEST_F(WriteJournalFile, AJournalBegunUnderTheSevenColumnHeaderIsPutAsideAndANewOneBegun) {
+    const QByteArray old = "time,plc,device,old,new,kind,result\r\n"
+                           "2026-12-13T09:05:07.042+09:00,127.0.0.1:5000/tcp Mitsubishi,D1,0,1,bit,ok\r\n";
+    {
+        QFile f(path("journal.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    WriteJournal journal(path("journal.csv"));
+    ASSERT_EQ(journal.append(entry("D2", 0, 1, WriteKind::Bit, "ok")), "");
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_EQ(contents(path("journal-" + day + ".csv")), old) << "put aside whole, not rewritten";
+    EXPECT_TRUE(contents(path("journal.csv")).startsWith("time,plc,device,old,new,kind,result,raw_old,raw_new\r\n2026-"));
+    ASSERT_EQ(journal.append(entry("D3", 0, 1, WriteKind::Bit, "ok")), "");
+    EXPECT_TRUE(contents(path("journal.csv")).contains(",D2,") && contents(path("journal.csv")).contains(",D3,"));
 }
 
 TEST_F(WriteJournalFile, AJournalThatCannotBeWrittenSaysWhy) {

@@ -86,7 +86,7 @@ TEST_P(LongHistoryTest, EscRestoresTheNewestWordAndKeepsTheRest) {
     WAIT_EQ(f.TD[10]->text(), QStringLiteral("7"), 5000);
     EXPECT_EQ(f.FNames, rest) << "only the undone line went";
     WAIT_EQ(journalLines().size(), 1, 3000);
-    EXPECT_TRUE(journalLines().value(0).endsWith(QStringLiteral(",D9,1000,7,undo,ok"))) << journalLines().value(0).toStdString();
+    EXPECT_TRUE(journalLines().value(0).endsWith(QStringLiteral(",D9,1000,7,undo,ok,,"))) << journalLines().value(0).toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').left(300).toStdString();
 
     // Once more: nothing of D9 is left, so CR reaches no other output.

@@ -66,14 +66,14 @@ protected:
         for (const auto& r : sim.requests()) n += r.kind == RequestKind::McWrite || r.kind == RequestKind::FinsWrite;
         return n;
     }
-    // The journal's lines after its header, each split into its seven fields.
+    // The journal's lines after its header, each split into its nine fields.
     QList<QStringList> journal() const {
         QFile file(form->journalPath());
         if (!file.open(QIODevice::ReadOnly)) return {};
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QList<QStringList> rows;
         for (qsizetype i = 1; i < lines.size(); ++i) rows << lines[i].split(u',');
-        EXPECT_EQ(lines.value(0), "time,plc,device,old,new,kind,result");
+        EXPECT_EQ(lines.value(0), "time,plc,device,old,new,kind,result,raw_old,raw_new");
         return rows;
     }
 
@@ -143,9 +143,10 @@ TEST_F(OperatorTrustTest, ABitOutputAWordEntryAndACrAreJournalledWithOldAndNewWo
     };
     const QRegularExpression isoTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(lines[i].size(), 7) << lines[i].join(',').toStdString();
+        ASSERT_EQ(lines[i].size(), 9) << lines[i].join(',').toStdString();
         EXPECT_TRUE(isoTime.match(lines[i][0]).hasMatch()) << lines[i][0].toStdString();
-        EXPECT_EQ(lines[i].mid(1), expected[i]) << "line " << i + 1;
+        EXPECT_EQ(lines[i].mid(1, 6), expected[i]) << "line " << i + 1;
+        EXPECT_EQ(lines[i].mid(7), QStringList({"", ""})) << "one word: no raw words beside it";
     }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
@@ -163,7 +164,7 @@ TEST_F(OperatorTrustTest, ARefusedWriteIsJournalledWithTheEndCodeAndAnUnwritable
     typeOver(f.TD[3], "300");
     QTest::keyClick(f.TD[3], Qt::Key_Return);
     ASSERT_WAIT_EQ(journal().size(), 1, 3000);
-    EXPECT_EQ(journal()[0].mid(1), QStringList({plc, "D100", "7", "300", "word", "not sent"}));
+    EXPECT_EQ(journal()[0].mid(1, 6), QStringList({plc, "D100", "7", "300", "word", "not sent"}));
     EXPECT_EQ(plcWord("D100"), 7);
     EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
     sim.clearFaults();
@@ -178,7 +179,7 @@ TEST_F(OperatorTrustTest, ARefusedWriteIsJournalledWithTheEndCodeAndAnUnwritable
     ASSERT_WAIT_TRUE(!sim.requests().empty(), 3000);  // the read before, answered 100 ms later
     sim.setReplyFault(ReplyFaultMode::ErrorEndCode);
     ASSERT_WAIT_EQ(journal().size(), 2, 3000);
-    EXPECT_EQ(journal()[1].mid(1), QStringList({plc, "D100", "7", "300", "word", "C051"}));
+    EXPECT_EQ(journal()[1].mid(1, 6), QStringList({plc, "D100", "7", "300", "word", "C051"}));
     EXPECT_EQ(plcWord("D100"), 7) << "the PLC refused it";
     // No line CR could undo, the PLC's word shown again, and said.
     EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();

@@ -2,6 +2,7 @@
 // or presses Ctrl+F in its device field, and the row shows its word signed, its word and the next
 // as one 32-bit number or float; over MC and FINS alike. The choice survives a restart.
 
+#include <QFile>
 #include <QFontMetrics>
 #include <ostream>
 
@@ -243,5 +244,182 @@ TEST_F(ValueFormatPlcsimTest, AMissingShortOrUnreadableLineTwentyTwoLeavesTheOth
     for (int n = 4; n <= RowCount; ++n) EXPECT_EQ(f.FormatMark[n]->text(), "U16") << n;
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
+
+// A 32-bit or float row takes its entry in its format: both words go in one write request, the
+// history keeps one line with both words to go back to, and CR restores both in one request.
+class TwoWordOutputPlcsimTest : public ValueFormatPlcsimTest {
+protected:
+    // The writes the simulator took since `from`, MC and FINS alike.
+    std::vector<morvek::plcsim::RequestRecord> writesSince(std::size_t from) {
+        std::vector<morvek::plcsim::RequestRecord> writes;
+        const auto all = sim.requests();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].kind == morvek::plcsim::RequestKind::McWrite ||
+                all[i].kind == morvek::plcsim::RequestKind::FinsWrite)
+                writes.push_back(all[i]);
+        return writes;
+    }
+    void type(int row, const QString& text) {
+        QTest::mouseClick(form->TD[row], Qt::LeftButton);
+        form->TD[row]->selectAll();
+        QTest::keyClicks(form->TD[row], text);
+        WAIT_EQ(form->FUpdatingEdit, false, 1000);
+        ASSERT_EQ(form->TD[row]->text(), text) << "the field takes the text as typed";
+        QTest::keyClick(form->TD[row], Qt::Key_Return);
+    }
+};
+
+TEST_P(TwoWordOutputPlcsimTest, ThirtyTwoBitAndFloatRowsWriteBothWordsInOneRequestAndCrRestoresBoth) {
+    ASSERT_TRUE(sim.setWord("D100", 0x1170));  // 70000
+    ASSERT_TRUE(sim.setWord("D101", 0x0001));
+    ASSERT_TRUE(sim.setWord("D300", 0x0000));  // 2.0 as a float
+    ASSERT_TRUE(sim.setWord("D301", 0x4000));
+    createForm(plcsimOptions());
+    TForm2& f = showForm();
+    connect(GetParam());
+    enterDevice(1, "D100");
+    enterDevice(3, "D300");
+    tapMarkUntil(1, "U32");
+    tapMarkUntil(3, "F32");
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(f.TD[1]->text(), QString("70000"), 3000);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("2"), 3000);
+
+    std::size_t mark = sim.requests().size();
+    type(1, "123456");
+    WAIT_EQ(sim.word("D100").value_or(0), std::uint16_t(0xE240), 3000);
+    EXPECT_EQ(sim.word("D101").value_or(0), std::uint16_t(1));
+    auto writes = writesSince(mark);
+    ASSERT_EQ(writes.size(), 1u) << "one request carries both words";
+    EXPECT_EQ(writes[0].points, 2);
+    {
+        // Just before it, one read of both words.
+        const auto all = sim.requests();
+        std::size_t at = mark;
+        while (at < all.size() && all[at].kind != morvek::plcsim::RequestKind::McWrite &&
+               all[at].kind != morvek::plcsim::RequestKind::FinsWrite)
+            ++at;
+        ASSERT_GT(at, mark);
+        const auto& before = all[at - 1];
+        EXPECT_TRUE(before.kind == morvek::plcsim::RequestKind::McRead ||
+                    before.kind == morvek::plcsim::RequestKind::FinsRead);
+        EXPECT_EQ(before.head, 100u);
+        EXPECT_EQ(before.points, 2);
+    }
+    EXPECT_EQ(writes[0].data, (std::vector<std::uint16_t>{0xE240, 0x0001}));
+    EXPECT_EQ(f.FNames.value(0), "P1;D100=4464,1") << "one line, both words to go back to";
+    WAIT_EQ(f.TD[1]->text(), QString("123456"), 3000);
+    // One journal line: old and new as the row shows them, the raw words in the last two columns.
+    const auto journalLines = [&] {
+        QFile file(f.journalPath());
+        if (!file.open(QIODevice::ReadOnly)) return QStringList();
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+    WAIT_EQ(journalLines().size(), 2, 3000);
+    EXPECT_TRUE(journalLines().value(1).endsWith(",D100,70000,123456,word,ok,4464 1,57920 1"))
+        << journalLines().value(1).toStdString();
+
+    WAIT_TRUE(!f.rowWriteQueued(1), 3000);
+    mark = sim.requests().size();
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(sim.word("D100").value_or(0), std::uint16_t(0x1170), 3000);
+    EXPECT_EQ(sim.word("D101").value_or(0), std::uint16_t(1));
+    writes = writesSince(mark);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].data, (std::vector<std::uint16_t>{0x1170, 0x0001}));
+    WAIT_EQ(f.TD[1]->text(), QString("70000"), 3000);
+    EXPECT_FALSE(f.FNames.contains("P1;D100=4464,1"));
+
+    // A float row: "1.5" is 0x3FC00000, low word first.
+    type(3, "1.5");
+    WAIT_EQ(sim.word("D301").value_or(0), std::uint16_t(0x3FC0), 3000);
+    EXPECT_EQ(sim.word("D300").value_or(0), std::uint16_t(0));
+    WAIT_EQ(f.TD[3]->text(), QString("1.5"), 3000);
+    EXPECT_EQ(f.FNames.value(0), "P1;D300=0,16384");
+    WAIT_TRUE(!f.rowWriteQueued(3), 3000);
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(sim.word("D301").value_or(0), std::uint16_t(0x4000), 3000);
+    WAIT_EQ(f.TD[3]->text(), QString("2"), 3000);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+
+    // Out of the float's range, or no number: refused as a bad word is, nothing written.
+    for (const char* bad : {"1e40", "abc"}) {
+        dialogs.messages.clear();
+        mark = sim.requests().size();
+        type(3, bad);
+        EXPECT_EQ(dialogs.messages.size(), 1) << bad;
+        QTest::qWait(50);
+        EXPECT_TRUE(writesSince(mark).empty()) << bad;
+        EXPECT_EQ(sim.word("D301").value_or(0), std::uint16_t(0x4000)) << bad;
+    }
+}
+
+// A two-word output whose words before cannot be read is not sent: the row shows its value again
+// in its format, and leaves no line.
+TEST_F(TwoWordOutputPlcsimTest, AnOutputNotSentShowsTheRowsValueInItsFormatAgain) {
+    ASSERT_TRUE(sim.setWord("D100", 0x1170));  // 70000
+    ASSERT_TRUE(sim.setWord("D101", 0x0001));
+    createForm(plcsimOptions());
+    TForm2& f = showForm();
+    connect({"Mitsubishi_TCP", false, true});
+    enterDevice(1, "D100");
+    tapMarkUntil(1, "U32");
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(f.TD[1]->text(), QString("70000"), 3000);
+
+    sim.setReplyFault(morvek::plcsim::ReplyFaultMode::ErrorEndCode);
+    type(1, "123456");
+    WAIT_TRUE(dialogs.messages.join('|').contains("出力しませんでした"), 3000);
+    WAIT_TRUE(!f.rowWriteQueued(1), 3000);
+    sim.clearFaults();
+    WAIT_EQ(f.TD[1]->text(), QString("70000"), 3000);
+    QTest::qWait(100);  // reads of the unchanged words come and go
+    EXPECT_EQ(f.TD[1]->text(), "70000");
+    EXPECT_EQ(sim.word("D100").value_or(0), std::uint16_t(0x1170));
+    EXPECT_TRUE(f.FNames.isEmpty()) << f.FNames.join('|').toStdString();
+}
+
+// The keypad serves a float row: its "." and digits past one word's range.
+TEST_F(TwoWordOutputPlcsimTest, TheKeypadTypesAFloatsDotAndAThirtyTwoBitNumber) {
+    ASSERT_TRUE(sim.setWord("D300", 0x0000));  // 2.0
+    ASSERT_TRUE(sim.setWord("D301", 0x4000));
+    ASSERT_TRUE(sim.setWord("D100", 0));
+    ASSERT_TRUE(sim.setWord("D101", 0));
+    FormOptions options = plcsimOptions();
+    options.keypadOn = true;
+    createForm(options);
+    TForm2& f = showForm();
+    connect({"Mitsubishi_TCP", false, true});
+    enterDevice(1, "D100");
+    enterDevice(3, "D300");
+    tapMarkUntil(1, "S32");
+    tapMarkUntil(3, "F32");
+    QTest::mouseClick(f.BOK, Qt::LeftButton);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QString("2"), 3000);
+
+    const auto press = [&](std::initializer_list<const char*> keys) {
+        for (const char* key : keys) QTest::mouseClick(f.control<StyledButton>(QString::fromLatin1(key)), Qt::LeftButton);
+    };
+    QTest::mouseClick(f.TD[3], Qt::LeftButton);
+    ASSERT_TRUE(f.KEYP->isVisible());
+    press({"BtnCLR", "BtnHF", "Btn2", "BtnPD", "Btn5"});
+    EXPECT_EQ(f.TD[3]->text(), "-2.5");
+    QTest::mouseClick(f.control<StyledButton>("BENT"), Qt::LeftButton);
+    WAIT_EQ(sim.word("D301").value_or(0), std::uint16_t(0xC020), 3000);  // -2.5 is 0xC0200000
+    EXPECT_EQ(sim.word("D300").value_or(1), std::uint16_t(0));
+    WAIT_EQ(f.TD[3]->text(), QString("-2.5"), 3000);
+
+    QTest::mouseClick(f.TD[1], Qt::LeftButton);
+    press({"BtnCLR", "BtnHF", "Btn7", "Btn0", "Btn0", "Btn0", "Btn0"});
+    EXPECT_EQ(f.TD[1]->text(), "-70000");
+    QTest::mouseClick(f.control<StyledButton>("BENT"), Qt::LeftButton);
+    WAIT_EQ(sim.word("D100").value_or(0), std::uint16_t(0xEE90), 3000);  // -70000 is 0xFFFEEE90
+    EXPECT_EQ(sim.word("D101").value_or(0), std::uint16_t(0xFFFE));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(McAndFins, TwoWordOutputPlcsimTest,
+                         ::testing::Values(Link{"Mitsubishi_TCP", false, true}, Link{"Omron_FINS_UDP", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -164,6 +164,48 @@ TEST_P(KeypadKeyTest, GivesTextAndInjectedKey) {
     EXPECT_EQ(r.injectKey, c.injected);
 }
 
+TEST(KeypadKey, AThirtyTwoBitOrFloatRowTakesWideNumbersAndAFloatsDot) {
+    const ValueEntry wide{true, false};
+    const ValueEntry real{true, true};
+    const auto at = [](const char* text) {
+        return FieldEdit{QString::fromUtf8(text), static_cast<int>(qstrlen(text)), -1, 0};
+    };
+    struct Case {
+        const char* name;
+        ValueEntry value;
+        K key;
+        const char* caption;
+        const char* before;
+        const char* expected;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"PastOneWord", wide, K::Character, "6", "12345", "123456"},
+        {"SignedPastOneWord", wide, K::Character, "0", "-7000", "-70000"},
+        {"NoDigitAfterLoneZero", wide, K::Character, "5", "0", nullptr},
+        {"HexOfEightDigits", wide, K::Character, "F", "$1234567", "$1234567F"},
+        {"HexPastEightDigits", wide, K::Character, "F", "$12345678", nullptr},
+        {"NoDotOnAnIntegerRow", wide, K::Dot, ".", "12", nullptr},
+        {"OneWordRowKeepsItsLimit", ValueEntry{}, K::Character, "6", "65535", nullptr},
+        {"DotAfterDigits", real, K::Dot, ".", "1", "1."},
+        {"DigitAfterDot", real, K::Character, "5", "1.", "1.5"},
+        {"DotOnEmptyIsZeroDot", real, K::Dot, ".", "", "0."},
+        {"DotAfterMinus", real, K::Dot, ".", "-", "-0."},
+        {"SecondDotRefused", real, K::Dot, ".", "1.5", nullptr},
+        {"NoDotOnHex", real, K::Dot, ".", "$1", nullptr},
+        {"MinusOnFloat", real, K::Minus, "-", "1.5", "-1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = ApplyKeypadKey(F::RowValue, M::Mitsubishi, c.key, c.caption, at(c.before), c.value);
+        if (c.expected) {
+            ASSERT_TRUE(r.text.has_value());
+            EXPECT_EQ(*r.text, QString::fromUtf8(c.expected));
+        } else {
+            EXPECT_FALSE(r.text.has_value()) << r.text->toStdString();
+        }
+    }
+}
+
 TEST(KeypadKey, BackspaceDeletesWhereTheFieldsKeysType) {
     // Fields whose keys type at the end delete at the end, wherever a tap left the caret.
     const FieldEdit caretAtStart{"7", 0, -1, 0};
@@ -252,6 +294,9 @@ const TargetCase kTargetCases[] = {
      F::None, ""},
     {"MinusOnSignedValue",
      focusWith([](KeypadFocus& f) { f.focusedField = "TD2"; f.editingTD = true; f.signedValue = true; }), K::Minus,
+     F::RowValue, "TD2"},
+    {"DotOnFloatValue",
+     focusWith([](KeypadFocus& f) { f.focusedField = "TD2"; f.editingTD = true; f.floatValue = true; }), K::Dot,
      F::RowValue, "TD2"},
     {"NothingFocused", KeypadFocus{}, K::Character, F::None, ""},
 };

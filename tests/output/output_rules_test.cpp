@@ -71,6 +71,43 @@ TEST(OutputRulesTest, HistoryLinesCrCanActOnAndLinesItPassesOver) {
     EXPECT_EQ(WordLine(false, "D200", 1234), "P1;D200-1234");
 }
 
+TEST(OutputRulesTest, TwoWordLinesHoldBothOldWords) {
+    struct Case {
+        const char* line;
+        bool readable;
+        int plc;
+        const char* device;
+        int first;
+        int second;
+    };
+    const Case cases[] = {
+        {"P1;D100=57920,1", true, 1, "D100", 57920, 1},
+        {"P2;D0=0,0", true, 2, "D0", 0, 0},
+        {"P1;D100=65535,65535", true, 1, "D100", 65535, 65535},
+        {"P1;D100=65536,0", false, 0, "", 0, 0},
+        {"P1;D100=1", false, 0, "", 0, 0},
+        {"P1;D100=1,", false, 0, "", 0, 0},
+        {"P1;D100=1,2,3", false, 0, "", 0, 0},
+        {"P1;D100=-1,2", false, 0, "", 0, 0},
+        {"P1;D100=a,2", false, 0, "", 0, 0},
+        {"P1;=1,2", false, 0, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto entry = ParseHistoryLine(c.line);
+        ASSERT_EQ(entry.has_value(), c.readable);
+        if (!entry) continue;
+        EXPECT_EQ(entry->plc, c.plc);
+        EXPECT_EQ(entry->device, c.device);
+        EXPECT_EQ(entry->kind, HistoryEntry::Kind::Word);
+        EXPECT_TRUE(entry->twoWords);
+        EXPECT_EQ(entry->oldValue, c.first);
+        EXPECT_EQ(entry->oldValue2, c.second);
+    }
+    EXPECT_EQ(PairLine(true, "D100", 57920, 1), "P2;D100=57920,1");
+    EXPECT_FALSE(ParseHistoryLine("P1;D200-1234")->twoWords) << "a one-word line stays one word";
+}
+
 TEST(OutputRulesTest, DataTextsByteOrderAndBitWeights) {
     EXPECT_EQ(McDataText(4660), "3412");
     EXPECT_EQ(FinsDataText(4660), "1234");

@@ -50,7 +50,12 @@ struct WriteRequest {
     int bit = 0;
     bool on = false;
     std::uint16_t word = 0;
+    // A value of two words (32-bit and float rows): `word` and `word2`, the device's next word,
+    // read before and written together in one exchange. Never with a bit.
+    bool twoWords = false;
+    std::uint16_t word2 = 0;
     std::optional<std::uint16_t> shownBefore;  // the word the row showed when it was asked for
+    std::optional<std::uint16_t> shownBefore2;  // two words: the next word the row showed then
     Origin origin = Origin::Word;
     std::uint64_t undoOf = 0;  // Origin::Undo: the history entry it takes back
 };
