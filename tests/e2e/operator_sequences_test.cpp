@@ -46,6 +46,7 @@ constexpr KeptSeed kKeptSeeds[] = {
     {20261284, kCrDropsOnBitLine},
     {20261288, kCrDropsOnBitLine},
 };
+void PrintTo(const KeptSeed& k, std::ostream* os) { *os << k.seed; }
 bool kept(std::uint32_t seed) {
     for (const KeptSeed& k : kKeptSeeds)
         if (k.seed == seed) return true;
