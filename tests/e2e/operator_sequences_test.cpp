@@ -93,8 +93,9 @@ std::string describe(const Step& s) {
     case Act::EnterKey: return out + "Enter";
     case Act::Escape: return out + "Escape";
     case Act::Tab: return out + "Tab";
-    case Act::ArrowKey: return out + "arrow key " + std::to_string(int(s.key));
-    case Act::ArrowButton: return out + "arrow button " + std::to_string(s.row);
+    case Act::ArrowKey:
+        return out + (s.key == Qt::Key_Left ? "Left" : s.key == Qt::Key_Right ? "Right" : s.key == Qt::Key_Up ? "Up" : "Down");
+    case Act::ArrowButton: return out + std::array{"BLT", "BRT", "BUP", "BDN"}[s.row] + " (arrow button)";
     case Act::PageKey: return out + (s.key == Qt::Key_PageDown ? "PageDown" : "PageUp");
     case Act::PageButton: return out + (s.row ? "page down button" : "page up button");
     }
