@@ -127,9 +127,6 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
     const bool onPlc2 = s.PlcSwapped != s.RowOnPlc2[row];
     const QString bitLine = plcPrefix(onPlc2) + device + QLatin1Char(':') + bitIndex;
     const std::uint32_t labelColour = onPlc2 ? C::ColorRed : C::ColorBlack;
-    auto removeBitLine = [&] {
-        if (FNames.removeOne(bitLine)) RefreshHistoryMemo();
-    };
 
     // A bit the operator switched on stays marked as his while it is on.
     if (NewColor == C::ColorCyan && FNames.contains(bitLine)) {
@@ -140,8 +137,6 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
     // Releasing a selected bit that is on is no news: not announced.
     if (OldColor == C::ColorYellow && NewColor == C::ColorCyan) s.SuppressAnnounce = 1;
     paint(*button, NewColor);
-    // The selected bit went off: its output is no longer in force.
-    if (OldColor == C::ColorYellow && NewColor == C::ColorPink) removeBitLine();
 
     switch (NewColor) {
     case C::ColorPink:
@@ -174,16 +169,8 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
     case C::ColorGrey:
     case C::ColorWhite: {
         if (INBitL->text() == reference) INBitL->clear();
-        // A word output of the device keeps every bit output of it.
-        const QString wordLine1 = QStringLiteral("P1;") + device + QLatin1Char('-');
-        const QString wordLine2 = QStringLiteral("P2;") + device + QLatin1Char('-');
-        const bool wordInHistory = std::any_of(FNames.cbegin(), FNames.cend(), [&](const QString& line) {
-            return line.startsWith(wordLine1) || line.startsWith(wordLine2);
-        });
-        // While an output of the row is on its way, a bit seen off is no
-        // sight of the PLC: the read may have been made before the write.
-        const bool outputOnItsWay = s.RowValuePending[row] == 1;
-        if (!wordInHistory && !outputOnItsWay) removeBitLine();
+        // A bit seen off keeps its line: the history changes only by the
+        // operator's outputs and CR, never by a colour.
         if (NewColor == C::ColorGrey) {
             if (s.SelectedBit.isEmpty()) OUTbit->clear();
             button->setTextColor(readableCaptionOn(C::ColorGrey));

@@ -56,10 +56,6 @@ bool offerToDropLine(TForm2& form, qsizetype index) {
     return true;
 }
 
-bool bitIsOff(TForm2& form, int row, int bit) {
-    const StyledButton* button = form.BitButton[row][bit];
-    return button && (button->fill() == C::ColorWhite || button->fill() == C::ColorGrey);
-}
 
 }  // namespace
 
@@ -78,12 +74,13 @@ void TForm2::BCRClick(QObject*) {
         return;
     }
 
-    // Newest first. A bit line whose bit is already off is no longer in force
-    // and goes, so that older outputs stay within reach.
+    // Newest first. A bit line is taken back by a write even when its bit
+    // looks off: a button's colour may be old (polling paused by a tap), and
+    // the write clears the bit of the word the PLC holds, which changes
+    // nothing if it is off already.
     std::optional<HistoryEntry> match;
     QString matchedLine;
     int matchedRow = 0;
-    bool pruned = false;
     const bool plc2Connected = s.Plc2Mitsubishi == 1 || s.Plc2Keyence == 1 || s.Plc2Omron == 1;
     for (qsizetype i = 0; i < FNames.size();) {
         const QString line = FNames.at(i);
@@ -97,7 +94,6 @@ void TForm2::BCRClick(QObject*) {
             // A line that names no output CR can take back stops CR: undoing
             // an older output in its place would take back one the operator
             // did not mean.
-            if (pruned) RefreshHistoryMemo();
             releaseSelectedOnBit(*this);
             offerToDropLine(*this, i);
             return;
@@ -120,19 +116,11 @@ void TForm2::BCRClick(QObject*) {
             ++i;
             continue;
         }
-        // A row whose output waits for its read-back does not show yet
-        // what the PLC holds: its lines stay in force.
-        if (entry->kind == HistoryEntry::Kind::Bit && s.RowValuePending[row] == 0 && bitIsOff(*this, row, entry->bit)) {
-            FNames.removeAt(i);
-            pruned = true;
-            continue;
-        }
         match = entry;
         matchedLine = FNames.at(i);
         matchedRow = row;
         break;
     }
-    if (pruned) RefreshHistoryMemo();
     if (!match) {
         releaseSelectedOnBit(*this);
         return;

@@ -36,15 +36,15 @@ struct KeptSeed {
     std::uint32_t seed;
     const char* openFault;  // nullptr: fixed, runs
 };
-constexpr const char* kCrDropsOnBitLine =
-    "CR drops a bit line whose bit the PLC still holds on, writing nothing: it judges the bit by its button's "
-    "colour, which is stale or grey while polling is paused or stopped";
+// Seeds that once found a fault, fixed now: CR dropped a bit line whose bit
+// the PLC still held on, writing nothing (it judged the bit by its button's
+// colour, stale while polling was paused).
 constexpr KeptSeed kKeptSeeds[] = {
-    {20261237, kCrDropsOnBitLine},
-    {20261249, kCrDropsOnBitLine},
-    {20261260, kCrDropsOnBitLine},
-    {20261284, kCrDropsOnBitLine},
-    {20261288, kCrDropsOnBitLine},
+    {20261237, nullptr},
+    {20261249, nullptr},
+    {20261260, nullptr},
+    {20261284, nullptr},
+    {20261288, nullptr},
 };
 void PrintTo(const KeptSeed& k, std::ostream* os) { *os << k.seed; }
 bool kept(std::uint32_t seed) {
@@ -329,7 +329,7 @@ protected:
             const QStringList before = history();
             QString newest;
             for (const QString& head : before)
-                if (!bitLineOff(head) && shownOnARow(f, lineDevice(head))) {
+                if (shownOnARow(f, lineDevice(head))) {
                     newest = head;
                     break;
                 }

@@ -58,10 +58,9 @@ TEST_F(ChangeFillColorTest, BitReferenceAndHistoryLineFollowDeviceAndCaptions) {
         setHistory({"P1;OTHER:0", c.bitLine});
         form->ChangeFillColor(button, C::ColorCyan, off);
         EXPECT_STREQ(colourName(fillOf(button)), "Blue");
-        // Going off removes that line, and only that line.
+        // Going off changes no line: only outputs and CR change the history.
         form->ChangeFillColor(button, off, C::ColorBlue);
-        EXPECT_EQ(form->FNames, QStringList({"P1;OTHER:0"}));
-        EXPECT_EQ(memoLines(), QStringList({"P1;OTHER:0"}));
+        EXPECT_EQ(form->FNames, QStringList({"P1;OTHER:0", c.bitLine}));
     }
 }
 
@@ -195,10 +194,10 @@ TEST_F(ChangeFillColorTest, HistoryLineCountsOnlyForTheRowsPhysicalPlc) {
         form->ChangeFillColor("B10_5", C::ColorPink, C::ColorWhite);
         EXPECT_STREQ(colourName(form->OUTbit->textColor()), labelColour);
 
-        // Going off removes the line only when it is the physical PLC's.
+        // Going off changes no line.
         paint("B10_4", C::ColorCyan);
         form->ChangeFillColor("B10_4", C::ColorWhite, C::ColorCyan);
-        EXPECT_EQ(form->FNames, c.inHistory ? QStringList() : QStringList({c.historyLine}));
+        EXPECT_EQ(form->FNames, QStringList({c.historyLine}));
     }
 }
 
@@ -206,40 +205,30 @@ TEST_F(ChangeFillColorTest, HistoryLineCountsOnlyForTheRowsPhysicalPlc) {
 // Bits going off
 // ---------------------------------------------------------------------------
 
-TEST_F(ChangeFillColorTest, WordLineOfTheDeviceKeepsItsBitLines) {
-    struct Case {
-        const char* name;
-        QStringList history;
-        QStringList after;
+// The history changes only by the operator's outputs and CR: a bit seen off
+// (read so, or a pick let go) keeps its line, whatever else the history holds.
+TEST_F(ChangeFillColorTest, ABitGoingOffKeepsItsLine) {
+    const QStringList histories[] = {
+        {"P1;D100:5"},
+        {"P1;D100-7", "P1;D100:5"},
+        {"P1;D100:5", "P2;D100-7"},
+        {"P1;D1000-7", "P1;D100:5"},
     };
-    const Case cases[] = {
-        {"no word line", {"P1;D100:5"}, {}},
-        {"word line of the device", {"P1;D100-7", "P1;D100:5"}, {"P1;D100-7", "P1;D100:5"}},
-        {"word line for the other PLC", {"P1;D100:5", "P2;D100-7"}, {"P1;D100:5", "P2;D100-7"}},
-        {"word line of a longer device", {"P1;D1000-7", "P1;D100:5"}, {"P1;D1000-7"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const QStringList& history : histories) {
+        SCOPED_TRACE(history.join('|').toStdString());
         freshForm();
         setDevice(3, "D100");
-        setHistory(c.history);
+        setHistory(history);
         paint("B3_6", C::ColorBlue);
         form->ChangeFillColor("B3_6", C::ColorGrey, C::ColorBlue);
         EXPECT_STREQ(colourName(fillOf("B3_6")), "Grey");
-        EXPECT_EQ(form->FNames, c.after);
-        EXPECT_EQ(memoLines(), c.after);
+        EXPECT_EQ(form->FNames, history);
+        paint("B3_6", C::ColorYellow);
+        form->ChangeFillColor("B3_6", C::ColorPink, C::ColorYellow);
+        EXPECT_STREQ(colourName(fillOf("B3_6")), "Pink");
+        EXPECT_EQ(form->FNames, history);
+        EXPECT_EQ(form->OUTbit->text(), "RED D100:05");
     }
-}
-
-TEST_F(ChangeFillColorTest, SelectedBitGoingOffDropsItsLineEvenBesideAWordLine) {
-    setDevice(3, "D100");
-    setHistory({"P1;D100-7", "P1;D100:5", "P1;D100:1"});
-    paint("B3_6", C::ColorYellow);
-    form->ChangeFillColor("B3_6", C::ColorPink, C::ColorYellow);
-    EXPECT_STREQ(colourName(fillOf("B3_6")), "Pink");
-    EXPECT_EQ(form->FNames, QStringList({"P1;D100-7", "P1;D100:1"}));
-    EXPECT_EQ(memoLines(), form->FNames);
-    EXPECT_EQ(form->OUTbit->text(), "RED D100:05");
 }
 
 TEST_F(ChangeFillColorTest, BigInputLabelIsEmptiedOnlyForItsOwnBit) {

@@ -137,7 +137,7 @@ TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {
     EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
 }
 
-TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndPrunesBitsAlreadyOff) {
+TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndTakesBackTheNewestBitLine) {
     struct Case {
         const char* name;
         QStringList history;
@@ -151,7 +151,8 @@ TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndPrunesBitsAlreadyOff)
         {"an empty line is passed over; a line CR cannot undo stops it and nothing is undone",
          {"", "P1;D103:x", "P1;D103:99", "P1;D103-abc", "P1;D103-70000", "P1;D103:1"},
          {"", "P1;D103:x", "P1;D103:99", "P1;D103-abc", "P1;D103-70000", "P1;D103:1"}, "3"},
-        {"a bit already off is pruned and the walk goes on", {"P1;D103:4", "P1;D103:1"}, {}, "1"},
+        {"a bit line whose bit looks off is taken back all the same (the colour may be old)",
+         {"P1;D103:4", "P1;D103:1"}, {"P1;D103:1"}, "3"},
         {"any spelling of the matched line is removed", {"P1;D103:01"}, {}, "1"},
         {"nothing usable: nothing changes", {"P1;D999:0", "junk"}, {"P1;D999:0", "junk"}, "3"},
     };
