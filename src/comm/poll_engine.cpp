@@ -736,11 +736,11 @@ void LinkPoller::handOverWords(const std::vector<int>& rows, const RowTable<QStr
         if (changed[rows[i]]) handOver(rows[i], devices[rows[i]], words[i], nextWords[i]);
 }
 
-void LinkPoller::reportUnsent(const out::WriteRequest& request, WriteOutcome::Result result) {
+WriteOutcome unsentOutcome(const out::WriteRequest& request, WriteOutcome::Result result) {
     WriteOutcome outcome;
     outcome.id = request.id;
     outcome.row = request.row;
-    outcome.link = plc_;
+    outcome.link = request.plc;
     outcome.device = QString::fromStdString(request.deviceText);
     outcome.kind = request.bit != 0 ? WriteOutcome::Kind::Bit : WriteOutcome::Kind::Word;
     outcome.bitNumber = request.bit;
@@ -755,7 +755,11 @@ void LinkPoller::reportUnsent(const out::WriteRequest& request, WriteOutcome::Re
     outcome.tcp = request.link.tcp;
     outcome.maker = request.link.maker;
     outcome.result = result;
-    shared_.window.writeFinished(outcome);
+    return outcome;
+}
+
+void LinkPoller::reportUnsent(const out::WriteRequest& request, WriteOutcome::Result result) {
+    shared_.window.writeFinished(unsentOutcome(request, result));
 }
 
 // A write: the word is read as the PLC holds it just before, the request's

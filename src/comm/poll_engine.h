@@ -21,6 +21,7 @@
 #include "app/monitor_state.h"
 #include "comm/maker.h"
 #include "comm/poll_timings.h"
+#include "output/core/write_request.h"
 
 namespace morvek::poll {
 
@@ -51,6 +52,10 @@ struct WriteOutcome {
     bool tcp = true;
     comm::Maker maker = comm::Maker::None;
 };
+
+// A request that was never sent, as its outcome: the words as the operator
+// saw them when it was asked for, and where it was to go.
+WriteOutcome unsentOutcome(const out::WriteRequest& request, WriteOutcome::Result result);
 
 // What a pass asks of the window thread.
 class PollWindow {

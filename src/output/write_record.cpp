@@ -98,24 +98,7 @@ void TForm2::appendJournal(const morvek::poll::WriteOutcome& outcome) {
 }
 
 morvek::poll::WriteOutcome TForm2::recordCancelledWrite(const morvek::out::WriteRequest& request) {
-    morvek::poll::WriteOutcome outcome;
-    outcome.id = request.id;
-    outcome.row = request.row;
-    outcome.link = request.plc;
-    outcome.device = QString::fromStdString(request.deviceText);
-    outcome.oldWord = request.shownBefore;
-    outcome.newWord = morvek::out::wordAfter(request, request.shownBefore.value_or(0));
-    outcome.twoWords = request.twoWords;
-    outcome.oldWord2 = request.shownBefore2;
-    outcome.newWord2 = request.word2;
-    outcome.kind = request.bit != 0 ? morvek::poll::WriteOutcome::Kind::Bit : morvek::poll::WriteOutcome::Kind::Word;
-    outcome.bitNumber = request.bit;
-    outcome.undo = request.origin == morvek::out::Origin::Undo;
-    outcome.result = morvek::poll::WriteOutcome::Result::NotSent;
-    outcome.host = QString::fromStdString(request.link.host);
-    outcome.port = request.link.port;
-    outcome.tcp = request.link.tcp;
-    outcome.maker = request.link.maker;
+    const auto outcome = morvek::poll::unsentOutcome(request, morvek::poll::WriteOutcome::Result::NotSent);
     appendJournal(outcome);
     return outcome;
 }
