@@ -37,7 +37,7 @@ QStringList TForm2::readStartupFile(const QString& path, bool& heldBack, QString
 
 QString TForm2::WriteHistoryFile() {
     if (historyFileHeldBack_ || !writesFiles()) return {};
-    return morvek::files::writeLinesAtomic(historyPath(), FNames, saveSteps());
+    return morvek::files::writeLinesAtomic(historyPath(), historyFileLines(), saveSteps());
 }
 
 void TForm2::FormCreate() {
@@ -51,7 +51,7 @@ void TForm2::FormCreate() {
     FNames.clear();
     QStringList problems;
     Fsiri = readStartupFile(settingsPath(), settingsFileHeldBack_, problems);
-    FNames = readStartupFile(historyPath(), historyFileHeldBack_, problems);
+    FNames = takeHistoryFileLines(readStartupFile(historyPath(), historyFileHeldBack_, problems));
     // One step, in few paragraphs: line by line, a long history takes seconds.
     Memo1->setPlainText(morvek::memo::textForLines(FNames));
     if (!dataFolderNotice_.isEmpty()) dialogs().showMessage(dataFolderNotice_);

@@ -437,8 +437,13 @@ void LinkPoller::runPass() {
         // do the words it held.
         faultGeneration_ = passGeneration_;
         known_ = {};
+        // Their marks go with them, painted white: a mark forgotten but
+        // left pink would stay, as no later pass looks at the row again
+        // unless it is faulty.
+        std::vector<int> forgotten;
         for (int row = 1; row <= RowCount; ++row)
-            if (s_.linkOfRow(row) == plc_) shared_.rowFaulty[row] = 0;
+            if (s_.linkOfRow(row) == plc_ && shared_.rowFaulty[row] != 0) forgotten.push_back(row);
+        if (!forgotten.empty()) markRowsSound(forgotten);
         // A new connection may be to another PLC: it is asked for snapshots afresh.
         multiRead_ = MultiRead::Untried;
         refusalSaid_ = false;

@@ -171,7 +171,7 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
     if (!switchOn && !switchOff) return std::nullopt;
 
     const int weight = BitWeight(b);
-    const QString line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b);
+    const QString line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b, switchOff);
     s.HistoryLine = line;
     // A row whose earlier output still waits for its read-back shows that
     // output's word: the preview waits for the PLC's.
@@ -181,13 +181,12 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
 }
 
 // What the operator sees of a bit output, once its write is on its way.
-// Every bit output has its line: switching on puts a new one first (CR takes
-// back the newest output; an earlier switching on of the same bit keeps its
-// own), switching off takes the bit's newest line away.
+// Every bit output puts its own line first, switching on as switching off
+// ("P1;D100:!5"): CR takes back the newest output, whichever way it went, and
+// an earlier output of the same bit keeps its own line.
 void showBitOutput(TForm2& form, const WriteIntent& intent) {
     MonitorState& s = form.State();
-    if (intent.on) form.FNames.prepend(intent.line);
-    else form.FNames.removeOne(intent.line);
+    form.FNames.prepend(intent.line);
     if (intent.preview) {
         showRowValue(form, intent.row, *intent.preview);
         s.RowValuePending[intent.row] = 1;
@@ -234,12 +233,15 @@ UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<W
     if (undoBit) {
         const int bit = static_cast<int>(tag->number);
         if (bit < 1 || bit > RowCount) return UndoOutcome::None;
-        s.HistoryLine = BitLine(onPlc2, device, bit);
-        showRowValue(form, row, *value & ~BitWeight(bit));
+        // A bit the output switched off is switched on again.
+        const auto entry = ParseHistoryLine(matchedLine);
+        const bool setAgain = entry && entry->switchedOff;
+        s.HistoryLine = BitLine(onPlc2, device, bit, setAgain);
+        showRowValue(form, row, setAgain ? *value | BitWeight(bit) : *value & ~BitWeight(bit));
         s.RowValuePending[row] = 1;
         moveRowHighlight(form, row);
         removeLine();
-        intent = WriteIntent{row, bit, false, true, std::nullopt, {}, std::nullopt};
+        intent = WriteIntent{row, bit, setAgain, true, std::nullopt, {}, std::nullopt};
     } else {
         const auto old = tag->number <= kMaxWord ? std::optional<int>(static_cast<int>(tag->number)) : std::nullopt;
         if (!old) return UndoOutcome::None;

@@ -46,10 +46,44 @@ void TForm2::saveHistoryNow() {
 // A history file that could not be read at start is held back and never
 // written (WriteHistoryFile); an unchanged history is not written again.
 QString TForm2::SaveHistoryFile() {
-    if (savedHistory_ && *savedHistory_ == FNames) return {};
+    const QStringList lines = historyFileLines();
+    if (savedHistory_ && *savedHistory_ == lines) return {};
     const QString error = WriteHistoryFile();
-    if (error.isEmpty()) savedHistory_ = FNames;
+    if (error.isEmpty()) savedHistory_ = lines;
     return error;
+}
+
+QStringList TForm2::historyFileLines() const {
+    QStringList lines;
+    lines.reserve(FNames.size());
+    for (const QString& line : FNames) {
+        const auto link = lineLinks_.find(line);
+        // Only a PLC the file can name again (an address and a port).
+        const std::string where = link == lineLinks_.end() ? std::string() : morvek::out::linkText(link->second);
+        const bool named = !where.empty() && morvek::out::parseLinkText(where) == link->second;
+        lines.append(named ? line + QStringLiteral(" @") + QString::fromStdString(where) : line);
+    }
+    return lines;
+}
+
+// A line whose " @" tail names no PLC is kept whole: CR stops at it and
+// offers to drop it.
+QStringList TForm2::takeHistoryFileLines(const QStringList& fileLines) {
+    QStringList lines;
+    lines.reserve(fileLines.size());
+    lineLinks_.clear();
+    for (const QString& fileLine : fileLines) {
+        const qsizetype at = fileLine.lastIndexOf(QStringLiteral(" @"));
+        const auto link = at < 0 ? std::nullopt : morvek::out::parseLinkText(fileLine.mid(at + 2).toStdString());
+        if (!link) {
+            lines.append(fileLine);
+            continue;
+        }
+        const QString line = fileLine.left(at);
+        lines.append(line);
+        lineLinks_[line] = *link;
+    }
+    return lines;
 }
 
 // Clearing the history takes every undo away: it is asked first, and what

@@ -1,5 +1,7 @@
 #include "output/output_rules.h"
 
+#include "output/core/output_machine.h"
+
 #include "comm/device_kinds.h"
 
 #include <QRegularExpression>
@@ -57,8 +59,9 @@ std::optional<int> ParseWord(const QString& text) { return parseBounded(text, kM
 
 QString PlcPrefix(bool onPlc2) { return onPlc2 ? QStringLiteral("P2;") : QStringLiteral("P1;"); }
 
-QString BitLine(bool onPlc2, const QString& device, int bit) {
-    return PlcPrefix(onPlc2) + device + QLatin1Char(':') + QString::number(bit - 1);
+QString BitLine(bool onPlc2, const QString& device, int bit, bool switchedOff) {
+    return PlcPrefix(onPlc2) + device + (switchedOff ? QStringLiteral(":!") : QStringLiteral(":")) +
+           QString::number(bit - 1);
 }
 
 QString WordLine(bool onPlc2, const QString& device, int oldValue) {
@@ -71,39 +74,23 @@ QString PairLine(bool onPlc2, const QString& device, int oldFirst, int oldSecond
 }
 
 std::optional<HistoryEntry> ParseHistoryLine(const QString& line) {
+    // One reading of a line for the whole panel: the output core's.
+    const morvek::out::Entry parsed = morvek::out::parseHistoryLine(line.toStdString());
+    // A line the core cannot read has no device (the empty line included).
+    if (parsed.deviceText.empty() || parsed.link) return std::nullopt;
     HistoryEntry e;
-    if (line.startsWith(QStringLiteral("P1;"))) e.plc = 1;
-    else if (line.startsWith(QStringLiteral("P2;"))) e.plc = 2;
-    else return std::nullopt;
-    const QString rest = line.mid(3);
-    // A line with ":" is a bit line, otherwise one with "-" a word line.
-    if (const qsizetype colon = rest.indexOf(QLatin1Char(':')); colon >= 0) {
+    e.plc = parsed.plc;
+    e.device = QString::fromStdString(parsed.deviceText);
+    if (parsed.bit != 0) {
         e.kind = HistoryEntry::Kind::Bit;
-        e.device = rest.left(colon);
-        const auto index = parseBounded(rest.mid(colon + 1), RowCount - 1);
-        if (!index) return std::nullopt;
-        e.bit = *index + 1;
-    } else if (const qsizetype equals = rest.indexOf(QLatin1Char('=')); equals >= 0) {
-        e.kind = HistoryEntry::Kind::Word;
-        e.twoWords = true;
-        e.device = rest.left(equals);
-        const QStringList words = rest.mid(equals + 1).split(QLatin1Char(','));
-        if (words.size() != 2) return std::nullopt;
-        const auto first = parseBounded(words[0], kMaxWord);
-        const auto second = parseBounded(words[1], kMaxWord);
-        if (!first || !second) return std::nullopt;
-        e.oldValue = *first;
-        e.oldValue2 = *second;
-    } else if (const qsizetype dash = rest.indexOf(QLatin1Char('-')); dash >= 0) {
-        e.kind = HistoryEntry::Kind::Word;
-        e.device = rest.left(dash);
-        const auto value = parseBounded(rest.mid(dash + 1), kMaxWord);
-        if (!value) return std::nullopt;
-        e.oldValue = *value;
+        e.bit = parsed.bit;
+        e.switchedOff = !parsed.on;
     } else {
-        return std::nullopt;
+        e.kind = HistoryEntry::Kind::Word;
+        e.oldValue = parsed.before;
+        e.twoWords = parsed.before2.has_value();
+        e.oldValue2 = parsed.before2.value_or(0);
     }
-    if (e.device.isEmpty()) return std::nullopt;
     return e;
 }
 

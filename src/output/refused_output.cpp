@@ -15,10 +15,20 @@ void TForm2::settleFailedWrite(const morvek::poll::WriteOutcome& outcome, const 
     // A write whose reply was lost may well have landed: its line stays, for
     // CR to restore the word read just before it (which changes nothing if
     // it did not land), and the next good read shows what the PLC holds.
+    // An undo whose reply was lost puts its line back the same way: CR on it
+    // again restores the same word, whether the first undo landed or not.
     if (outcome.result == Outcome::Result::NoReply) {
         if (outcome.row >= 1 && outcome.row <= RowCount) State().RowValuePending[outcome.row] = 0;
         if (!outcome.undo && !line.isEmpty() && FNames.contains(line))
             lineLinks_[line] = morvek::out::LinkId{outcome.host.toStdString(), outcome.port, outcome.tcp, outcome.maker};
+        if (outcome.undo && !line.isEmpty() && !FNames.contains(line)) {
+            FNames.prepend(line);
+            RefreshHistoryMemo();
+            dialogs().showMessage(
+                QStringLiteral("PLC%1 から %2 を元に戻した応答がありませんでした。出力履歴に残します。もう一度 CR で元に戻せます。")
+                    .arg(outcome.link)
+                    .arg(outcome.device));
+        }
         return;
     }
     // The write is over: the row waits for no read-back and shows the PLC's word.

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "app/write_journal.h"
+#include "output/output_rules.h"
 #include "grid/value_format.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -123,6 +124,13 @@ void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
         return;
     }
     if (outcome.undo || line.isEmpty()) return;
+    // A bit the PLC already held as the output set it (the grid showed an
+    // older word) was not changed: CR would change it, so the line goes.
+    if (outcome.kind == morvek::poll::WriteOutcome::Kind::Bit && outcome.oldWord &&
+        ((*outcome.oldWord ^ outcome.newWord) & morvek::output::BitWeight(outcome.bitNumber)) == 0) {
+        if (FNames.removeOne(line)) RefreshHistoryMemo();
+        return;
+    }
     QString landed = line;
     if (outcome.kind == morvek::poll::WriteOutcome::Kind::Word && outcome.oldWord &&
         (!outcome.twoWords || outcome.oldWord2)) {

@@ -11,6 +11,9 @@
 
 void TForm2::noteQueuedWrite(const morvek::out::WriteRequest& request, const QString& line) {
     queuedWrites_[request.id] = QueuedWrite{request, line};
+    // The line names the PLC its request goes to from the start: a history
+    // file written before the answer comes names it too.
+    if (request.origin != morvek::out::Origin::Undo && !line.isEmpty()) lineLinks_[line] = request.link;
 }
 
 bool TForm2::rowWriteQueued(int row) const {

@@ -745,6 +745,11 @@ private:
     // The PLC each output in the history was written to, by its line: CR
     // never takes an output back on another machine.
     std::map<QString, morvek::out::LinkId> lineLinks_;
+    // The history as its file holds it: each line followed by " @" and the
+    // PLC it was written to, when known ("P1;D100:5 @192.168.0.10:5000/TCP/Mitsubishi").
+    QStringList historyFileLines() const;
+    // The lines of a history file: the PLCs they name go to lineLinks_.
+    QStringList takeHistoryFileLines(const QStringList& fileLines);
     std::uint64_t nextWriteId_ = 1;
     // The history file as last written, so an unchanged history is not written again.
     std::optional<QStringList> savedHistory_;

@@ -224,7 +224,9 @@ TEST_F(DataFolderTest, ASecondPanelSaysWhoHoldsTheFolderAndAWatchingOneWritesNot
     c->close();
     c.reset();
     EXPECT_TRUE(otherDialogs.messages.isEmpty()) << otherDialogs.messages.join('|').toStdString();
-    EXPECT_EQ(history(), QByteArray("\xEF\xBB\xBFP1;D9:0\r\nP1;D3-5\r\n"));
+    // The landed line names the PLC it went to.
+    const QString landed = QStringLiteral("P1;D9:0 @%1:%2/TCP/Mitsubishi").arg(a.TIP->text(), a.TP->text());
+    EXPECT_EQ(history(), QByteArray("\xEF\xBB\xBF") + landed.toUtf8() + QByteArray("\r\nP1;D3-5\r\n"));
     EXPECT_EQ(readFile(QStringLiteral("FMorvekPLC1.txt")), settings);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 

@@ -527,4 +527,76 @@ TEST_F(OperatorOutputsTest, C2_CrAfterPlc1WasPointedElsewhereWritesNothingThere)
     EXPECT_EQ(history(), QStringList({"P1;D2-300"}));
 }
 
+TEST_F(OperatorOutputsTest, C2_TheHistoryFileNamesThePlcSoCrAfterARestartOnAnotherWritesNothing) {
+    Simulator other;
+    other.start();
+    {
+        TForm2& f = openAndConnect();
+        ASSERT_NO_FATAL_FAILURE(wordEntry(f, 3, "D2", 1234));
+        settle(300);
+    }
+    destroyForm();
+    const QString a = QStringLiteral("127.0.0.1:%1").arg(sim.ports().mcTcp);
+    EXPECT_EQ(readFile(QStringLiteral("FMorvekPLC2.txt")),
+              QByteArray("\xEF\xBB\xBF") + QStringLiteral("P1;D2-300 @%1/TCP/Mitsubishi\r\n").arg(a).toUtf8());
+
+    // Started again with PLC1 remembered as the other machine.
+    TForm2& f = openAndConnect(other);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D2-300"})) << "the operator reads the line as before";
+    other.clearRequests();
+    tap(f.BCR);
+    settle(600);
+    EXPECT_EQ(writesTo(other), 0u);
+    EXPECT_EQ(word(other, "D2"), 300);
+    const QStringList said = dialogs.messages + dialogs.questions;
+    EXPECT_TRUE(said.join('|').contains(a)) << "nothing names " << a << ": " << said.join('|');
+    EXPECT_EQ(history(), QStringList({"P1;D2-300"}));
+}
+
+// ---- Every output can be taken back ------------------------------------------------
+
+TEST_F(OperatorOutputsTest, CrSwitchesOnAgainABitTheOperatorSwitchedOff) {
+    TForm2& f = openAndConnect();
+    // D2 = 300 holds bit 2 (4), set by the machine, not by the panel.
+    ASSERT_NO_FATAL_FAILURE(bitOutput(f, 3, 3, "D2", 296));
+    settle(300);
+    EXPECT_EQ(history(), QStringList({"P1;D2:!2"}));
+    tap(f.BCR);
+    ASSERT_WAIT_EQ(word("D2"), std::uint16_t(300), 3000);
+    settle(300);
+    EXPECT_TRUE(history().isEmpty()) << history().join('|');
+    EXPECT_EQ(f.BitButton[3][3]->fill(), MonitorState::ColorCyan) << "on again, and not the operator's";
+    const auto lines = journal();
+    ASSERT_EQ(lines.size(), 2) << journalText(lines);
+    EXPECT_EQ(lines[1].mid(2, 3), QStringList({"D2", "296", "300"})) << journalText(lines);
+}
+
+TEST_F(OperatorOutputsTest, AnUndoWhoseReplyWasLostKeepsItsLineForAnotherCr) {
+    TForm2& f = openAndConnect();
+    ASSERT_NO_FATAL_FAILURE(wordEntry(f, 3, "D2", 1234));
+    settle(300);
+    // The PLC carries out the undo but its reply never comes.
+    sim.setSilentToWrites(true);
+    dialogs.messages.clear();
+    tap(f.BCR);
+    ASSERT_WAIT_EQ(word("D2"), std::uint16_t(300), 3000);
+    // Besides the lost connection, the operator is told the undo is unconfirmed.
+    const auto toldOfTheUndo = [&] {
+        return dialogs.messages.join('|').contains(QStringLiteral("D2 を元に戻した応答がありませんでした"));
+    };
+    ASSERT_WAIT_TRUE(toldOfTheUndo(), 5000);
+    EXPECT_EQ(history(), QStringList({"P1;D2-300"}));
+    // Connected again, CR writes the same word once more and the line goes.
+    sim.setSilentToWrites(false);
+    if (!f.State().plc1HasMaker()) tap(f.BM);
+    WAIT_TRUE(f.State().plc1HasMaker(), 5000);
+    settle(600);
+    sim.clearRequests();
+    tap(f.BCR);
+    ASSERT_WAIT_TRUE(writesTo(sim) == 1u, 3000);
+    settle(300);
+    EXPECT_EQ(word("D2"), 300);
+    EXPECT_TRUE(history().isEmpty()) << history().join('|');
+}
+
 }  // namespace

@@ -108,7 +108,19 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     WAIT_EQ(plcWord(link), std::uint16_t(0x0110), 3000);
     WAIT_EQ(bit(3, 1)->fill(), C::ColorGrey, 3000);
+    // Switching off has its own line, newest first: CR switches the bit on
+    // again, and CR once more takes back the switching on.
+    EXPECT_EQ(f.FNames, QStringList({QStringLiteral("P1;%1:!0").arg(link.rowDevice), bitLine}));
+    WAIT_EQ(s.RowValuePending[3].load(), std::uint8_t(0), 3000);
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(plcWord(link), std::uint16_t(0x0111), 3000);
+    EXPECT_EQ(f.FNames, QStringList({bitLine}));
+    WAIT_EQ(s.RowValuePending[3].load(), std::uint8_t(0), 3000);
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(plcWord(link), std::uint16_t(0x0110), 3000);
     EXPECT_TRUE(f.FNames.isEmpty());
+    WAIT_EQ(bit(3, 1)->fill(), C::ColorGrey, 3000);
+    WAIT_EQ(s.RowValuePending[3].load(), std::uint8_t(0), 3000);
 
     // On again, then CR once the output has landed: a line of a device in
     // no row is passed over, and the newest matching bit line is undone.

@@ -125,7 +125,7 @@ TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndQueuesTheWrite) {
         {"Omron 100 bit 0 on", Maker::Omron, "100", "4660", 1, false, "4661", "P1;100:0", Family::Fins, 0xB0, 100},
         {"Keyence X0", Maker::Keyence, "X0", "0", 16, false, "32768", "P1;X0:15", Family::Mc, 0x9C, 0},
         {"highest word 65534 + bit 0", Maker::Mitsubishi, "D100", "65534", 1, false, "65535", "P1;D100:0", Family::Mc, 0xA8, 100},
-        {"switching an on bit off", Maker::Mitsubishi, "W1F", "32", 6, true, "0", "", Family::Mc, 0xB4, 0x1F},
+        {"switching an on bit off", Maker::Mitsubishi, "W1F", "32", 6, true, "0", "P1;W1F:!5", Family::Mc, 0xB4, 0x1F},
         // The bit is on already: the output is still made, and CR can take it back.
         {"65535: the bit is on already, the output and its line are made", Maker::Mitsubishi, "D100", "65535", 1,
          false, "65535", "P1;D100:0", Family::Mc, 0xA8, 100},
@@ -264,7 +264,7 @@ TEST_F(BitOutputTest, PickingAgainBeforeTheReadBackKeepsTheOutputSent) {
     };
     const Case cases[] = {
         {"pink pick, same bit", false, "4", "5", {"P1;D103:0"}, 3},
-        {"yellow pick, same bit", true, "5", "4", {}, 3},
+        {"yellow pick, same bit", true, "5", "4", {"P1;D103:!0"}, 3},
         {"pink pick, another row", false, "4", "5", {"P1;D103:0"}, 6},
     };
     for (const Case& c : cases) {

@@ -54,6 +54,11 @@ TEST(OutputRulesTest, HistoryLinesCrCanActOnAndLinesItPassesOver) {
         {"P3;D100:5", false, 0, "", Kind::Bit, 0},
         {"P1;:5", false, 0, "", Kind::Bit, 0},
         {"P1;D100", false, 0, "", Kind::Bit, 0},
+        {"P1;D100:!5", true, 1, "D100", Kind::Bit, 6},
+        {"P2;X10:!15", true, 2, "X10", Kind::Bit, 16},
+        {"P1;D100:!", false, 0, "", Kind::Bit, 0},
+        {"P1;D100:!!5", false, 0, "", Kind::Bit, 0},
+        {"P1;D100:!16", false, 0, "", Kind::Bit, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -64,9 +69,11 @@ TEST(OutputRulesTest, HistoryLinesCrCanActOnAndLinesItPassesOver) {
         EXPECT_EQ(entry->device, c.device);
         EXPECT_EQ(entry->kind, c.kind);
         EXPECT_EQ(c.kind == Kind::Bit ? entry->bit : entry->oldValue, c.bitOrValue);
+        EXPECT_EQ(entry->switchedOff, QString(c.line).contains('!'));
     }
     // The forms written read back as what they were made from.
     EXPECT_EQ(BitLine(false, "D100", 6), "P1;D100:5");
+    EXPECT_EQ(BitLine(false, "D100", 6, true), "P1;D100:!5");
     EXPECT_EQ(BitLine(true, "X10", 11), "P2;X10:10");
     EXPECT_EQ(WordLine(false, "D200", 1234), "P1;D200-1234");
 }

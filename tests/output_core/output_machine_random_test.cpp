@@ -94,7 +94,7 @@ private:
     std::map<std::uint64_t, WriteRequest> made_;        // every request the machine made
     std::map<std::uint64_t, int> journals_;
     std::map<std::uint64_t, Written> written_;
-    std::set<std::uint64_t> landedOk_;
+    std::set<std::uint64_t> mayHaveLanded_;  // answered Ok, or not answered at all
     std::optional<std::uint64_t> offeredDrop_;
     int steps_ = 0;
     std::vector<const char*> events_;  // named only when a check fails
@@ -400,7 +400,8 @@ private:
                 if (!made_.count(j->request.id)) fail("a journal line for an unknown request");
                 if (++journals_[j->request.id] > 1) fail("a second journal line for request " + std::to_string(j->request.id));
                 if (j->result.id != j->request.id) fail("a journal line with another request's result");
-                if (j->result.outcome == Outcome::Ok) landedOk_.insert(j->request.id);
+                if (j->result.outcome == Outcome::Ok || j->result.outcome == Outcome::NoReply)
+                    mayHaveLanded_.insert(j->request.id);
             } else if (const auto* o = std::get_if<OfferDrop>(&effect)) {
                 offeredDrop_ = o->entryId;
                 ++reached_.offeredDrops;
@@ -446,8 +447,8 @@ private:
                 return r.id == entry.id && r.origin != Origin::Undo;
             });
             if (entry.confirmed == onItsWay) fail("entry " + std::to_string(entry.id) + " is neither confirmed nor on its way");
-            if (entry.confirmed && made_.count(entry.id) && !landedOk_.count(entry.id))
-                fail("entry " + std::to_string(entry.id) + " confirmed without an Ok");
+            if (entry.confirmed && made_.count(entry.id) && !mayHaveLanded_.count(entry.id))
+                fail("entry " + std::to_string(entry.id) + " confirmed without an Ok or a lost reply");
         }
     }
 };

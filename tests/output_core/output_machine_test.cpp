@@ -287,6 +287,14 @@ TEST(OutputMachine, CrTakesBackTheNewestEntryOnThePlcItWasWrittenTo) {
              EXPECT_EQ(enqueued(fx).word, 7);
              EXPECT_EQ(enqueued(fx).row, 1);
          }},
+        {"CR on a two-word line writes both words back", {HistoryLoaded{{"P1;D100=57920,1"}}}, {}, CrKey{},
+         "Enqueue Preview ResumePolling",
+         [](const OutputState&, const Effects& fx) {
+             const WriteRequest& r = enqueued(fx);
+             EXPECT_TRUE(r.twoWords);
+             EXPECT_EQ(r.word, 57920);
+             EXPECT_EQ(r.word2, 1);
+         }},
         {"CR on a bit line of a device no row shows", {HistoryLoaded{{"P2;D999:!3 @10.0.0.2:9600/UDP/Omron"}}}, {},
          CrKey{}, "Enqueue ResumePolling",
          [](const OutputState&, const Effects& fx) {
@@ -404,8 +412,13 @@ TEST(OutputMachine, ResultsConfirmOrRemoveWhatTheRequestPromised) {
         {"an end code removes the entry", oneWord, {}, result(1, Outcome::EndCode),
          "Journal HistoryChanged OutputFailed PreviewEnded",
          [](const OutputState& s, const Effects&) { EXPECT_TRUE(s.entries.empty()); }},
-        {"no reply removes the entry", oneWord, {}, result(1, Outcome::NoReply),
-         "Journal HistoryChanged OutputFailed PreviewEnded", nullptr},
+        {"no reply keeps the entry, which may have landed, but marks no trend", oneWord, {},
+         result(1, Outcome::NoReply, 4, 42), "Journal HistoryChanged OutputFailed PreviewEnded",
+         [](const OutputState& s, const Effects&) {
+             ASSERT_EQ(s.entries.size(), 1U);
+             EXPECT_TRUE(s.entries[0].confirmed);
+             EXPECT_EQ(s.entries[0].before, 4);
+         }},
         {"a cancelled request removes the entry", oneWord, {}, result(1, Outcome::Cancelled),
          "Journal HistoryChanged OutputFailed PreviewEnded", nullptr},
         {"a second result for the same request is ignored", {EnterKey{Field::Value, 1, "42"}, result(1, Outcome::Ok, 9, 42)},
@@ -508,6 +521,10 @@ TEST(HistoryLine, WritesAndReadsEveryFormAndKeepsOthersAsUnknown) {
         {"P1;-3", false, 0, "", 0, false, 0, std::nullopt},
         {"P1;D100", false, 0, "", 0, false, 0, std::nullopt},
         {"P1D100:0", false, 0, "", 0, false, 0, std::nullopt},
+        {"P1;D100=57920,1", true, 1, "D100", 0, false, 57920, std::nullopt},
+        {"P1;D100=1,", false, 0, "", 0, false, 0, std::nullopt},
+        {"P1;D100=1,2,3", false, 0, "", 0, false, 0, std::nullopt},
+        {"P1;D100=65536,0", false, 0, "", 0, false, 0, std::nullopt},
         {"P1;D100:0 @", false, 0, "", 0, false, 0, std::nullopt},
         {"P1;D100:0 @10.0.0.1:5000/TCP/Siemens", false, 0, "", 0, false, 0, std::nullopt},
         {"P1;D100:0 @10.0.0.1:0/TCP/Omron", false, 0, "", 0, false, 0, std::nullopt},
@@ -540,6 +557,11 @@ TEST(HistoryLine, WritesAndReadsEveryFormAndKeepsOthersAsUnknown) {
         EXPECT_EQ(entry.link, c.link);
         EXPECT_EQ(historyLine(entry), c.line);  // read and written back unchanged
     }
+    // A two-word line keeps the next word too; a number may be spelled with leading zeros.
+    EXPECT_EQ(parseHistoryLine("P1;D100=57920,1").before2, std::optional<std::uint16_t>(1));
+    EXPECT_EQ(parseHistoryLine("P1;D100-7").before2, std::nullopt);
+    EXPECT_EQ(parseHistoryLine("P1;D100:05").bit, 6);
+    EXPECT_EQ(parseHistoryLine("P1;D100-0042").before, 42);
 }
 
 TEST(LinkText, NamesAPlcAndReadsBack) {

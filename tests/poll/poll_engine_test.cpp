@@ -138,6 +138,15 @@ TEST_F(PollBehaviourTest, ReadingARowsDeviceMarksItsValueRead) {
     sim.setWord("D2", 7);
     startEngine();
     ASSERT_TRUE(waitFor([&] { return state.RowValueUnread[1] == 0 && state.RowValueUnread[2] == 0; }));
+    // D2's word is handed over after its row is marked read.
+    ASSERT_TRUE(window.waitShown([](const auto& shown) { return !shown.empty(); }));
+    const auto readsOfD1 = [&] {
+        std::size_t n = 0;
+        for (const auto& r : reads()) n += r.head == 1 ? 1 : 0;
+        return n;
+    };
+    const std::size_t d1Reads = readsOfD1();
+    ASSERT_TRUE(waitFor([&] { return readsOfD1() >= d1Reads + 1; }));
     EXPECT_EQ(window.shown().size(), 1u) << "D1 still reads 0: no hand-over, yet read";
 
     const auto readsOfD5 = [&] {

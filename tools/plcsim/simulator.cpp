@@ -19,6 +19,7 @@ constexpr std::size_t kMaxDatagram = 65536;
 
 struct FaultConfig {
   bool silent = false;
+  bool silentToWrites = false;
   std::optional<std::size_t> silentAfter;
   std::size_t silentAfterBase = 0;  // answered-request count when silentAfter was set
   std::optional<std::size_t> closeAfter;
@@ -356,7 +357,8 @@ Decision Simulator::Impl::handle(Protocol protocol, ByteView request, FinsTcpSes
     countedBefore = handledCount_++;
   }
   Decision decision{true, std::nullopt};
-  const bool answered = handled.reply && !faults.silent &&
+  const bool write = handled.record->kind == RequestKind::McWrite || handled.record->kind == RequestKind::FinsWrite;
+  const bool answered = handled.reply && !faults.silent && !(faults.silentToWrites && write) &&
                         !(faults.silentAfter && countedBefore - faults.silentAfterBase >= *faults.silentAfter);
   if (answered) {
     Outgoing out{std::move(*handled.reply), faults.delay, false};
@@ -464,6 +466,11 @@ std::size_t Simulator::tcpConnectionsAccepted() const { return impl_->tcpAccepte
 void Simulator::setSilent(bool silent) {
   const std::lock_guard lock(impl_->faultMutex_);
   impl_->faults_.silent = silent;
+}
+
+void Simulator::setSilentToWrites(bool silent) {
+  const std::lock_guard lock(impl_->faultMutex_);
+  impl_->faults_.silentToWrites = silent;
 }
 
 void Simulator::setSilentAfter(std::optional<std::size_t> n) {

@@ -90,6 +90,7 @@ class Simulator {
 
   // Fault switches; any thread, effective from the next request.
   void setSilent(bool silent);  // receive and carry out requests, answer none
+  void setSilentToWrites(bool silent);  // carry out writes but answer none (reads are answered)
   // Answer the next n requests (counted from this call, every protocol), then none.
   void setSilentAfter(std::optional<std::size_t> n);
   // Close each TCP connection once it has answered n requests (per connection).

@@ -232,6 +232,10 @@ void undoNewest(OutputState& state, Effects& effects, const PanelView& panel) {
         request.on = !entry.on;
     } else {
         request.word = entry.before;
+        if (entry.before2) {
+            request.twoWords = true;
+            request.word2 = *entry.before2;
+        }
     }
     entry.undoing = request.id;
     state.inFlight.push_back(request);
@@ -270,10 +274,14 @@ void linkResult(OutputState& state, Effects& effects, const WriteResult& result)
         // would change it, so there is nothing to keep.
         const bool bitUnchanged = request.origin == Origin::Bit && result.before &&
                                   (((*result.before >> (request.bit - 1)) & 1U) != 0) == request.on;
-        if (ok && bitUnchanged) {
+        // A write whose reply was lost may well have landed: its entry stays,
+        // for CR to restore the word before (which changes nothing if it did
+        // not land), but the trend marks no write it does not know of.
+        const bool mayHaveLanded = ok || result.outcome == WriteResult::Outcome::NoReply;
+        if (mayHaveLanded && bitUnchanged) {
             if (entry && removeEntry(state, request.id)) effects.push_back(HistoryChanged{});
-            effects.push_back(TrendMark{request.row, request.deviceText, *result.before, result.after});
-        } else if (ok) {
+            if (ok) effects.push_back(TrendMark{request.row, request.deviceText, *result.before, result.after});
+        } else if (mayHaveLanded) {
             std::uint16_t before = result.before.value_or(request.shownBefore.value_or(0));
             if (entry) {
                 entry->confirmed = true;
@@ -281,11 +289,11 @@ void linkResult(OutputState& state, Effects& effects, const WriteResult& result)
                 before = entry->before;
                 effects.push_back(HistoryChanged{});
             }
-            effects.push_back(TrendMark{request.row, request.deviceText, before, result.after});
-        } else {
-            if (entry && removeEntry(state, request.id)) effects.push_back(HistoryChanged{});
-            effects.push_back(OutputFailed{request, result});
+            if (ok) effects.push_back(TrendMark{request.row, request.deviceText, before, result.after});
+        } else if (entry && removeEntry(state, request.id)) {
+            effects.push_back(HistoryChanged{});
         }
+        if (!ok) effects.push_back(OutputFailed{request, result});
     }
     if (request.row != 0) effects.push_back(PreviewEnded{request.row});
 }
@@ -386,22 +394,26 @@ struct Stepper {
     void operator()(const LinkResult& e) { linkResult(state, effects, e.result); }
 };
 
-// The part of a history line after "P<plc>;": the device and what was output.
+// The part of a history line after "P<plc>;": the device and what was
+// output. A ":" anywhere makes a bit line, else "=" a two-word line, else "-"
+// a word line; numbers are digits only (leading zeros allowed).
 bool parseOutput(std::string_view body, Entry& entry) {
-    const std::size_t mark = body.find_first_of(":-");
-    if (mark == std::string_view::npos || mark == 0) return false;
-    entry.deviceText = std::string(body.substr(0, mark));
-    std::string_view rest = body.substr(mark + 1);
     const auto number = [](std::string_view digits, unsigned limit) -> std::optional<unsigned> {
-        if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits.front() == '0')) return std::nullopt;
-        unsigned value = 0;
+        if (digits.empty() || digits.size() > 10) return std::nullopt;
+        std::uint64_t value = 0;
         for (const char c : digits) {
             if (c < '0' || c > '9') return std::nullopt;
             value = value * 10 + static_cast<unsigned>(c - '0');
         }
         if (value > limit) return std::nullopt;
-        return value;
+        return static_cast<unsigned>(value);
     };
+    std::size_t mark = body.find(':');
+    if (mark == std::string_view::npos) mark = body.find('=');
+    if (mark == std::string_view::npos) mark = body.find('-');
+    if (mark == std::string_view::npos || mark == 0) return false;
+    entry.deviceText = std::string(body.substr(0, mark));
+    std::string_view rest = body.substr(mark + 1);
     if (body[mark] == ':') {
         entry.on = true;
         if (!rest.empty() && rest.front() == '!') {
@@ -413,9 +425,19 @@ bool parseOutput(std::string_view body, Entry& entry) {
         entry.bit = static_cast<int>(*index) + 1;
         return true;
     }
+    entry.bit = 0;
+    if (body[mark] == '=') {
+        const std::size_t comma = rest.find(',');
+        if (comma == std::string_view::npos) return false;
+        const std::optional<unsigned> first = number(rest.substr(0, comma), 65535);
+        const std::optional<unsigned> second = number(rest.substr(comma + 1), 65535);
+        if (!first || !second) return false;
+        entry.before = static_cast<std::uint16_t>(*first);
+        entry.before2 = static_cast<std::uint16_t>(*second);
+        return true;
+    }
     const std::optional<unsigned> before = number(rest, 65535);
     if (!before) return false;
-    entry.bit = 0;
     entry.before = static_cast<std::uint16_t>(*before);
     return true;
 }
@@ -427,6 +449,8 @@ std::string historyLine(const Entry& entry) {
     std::string line = "P" + std::to_string(entry.plc) + ";" + entry.deviceText;
     if (entry.bit >= 1 && entry.bit <= 16)
         line += (entry.on ? ":" : ":!") + std::to_string(entry.bit - 1);
+    else if (entry.before2)
+        line += "=" + std::to_string(entry.before) + "," + std::to_string(*entry.before2);
     else
         line += "-" + std::to_string(entry.before);
     if (entry.link) line += " @" + linkText(*entry.link);

@@ -77,6 +77,8 @@ struct Entry {
     int bit = 0;             // 1..16: a bit output; 0: a word output
     bool on = false;         // a bit output: the state it switched the bit to
     std::uint16_t before = 0;  // word output: the word before
+    // A two-word output (32-bit or float): the device's next word before.
+    std::optional<std::uint16_t> before2;
     bool confirmed = false;    // the PLC took it
     std::uint64_t undoing = 0; // the undo request on its way, 0 when none
     std::string unknownLine;   // a line of the file that names no output (kept, CR stops at it)
@@ -86,6 +88,7 @@ struct Entry {
 //   "P1;D100:0"                  bit 0 switched on (what older files hold)
 //   "P1;D100:!0"                 bit 0 switched off
 //   "P1;D100-123"                a word output; 123 the word before
+//   "P1;D100=57920,1"            a two-word output; the device's word and the next before
 // followed by " @host:port/TCP/Maker" when the PLC is known.
 std::string historyLine(const Entry& entry);
 // A line of the file as an entry: its own form, an older file's, or an unknown line.
