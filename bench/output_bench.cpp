@@ -126,11 +126,13 @@ void BM_EntToPlc(benchmark::State& st) {
         const auto start = Clock::now();
         form.BOKClick(form.BOK);
         handlerTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        if (!w.waitForWord(expected)) {
+        if (!w.waitForWord(expected) || w.sim.lastWriteAt() < start) {
             st.SkipWithError("the PLC never held the word");
             break;
         }
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        // The moment the simulator carried out the write, not the moment this
+        // thread noticed: it may be drawing the window meanwhile.
+        times.push_back(std::chrono::duration<double>(w.sim.lastWriteAt() - start).count());
         st.SetIterationTime(times.back());
         // The read-back recolours the pick before the next ENT.
         w.settle();

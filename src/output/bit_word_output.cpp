@@ -188,8 +188,16 @@ void showBitOutput(TForm2& form, const WriteIntent& intent) {
     MonitorState& s = form.State();
     form.FNames.prepend(intent.line);
     if (intent.preview) {
-        showRowValue(form, intent.row, *intent.preview);
-        s.RowValuePending[intent.row] = 1;
+        // The row is the preview's at once, for the link and the read-back;
+        // its field is drawn once the handler has returned.
+        const int row = intent.row;
+        const int preview = *intent.preview;
+        SetRowValue(s, row, QString::number(preview));
+        s.RowValuePending[row] = 1;
+        form.queue([&form, row, preview] {
+            const QString text = QString::number(preview);
+            if (RowValueOf(form.State(), row) == text) form.TD[row]->setText(text);
+        });
     }
 }
 
@@ -333,16 +341,25 @@ bool composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     // The row's output waits for a read made after its link takes this write.
     s.RowAwaitedWrite[row] = s.RowWritesTaken[row] + 1;
     const bool consumesPick = request.origin == morvek::out::Origin::Bit;
-    form.noteQueuedWrite(request, s.HistoryLine);
-    s.Writes.push(std::move(request));
+    s.Writes.push(request);
+    // Polling (paused by the tap that picked the bit or entered the field)
+    // resumes before the link is woken: a paused link sends nothing.
+    if (s.OfflineMode == 0) s.Monitoring = 1;
     if (s.PollThread) s.PollThread->wakeForWrite(plc);
+    // The link has the write; what the operator sees of it follows.
+    form.noteQueuedWrite(request, s.HistoryLine);
     if (consumesPick) showBitOutput(form, *intent);
     // The pick is spent: another Enter or ENT outputs nothing more until
-    // the operator picks again. The bit shows what it is switched to.
+    // the operator picks again. The bit shows what it is switched to, drawn
+    // with the preview once this handler has returned.
     if (consumesPick) {
         const QString name = s.SelectedBit;
-        if (intent->on) form.ChangeFillColor(name, C::ColorBlue, C::ColorPink);
-        else form.ChangeFillColor(name, OffColour(row), C::ColorYellow);
+        const bool on = intent->on;
+        form.queue([&form, name, on, row] {
+            if (on) form.ChangeFillColor(name, C::ColorBlue, C::ColorPink);
+            else form.ChangeFillColor(name, OffColour(row), C::ColorYellow);
+            form.OUTbit->clear();
+        });
         s.SelectedBit.clear();
         s.PrevSelectedBit.clear();
         s.SelectedBitColour.clear();
@@ -350,7 +367,6 @@ bool composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
         s.SelectedBitColumn = 0;
         s.RowPicked[row] = 0;
         s.OutputArmed = 0;
-        form.OUTbit->clear();
     }
     return true;
 }

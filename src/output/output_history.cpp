@@ -16,9 +16,17 @@ namespace {
 constexpr auto kHistorySaveDelay = std::chrono::milliseconds(50);
 }
 
+// The memo is redrawn once the handler that changed the history has
+// returned: laying out its text takes longer than anything an output does,
+// and a quick series of changes is laid out once.
 void TForm2::RefreshHistoryMemo() {
-    Memo1->setPlainText(morvek::memo::textForLines(FNames));
     queueHistorySave();
+    if (memoRefreshQueued_) return;
+    memoRefreshQueued_ = true;
+    queue([this] {
+        memoRefreshQueued_ = false;
+        Memo1->setPlainText(morvek::memo::textForLines(FNames));
+    });
 }
 
 // The file is written shortly after the change, not inside the handler: an

@@ -754,6 +754,7 @@ private:
     // The history file as last written, so an unchanged history is not written again.
     std::optional<QStringList> savedHistory_;
     bool historySaveQueued_ = false;
+    bool memoRefreshQueued_ = false;
     bool historySaveErrorShown_ = false;
     std::unique_ptr<morvek::files::WriteJournal> journal_;
     bool journalErrorShown_ = false;

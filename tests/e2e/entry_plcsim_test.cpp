@@ -152,6 +152,7 @@ TEST_P(EntryWordTest, DollarHexIsWrittenWithItsUndoLineAndCrRestoresTheOldValue)
     EXPECT_EQ(f.TD[3]->text(), "255");
     const QString line = link.omron ? "P1;2-5" : "P1;X20-5";
     EXPECT_EQ(f.FNames.value(0), line);
+    QCoreApplication::processEvents();  // the memo is drawn after the handler
     EXPECT_EQ(f.Memo1->toPlainText().section('\n', 0, 0), line);
     EXPECT_EQ(f.TD[3]->fill(), C::ColorBlue);
     WAIT_EQ(sim.word(device).value_or(0), std::uint16_t(255), 3000);

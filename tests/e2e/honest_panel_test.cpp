@@ -93,6 +93,7 @@ protected:
         return n;
     }
     QStringList memoLines() const {
+        QCoreApplication::processEvents();  // the memo is drawn after the handler
         const QString text = form->Memo1->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }

@@ -169,6 +169,7 @@ TEST_F(WritesUndoTest, CrWhileAnOutputIsOnItsWayIsRefusedAndUndoesItOnceItLanded
     mc.clearRequests();
     QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
+    QCoreApplication::processEvents();  // drawn once ENT's handler has returned
     ASSERT_EQ(f.BitButton[3][1]->fill(), C::ColorBlue);
     ASSERT_TRUE(f.State().SelectedBit.isEmpty());
     ASSERT_EQ(f.State().RowValuePending[3], 1);
@@ -220,6 +221,7 @@ TEST_F(WritesUndoTest, AReadUnderWayAtEntDoesNotEndTheOutputsWait) {
 
     QTest::mouseClick(f.BitButton[3][1], Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
+    QCoreApplication::processEvents();  // drawn once ENT's handler has returned
     ASSERT_EQ(f.TD[3]->text(), QStringLiteral("257"));
     ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("256"), 3000);
     ASSERT_EQ(writesTo(mc), 0u) << "the old word came from the read under way, not a read-back";

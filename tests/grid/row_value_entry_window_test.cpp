@@ -2,6 +2,7 @@
 // deferred correction, the emptied "0", Enter recording the word output with
 // the value it replaces, and values that no word holds.
 
+#include <QCoreApplication>
 #include "entry_window_fixture.h"
 #include "support/qt_wait.h"
 
@@ -67,6 +68,7 @@ TEST_F(EntryWindowTest, EnterRecordsTheWordWithTheValueBeforeAndEntWritesIt) {
 
     EXPECT_EQ(form->TD[3]->text(), "255");
     EXPECT_EQ(form->FNames, QStringList({"P1;D10-5", "P1;X0:3"}));
+    QCoreApplication::processEvents();  // the memo is drawn after the handler
     EXPECT_EQ(form->Memo1->toPlainText(), "P1;D10-5\nP1;X0:3");
     EXPECT_EQ(form->TD[3]->fill(), C::ColorBlue);
     EXPECT_EQ(state().RowWordInHistory[3], 1);

@@ -24,7 +24,11 @@ protected:
     }
     void setValue(int row, const QString& text) { form->TD[row]->setText(text); }
     void click(int row, int bitNumber) { QTest::mouseClick(bit(row, bitNumber), Qt::LeftButton); }
-    void enter() { QTest::mouseClick(form->BOK, Qt::LeftButton); }
+    // ENT, and what the window shows once it has drawn it.
+    void enter() {
+        QTest::mouseClick(form->BOK, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
 };
 
 using Family = morvek::out::DeviceRef::Family;

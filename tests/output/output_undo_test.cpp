@@ -256,6 +256,7 @@ TEST_F(OutputUndoTest, TheHistoryFileAtShutdownHoldsTheLinesInForceNewestFirst) 
     form->TD[3]->setText("0");
     QTest::mouseClick(bit(3, 1), Qt::LeftButton);
     QTest::mouseClick(form->BOK, Qt::LeftButton);
+    QCoreApplication::processEvents();
     landWrite(0);
     handOver(3, 1);  // read back: the operator's bit is on
     ASSERT_STREQ(colourName(bit(3, 1)->fill()), "Blue");

@@ -124,7 +124,9 @@ protected:
         form->FNames = lines;
         form->RefreshHistoryMemo();
     }
+    // The memo as the operator sees it, once the window has drawn it.
     QStringList memoLines() const {
+        QCoreApplication::processEvents();
         const QString text = form->Memo1->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }

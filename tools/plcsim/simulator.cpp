@@ -81,6 +81,7 @@ class Simulator::Impl {
   mutable std::mutex faultMutex_;
   FaultConfig faults_;
   std::size_t handledCount_ = 0;  // guarded by faultMutex_
+  std::chrono::steady_clock::time_point lastWriteAt_{};  // guarded by faultMutex_
 
  private:
   class TcpSession;
@@ -351,13 +352,14 @@ Decision Simulator::Impl::handle(Protocol protocol, ByteView request, FinsTcpSes
 
   FaultConfig faults;
   std::size_t countedBefore = 0;
+  const bool write = handled.record->kind == RequestKind::McWrite || handled.record->kind == RequestKind::FinsWrite;
   {
     const std::lock_guard lock(faultMutex_);
     faults = faults_;
     countedBefore = handledCount_++;
+    if (write) lastWriteAt_ = std::chrono::steady_clock::now();
   }
   Decision decision{true, std::nullopt};
-  const bool write = handled.record->kind == RequestKind::McWrite || handled.record->kind == RequestKind::FinsWrite;
   const bool answered = handled.reply && !faults.silent && !(faults.silentToWrites && write) &&
                         !(faults.silentAfter && countedBefore - faults.silentAfterBase >= *faults.silentAfter);
   if (answered) {
@@ -443,6 +445,11 @@ DeviceMemory& Simulator::memory() { return impl_->memory; }
 std::vector<RequestRecord> Simulator::requests() const {
   const std::lock_guard lock(impl_->logMutex);
   return {impl_->log.begin(), impl_->log.end()};
+}
+
+std::chrono::steady_clock::time_point Simulator::lastWriteAt() const {
+  const std::lock_guard lock(impl_->faultMutex_);
+  return impl_->lastWriteAt_;
 }
 
 std::size_t Simulator::requestCount() const {

@@ -86,6 +86,8 @@ class Simulator {
   void clearRequests();
   // Waits until at least count requests are in the log; false on the time-out.
   bool waitForRequests(std::size_t count, Millis timeout) const;
+  // When the last write was carried out (memory changed); the clock's epoch before any.
+  std::chrono::steady_clock::time_point lastWriteAt() const;
   std::size_t tcpConnectionsAccepted() const;
 
   // Fault switches; any thread, effective from the next request.
