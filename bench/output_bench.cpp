@@ -7,6 +7,8 @@
 //   EntAndCycleBesideTrends    ENT to the PLC and the poll cycle with four trend windows open
 //                              beside none, interleaved
 // EntToPlc also reports "handler_us": the median time ENT's handler itself takes on the window thread.
+//   EntOverWritePass/<transport>/<bit|word>  ENT to the PLC beside a bare write pass, interleaved
+//                              in one run: their difference (goal <= 100 µs) and ratio
 // The goal for a bit output: one exchange for the read before the write, one
 // for the write, plus 1 ms.
 //
@@ -377,6 +379,129 @@ void BM_WritePass(benchmark::State& st) {
     if (sim.word("D103") != value) st.SkipWithError("not written");
 }
 BENCHMARK(BM_WritePass)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"tcp", "bit"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ENT to the PLC beside the write pass alone, in one run: each round picks
+// bit 1 of row 3 (polling pauses), times five bare write passes of another
+// engine on the same simulator and transport (D103), then ENT's bit output
+// (or a typed word) on D100 to the moment the simulator carried it out.
+// Both are timed to the moment the simulator carried the write out. Reports
+// the medians of the rounds' ENT time, pass time, their difference (goal: at
+// most 100 µs) and their ratio. A round whose write never landed
+// ends the run without figures.
+void BM_EntOverWritePass(benchmark::State& st) {
+    const bool tcp = st.range(0) == 1;
+    const bool bitOutput = st.range(1) == 1;
+    ConnectedWindow w(tcp);
+    TForm2& form = *w.form;
+    MonitorState& s = form.State();
+    if (!s.plc1HasMaker() || !w.dialogs.messages.isEmpty()) {
+        st.SkipWithError("not connected");
+        return;
+    }
+    // The bare engine: its own record and link, the window's simulator.
+    MonitorState bare;
+    NullWindow nowhere;
+    {
+        std::lock_guard guard(bare.lock);
+        for (int n = 1; n <= RowCount; ++n) {
+            bare.RowDevice[n] = QStringLiteral("D%1").arg(100 + n);
+            bare.RowValue[n] = "0";
+        }
+    }
+    morvek::comm::LinkIdentity id;
+    id.host = "127.0.0.1";
+    id.port = tcp ? w.sim.ports().mcTcp : w.sim.ports().mcUdp;
+    id.tcp = tcp;
+    id.maker = morvek::comm::Maker::Mitsubishi;
+    bare.Link1.setIdentity(id);
+    bare.Plc1Mitsubishi = 1;
+    bare.Link1.reopenRequested = 1;
+    bare.ScanTimeMs = 0;
+    bare.Monitoring = 1;
+    morvek::poll::PollTimings timings;
+    timings.settle = Millis(0);
+    morvek::poll::PollEngine engine(bare, nowhere, timings);
+    for (int i = 0; i < 4; ++i) engine.runPass();
+    morvek::out::WriteRequest request;
+    request.plc = 1;
+    request.link = morvek::out::LinkId{"127.0.0.1", id.port, tcp, morvek::comm::Maker::Mitsubishi};
+    request.row = 3;
+    request.deviceText = "D103";
+    request.device = morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 103};
+    request.origin = bitOutput ? morvek::out::Origin::Bit : morvek::out::Origin::Word;
+    std::uint16_t passValue = 0;
+    std::vector<double> passTimes;
+    const auto timedPasses = [&] {
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            passValue ^= 1;
+            ++request.id;
+            request.bit = bitOutput ? 1 : 0;
+            request.on = passValue != 0;
+            request.word = passValue;
+            bare.Writes.push(request);
+            const auto start = Clock::now();
+            engine.runPass();
+            // To the moment the simulator carried the write out, as ENT's time is taken.
+            times.push_back(std::chrono::duration<double>(w.sim.lastWriteAt() - start).count());
+        }
+        std::sort(times.begin(), times.end());
+        return w.sim.word("D103") == passValue && times.front() > 0 ? times[times.size() / 2] : -1.0;
+    };
+
+    std::vector<double> ents, passes, differences, ratios;
+    std::uint16_t expected = 0;
+    bool failed = false;
+    for (auto _ : st) {
+        for (int round = 0; round < 60 && !failed; ++round) {
+            expected = expected == 0 ? 1 : 0;
+            if (bitOutput) {
+                form.ButtonClick(form.BitButton[kRow][1]);
+            } else {
+                s.Monitoring = 0;
+                s.TdTextOnEnter = form.TD[kRow]->text();
+                form.TD[kRow]->setText(QString::number(expected));
+                s.RowPicked[kRow] = 1;
+                s.SelectedRow = kRow;
+                s.TypedValueRow = kRow;
+                s.OutputArmed = 1;
+            }
+            w.settle();
+            const double pass = timedPasses();
+            const auto start = Clock::now();
+            form.BOKClick(form.BOK);
+            if (pass < 0 || !w.waitForWord(expected) || w.sim.lastWriteAt() < start) {
+                failed = true;
+                break;
+            }
+            const double ent = std::chrono::duration<double>(w.sim.lastWriteAt() - start).count();
+            ents.push_back(ent);
+            passes.push_back(pass);
+            differences.push_back(ent - pass);
+            ratios.push_back(ent / pass);
+            w.settle();
+        }
+    }
+    if (failed || ents.empty()) {
+        st.SkipWithError("a round's write never reached the PLC: no figure");
+        return;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    st.counters["ent_us"] = 1e6 * median(ents);
+    st.counters["pass_us"] = 1e6 * median(passes);
+    st.counters["over_pass_us"] = 1e6 * median(differences);
+    st.counters["ratio"] = median(ratios);
+    st.counters["rounds"] = double(ents.size());
+}
+BENCHMARK(BM_EntOverWritePass)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"tcp", "bit"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BareExchange(benchmark::State& st) {
     const bool tcp = st.range(0) == 1;

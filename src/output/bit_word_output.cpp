@@ -411,13 +411,11 @@ void TForm2::BOKClick(QObject*) {
         injectEnterFromEnt(TDB0);
         return;
     }
-    if (!firstEmpty && !lastEmpty) {
+    if (!firstEmpty && !lastEmpty && unresolvedDeviceFields_ != 0) {
         for (int n = 1; n <= RowCount; ++n) {
-            const QString text = TDB[n]->text();
-            if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('-'))) {
-                injectEnterFromEnt(TDB[n]);
-                return;
-            }
+            if ((unresolvedDeviceFields_ & (1U << n)) == 0) continue;
+            injectEnterFromEnt(TDB[n]);
+            return;
         }
     }
     if (s.EditingTDB0 == 1) {

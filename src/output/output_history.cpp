@@ -20,12 +20,12 @@ constexpr auto kHistorySaveDelay = std::chrono::milliseconds(50);
 // returned: laying out its text takes longer than anything an output does,
 // and a quick series of changes is laid out once.
 void TForm2::RefreshHistoryMemo() {
-    queueHistorySave();
     if (memoRefreshQueued_) return;
     memoRefreshQueued_ = true;
     queue([this] {
         memoRefreshQueued_ = false;
         Memo1->setPlainText(morvek::memo::textForLines(FNames));
+        queueHistorySave();
     });
 }
 

@@ -4,7 +4,6 @@
 
 #include "comm/device_kinds.h"
 
-#include <QRegularExpression>
 
 namespace morvek::output {
 
@@ -37,14 +36,27 @@ QString TextBetween(const QString& text, QChar open, QChar close) {
     return text.mid(start + 1, end - start - 1);
 }
 
+// "B<row>_<number>": one or two digits, "_", one to nine digits ("b" too).
+// Read by hand: ENT reads its pick's name before its write goes out.
 std::optional<RowTag> ParseRowTag(const QString& tag) {
-    static const QRegularExpression pattern(QStringLiteral("^B(\\d{1,2})_(\\d{1,9})$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto m = pattern.match(tag);
-    if (!m.hasMatch()) return std::nullopt;
-    const RowTag t{m.captured(1).toInt(), m.captured(2).toLongLong()};
-    if (t.row < 1 || t.row > RowCount) return std::nullopt;
-    return t;
+    const qsizetype underscore = tag.indexOf(QLatin1Char('_'));
+    if (tag.size() < 4 || (tag.front() != u'B' && tag.front() != u'b') || underscore < 2 || underscore > 3 ||
+        tag.size() - underscore - 1 > 9)
+        return std::nullopt;
+    const auto digits = [&](qsizetype from, qsizetype to) -> std::optional<qint64> {
+        if (to <= from) return std::nullopt;
+        qint64 value = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const QChar c = tag.at(i);
+            if (c < u'0' || c > u'9') return std::nullopt;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value;
+    };
+    const auto row = digits(1, underscore);
+    const auto number = digits(underscore + 1, tag.size());
+    if (!row || !number || *row < 1 || *row > RowCount) return std::nullopt;
+    return RowTag{static_cast<int>(*row), *number};
 }
 
 std::optional<RowTag> ParseBitButtonName(const QString& name) {

@@ -755,6 +755,10 @@ private:
     std::optional<QStringList> savedHistory_;
     bool historySaveQueued_ = false;
     bool memoRefreshQueued_ = false;
+    // Row device fields whose text names a range or a bit ("D100-4", "W10.A"):
+    // ENT gives them the Enter that resolves them. Kept as each text changes,
+    // so ENT need not read sixteen fields before its write goes out.
+    std::uint32_t unresolvedDeviceFields_ = 0;
     bool historySaveErrorShown_ = false;
     std::unique_ptr<morvek::files::WriteJournal> journal_;
     bool journalErrorShown_ = false;

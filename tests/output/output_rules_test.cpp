@@ -223,3 +223,30 @@ TEST(OutputRulesTest, BlockMovesPerMakerAndLetter) {
 }
 
 }  // namespace
+
+TEST(OutputRulesTest, RowTagsAndBitButtonNames) {
+    struct Case {
+        const char* text;
+        int row;             // 0: no tag
+        long long number;
+        bool bitButton;
+    };
+    const Case cases[] = {
+        {"B3_1", 3, 1, true},          {"b16_16", 16, 16, true},   {"B1_0", 1, 0, false},
+        {"B1_17", 1, 17, false},       {"B3_65535", 3, 65535, false}, {"B01_123456789", 1, 123456789, false},
+        {"B0_1", 0, 0, false},         {"B17_1", 0, 0, false},     {"B123_1", 0, 0, false},
+        {"B3_", 0, 0, false},          {"B_3", 0, 0, false},       {"B3_1234567890", 0, 0, false},
+        {"B3_1x", 0, 0, false},        {"C3_1", 0, 0, false},      {"B3-1", 0, 0, false},
+        {"", 0, 0, false},             {"B3_-1", 0, 0, false},     {" B3_1", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto tag = ParseRowTag(c.text);
+        ASSERT_EQ(tag.has_value(), c.row != 0);
+        if (tag) {
+            EXPECT_EQ(tag->row, c.row);
+            EXPECT_EQ(tag->number, c.number);
+        }
+        EXPECT_EQ(ParseBitButtonName(c.text).has_value(), c.bitButton);
+    }
+}
