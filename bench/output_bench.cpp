@@ -245,11 +245,13 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
             form.State().Monitoring = 1;
             const auto pressed = Clock::now();
             form.BOKClick(form.BOK);
-            if (!w.waitForWord(expected)) {
+            if (!w.waitForWord(expected) || w.sim.lastWriteAt() < pressed) {
                 failed = true;
                 break;
             }
-            times.push_back(std::chrono::duration<double>(Clock::now() - pressed).count());
+            // To the moment the simulator carried the write out: this thread
+            // may be drawing the trends when the word lands.
+            times.push_back(std::chrono::duration<double>(w.sim.lastWriteAt() - pressed).count());
             // The read-back lands within a poll cycle or two.
             w.settle(Millis(50));
         }
