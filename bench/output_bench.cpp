@@ -215,7 +215,7 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
         w.settle();
         w.settle();
     };
-    constexpr int kPairs = 8;
+    constexpr int kPairs = 16;
     constexpr int kPresses = 40;
     struct Half {
         double entMedianUs = 0;
