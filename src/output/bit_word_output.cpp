@@ -184,21 +184,28 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
 // Every bit output puts its own line first, switching on as switching off
 // ("P1;D100:!5"): CR takes back the newest output, whichever way it went, and
 // an earlier output of the same bit keeps its own line.
-void showBitOutput(TForm2& form, const WriteIntent& intent) {
+// The pick's button is drawn as switched (`pickedName`, empty: none) with
+// the preview, once the handler has returned.
+void showBitOutput(TForm2& form, const WriteIntent& intent, const QString& pickedName) {
     MonitorState& s = form.State();
     form.FNames.prepend(intent.line);
-    if (intent.preview) {
-        // The row is the preview's at once, for the link and the read-back;
-        // its field is drawn once the handler has returned.
-        const int row = intent.row;
-        const int preview = *intent.preview;
-        SetRowValue(s, row, QString::number(preview));
+    // The row is the preview's at once, for the link and the read-back.
+    const int row = intent.row;
+    const std::optional<int> preview = intent.preview;
+    if (preview) {
+        SetRowValue(s, row, QString::number(*preview));
         s.RowValuePending[row] = 1;
-        form.queue([&form, row, preview] {
-            const QString text = QString::number(preview);
-            if (RowValueOf(form.State(), row) == text) form.TD[row]->setText(text);
-        });
     }
+    form.queue([&form, row, preview, on = intent.on, pickedName] {
+        if (preview) {
+            const QString text = QString::number(*preview);
+            if (RowValueOf(form.State(), row) == text) form.TD[row]->setText(text);
+        }
+        if (pickedName.isEmpty()) return;
+        if (on) form.ChangeFillColor(pickedName, C::ColorBlue, C::ColorPink);
+        else form.ChangeFillColor(pickedName, OffColour(row), C::ColorYellow);
+        form.OUTbit->clear();
+    });
 }
 
 enum class UndoOutcome { None, Done, Waiting };
@@ -348,18 +355,10 @@ bool composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     if (s.PollThread) s.PollThread->wakeForWrite(plc);
     // The link has the write; what the operator sees of it follows.
     form.noteQueuedWrite(request, s.HistoryLine);
-    if (consumesPick) showBitOutput(form, *intent);
     // The pick is spent: another Enter or ENT outputs nothing more until
-    // the operator picks again. The bit shows what it is switched to, drawn
-    // with the preview once this handler has returned.
+    // the operator picks again. The bit shows what it is switched to.
     if (consumesPick) {
-        const QString name = s.SelectedBit;
-        const bool on = intent->on;
-        form.queue([&form, name, on, row] {
-            if (on) form.ChangeFillColor(name, C::ColorBlue, C::ColorPink);
-            else form.ChangeFillColor(name, OffColour(row), C::ColorYellow);
-            form.OUTbit->clear();
-        });
+        showBitOutput(form, *intent, s.SelectedBit);
         s.SelectedBit.clear();
         s.PrevSelectedBit.clear();
         s.SelectedBitColour.clear();
