@@ -2,7 +2,6 @@
 
 #include "output/core/output_machine.h"
 
-#include "comm/device_kinds.h"
 
 
 namespace morvek::output {
@@ -23,8 +22,6 @@ std::optional<int> parseBounded(const QString& text, int maxValue) {
     if (value > maxValue) return std::nullopt;
     return static_cast<int>(value);
 }
-
-QString hex4(int value) { return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper(); }
 
 }  // namespace
 
@@ -104,32 +101,6 @@ std::optional<HistoryEntry> ParseHistoryLine(const QString& line) {
         e.oldValue2 = parsed.before2.value_or(0);
     }
     return e;
-}
-
-QString McDataText(int value) {
-    const QString h = hex4(value);
-    return h.mid(2, 2) + h.left(2);
-}
-
-QString FinsDataText(int value) { return hex4(value); }
-
-QString McDeviceCodeText(QChar letter) {
-    switch (letter.unicode()) {
-    case u'X': return QStringLiteral("9C");
-    case u'Y': return QStringLiteral("9D");
-    case u'D': return QStringLiteral("A8");
-    case u'B': return QStringLiteral("A0");
-    case u'W': return QStringLiteral("B4");
-    default: return QString(letter);
-    }
-}
-
-QString McDeviceCodeText(const QString& name, grid::Maker maker) {
-    if (!grid::IsMcMaker(maker)) return {};
-    const comm::McMaker mcMaker = maker == grid::Maker::Keyence ? comm::McMaker::Keyence : comm::McMaker::Mitsubishi;
-    const comm::McDeviceKind* kind = comm::mcDeviceKindNamed(mcMaker, name.toStdString());
-    if (!kind) return {};
-    return QStringLiteral("%1").arg(kind->code, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 std::optional<int> StepPage(int page, bool down) {

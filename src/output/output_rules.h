@@ -67,19 +67,6 @@ struct HistoryEntry {
 };
 std::optional<HistoryEntry> ParseHistoryLine(const QString& line);
 
-// ---- Write request texts -----------------------------------------------------
-
-// MC data word, low byte first: 4660 (0x1234) gives "3412".
-QString McDataText(int value);
-// FINS data word, high byte first: 4660 gives "1234".
-QString FinsDataText(int value);
-// MC device code text of a device letter: X "9C", Y "9D", D "A8", B "A0",
-// W "B4"; any other letter stays as it is.
-QString McDeviceCodeText(QChar letter);
-// The same for a device name of the maker ("SM" "91", "ZR" "B0"); empty for
-// a name the maker does not know.
-QString McDeviceCodeText(const QString& name, grid::Maker maker);
-
 // ---- History pages -------------------------------------------------------------
 
 // The page after (down) or before the given one, wrapping 10 -> 1 and 1 -> 10;

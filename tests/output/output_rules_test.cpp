@@ -115,16 +115,7 @@ TEST(OutputRulesTest, TwoWordLinesHoldBothOldWords) {
     EXPECT_FALSE(ParseHistoryLine("P1;D200-1234")->twoWords) << "a one-word line stays one word";
 }
 
-TEST(OutputRulesTest, DataTextsByteOrderAndBitWeights) {
-    EXPECT_EQ(McDataText(4660), "3412");
-    EXPECT_EQ(FinsDataText(4660), "1234");
-    EXPECT_EQ(McDataText(65535), "FFFF");
-    EXPECT_EQ(McDataText(255), "FF00");
-    EXPECT_EQ(FinsDataText(255), "00FF");
-    EXPECT_EQ(FinsDataText(0), "0000");
-    EXPECT_EQ(McDeviceCodeText(u'X'), "9C");
-    EXPECT_EQ(McDeviceCodeText(u'W'), "B4");
-    EXPECT_EQ(McDeviceCodeText(u'M'), "M");
+TEST(OutputRulesTest, BitWeightsAndWords) {
     EXPECT_EQ(BitWeight(1), 1);
     EXPECT_EQ(BitWeight(16), 32768);
     EXPECT_EQ(BitWeight(0), 0);
