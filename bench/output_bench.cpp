@@ -330,6 +330,58 @@ public:
     void paintDeviceField(int, std::uint32_t) override {}
 };
 
+// A poll engine of its own on the calling thread, without the window, its
+// link connected to `sim` as Mitsubishi: each writeOnce() queues row 3's D103
+// as ENT queues it (bit 1 set or cleared, or the word 0/1 in turn) and runs
+// the pass that reads the word and writes it.
+struct BareWriteEngine {
+    BareWriteEngine(const morvek::plcsim::Simulator& sim, bool tcp, bool bitOutput) : bitOutput(bitOutput) {
+        {
+            std::lock_guard guard(s.lock);
+            for (int n = 1; n <= RowCount; ++n) {
+                s.RowDevice[n] = QStringLiteral("D%1").arg(100 + n);
+                s.RowValue[n] = "0";
+            }
+        }
+        morvek::comm::LinkIdentity id;
+        id.host = "127.0.0.1";
+        id.port = tcp ? sim.ports().mcTcp : sim.ports().mcUdp;
+        id.tcp = tcp;
+        id.maker = morvek::comm::Maker::Mitsubishi;
+        s.Link1.setIdentity(id);
+        s.Plc1Mitsubishi = 1;
+        s.Link1.reopenRequested = 1;
+        s.ScanTimeMs = 0;
+        s.Monitoring = 1;
+        morvek::poll::PollTimings timings;
+        timings.settle = Millis(0);
+        engine = std::make_unique<morvek::poll::PollEngine>(s, window, timings);
+        for (int i = 0; i < 4; ++i) engine->runPass();
+        request.plc = 1;
+        request.link = morvek::out::LinkId{"127.0.0.1", id.port, tcp, morvek::comm::Maker::Mitsubishi};
+        request.row = 3;
+        request.deviceText = "D103";
+        request.device = morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 103};
+        request.origin = bitOutput ? morvek::out::Origin::Bit : morvek::out::Origin::Word;
+    }
+    void writeOnce() {
+        value ^= 1;
+        ++request.id;
+        request.bit = bitOutput ? 1 : 0;
+        request.on = value != 0;
+        request.word = value;
+        s.Writes.push(request);
+        engine->runPass();
+    }
+
+    const bool bitOutput;
+    MonitorState s;
+    NullWindow window;
+    std::unique_ptr<morvek::poll::PollEngine> engine;
+    morvek::out::WriteRequest request;
+    std::uint16_t value = 0;  // the word D103 holds after the last writeOnce()
+};
+
 // The poll pass alone, on the calling thread: one write pass of a bit output
 // or of a word output (each reads the word, then writes), without the window.
 void BM_WritePass(benchmark::State& st) {
@@ -337,48 +389,9 @@ void BM_WritePass(benchmark::State& st) {
     const bool bitOutput = st.range(1) == 1;
     morvek::plcsim::Simulator sim;
     sim.start();
-    MonitorState s;
-    NullWindow window;
-    {
-        std::lock_guard guard(s.lock);
-        for (int n = 1; n <= RowCount; ++n) {
-            s.RowDevice[n] = QStringLiteral("D%1").arg(100 + n);
-            s.RowValue[n] = "0";
-        }
-    }
-    morvek::comm::LinkIdentity id;
-    id.host = "127.0.0.1";
-    id.port = tcp ? sim.ports().mcTcp : sim.ports().mcUdp;
-    id.tcp = tcp;
-    id.maker = morvek::comm::Maker::Mitsubishi;
-    s.Link1.setIdentity(id);
-    s.Plc1Mitsubishi = 1;
-    s.Link1.reopenRequested = 1;
-    s.ScanTimeMs = 0;
-    s.Monitoring = 1;
-    morvek::poll::PollTimings timings;
-    timings.settle = Millis(0);
-    morvek::poll::PollEngine engine(s, window, timings);
-    for (int i = 0; i < 4; ++i) engine.runPass();
-    // Row 3's D103, as ENT queues it: bit 1 set or cleared, or the word.
-    morvek::out::WriteRequest request;
-    request.plc = 1;
-    request.link = morvek::out::LinkId{"127.0.0.1", id.port, tcp, morvek::comm::Maker::Mitsubishi};
-    request.row = 3;
-    request.deviceText = "D103";
-    request.device = morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 103};
-    request.origin = bitOutput ? morvek::out::Origin::Bit : morvek::out::Origin::Word;
-    std::uint16_t value = 0;
-    for (auto _ : st) {
-        value ^= 1;
-        ++request.id;
-        request.bit = bitOutput ? 1 : 0;
-        request.on = value != 0;
-        request.word = value;
-        s.Writes.push(request);
-        engine.runPass();
-    }
-    if (sim.word("D103") != value) st.SkipWithError("not written");
+    BareWriteEngine bare(sim, tcp, bitOutput);
+    for (auto _ : st) bare.writeOnce();
+    if (sim.word("D103") != bare.value) st.SkipWithError("not written");
 }
 BENCHMARK(BM_WritePass)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"tcp", "bit"})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -401,54 +414,17 @@ void BM_EntOverWritePass(benchmark::State& st) {
         return;
     }
     // The bare engine: its own record and link, the window's simulator.
-    MonitorState bare;
-    NullWindow nowhere;
-    {
-        std::lock_guard guard(bare.lock);
-        for (int n = 1; n <= RowCount; ++n) {
-            bare.RowDevice[n] = QStringLiteral("D%1").arg(100 + n);
-            bare.RowValue[n] = "0";
-        }
-    }
-    morvek::comm::LinkIdentity id;
-    id.host = "127.0.0.1";
-    id.port = tcp ? w.sim.ports().mcTcp : w.sim.ports().mcUdp;
-    id.tcp = tcp;
-    id.maker = morvek::comm::Maker::Mitsubishi;
-    bare.Link1.setIdentity(id);
-    bare.Plc1Mitsubishi = 1;
-    bare.Link1.reopenRequested = 1;
-    bare.ScanTimeMs = 0;
-    bare.Monitoring = 1;
-    morvek::poll::PollTimings timings;
-    timings.settle = Millis(0);
-    morvek::poll::PollEngine engine(bare, nowhere, timings);
-    for (int i = 0; i < 4; ++i) engine.runPass();
-    morvek::out::WriteRequest request;
-    request.plc = 1;
-    request.link = morvek::out::LinkId{"127.0.0.1", id.port, tcp, morvek::comm::Maker::Mitsubishi};
-    request.row = 3;
-    request.deviceText = "D103";
-    request.device = morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 103};
-    request.origin = bitOutput ? morvek::out::Origin::Bit : morvek::out::Origin::Word;
-    std::uint16_t passValue = 0;
-    std::vector<double> passTimes;
+    BareWriteEngine bare(w.sim, tcp, bitOutput);
     const auto timedPasses = [&] {
         std::vector<double> times;
         for (int i = 0; i < 5; ++i) {
-            passValue ^= 1;
-            ++request.id;
-            request.bit = bitOutput ? 1 : 0;
-            request.on = passValue != 0;
-            request.word = passValue;
-            bare.Writes.push(request);
             const auto start = Clock::now();
-            engine.runPass();
+            bare.writeOnce();
             // To the moment the simulator carried the write out, as ENT's time is taken.
             times.push_back(std::chrono::duration<double>(w.sim.lastWriteAt() - start).count());
         }
         std::sort(times.begin(), times.end());
-        return w.sim.word("D103") == passValue && times.front() > 0 ? times[times.size() / 2] : -1.0;
+        return w.sim.word("D103") == bare.value && times.front() > 0 ? times[times.size() / 2] : -1.0;
     };
 
     std::vector<double> ents, passes, differences, ratios;
