@@ -64,12 +64,23 @@ QString TForm2::SaveHistoryFile() {
 QStringList TForm2::historyFileLines() const {
     QStringList lines;
     lines.reserve(FNames.size());
+    // A history names few PLCs: the first few tails are made once each.
+    constexpr std::size_t kKeptTails = 16;
+    std::vector<std::pair<morvek::out::LinkId, QString>> tails;
+    const auto tailOf = [&](const morvek::out::LinkId& link) {
+        for (const auto& [known, tail] : tails)
+            if (known == link) return tail;
+        // Only a PLC the file can name again (an address and a port) gets a tail.
+        const std::string where = morvek::out::linkText(link);
+        const QString tail = morvek::out::parseLinkText(where) == link
+                                 ? QStringLiteral(" @") + QString::fromStdString(where)
+                                 : QString();
+        if (tails.size() < kKeptTails) tails.emplace_back(link, tail);
+        return tail;
+    };
     for (const QString& line : FNames) {
         const auto link = lineLinks_.find(line);
-        // Only a PLC the file can name again (an address and a port).
-        const std::string where = link == lineLinks_.end() ? std::string() : morvek::out::linkText(link->second);
-        const bool named = !where.empty() && morvek::out::parseLinkText(where) == link->second;
-        lines.append(named ? line + QStringLiteral(" @") + QString::fromStdString(where) : line);
+        lines.append(link == lineLinks_.end() ? line : line + tailOf(link->second));
     }
     return lines;
 }
@@ -80,9 +91,20 @@ QStringList TForm2::takeHistoryFileLines(const QStringList& fileLines) {
     QStringList lines;
     lines.reserve(fileLines.size());
     lineLinks_.clear();
+    // A history names few PLCs: the first few tails are read once each (a
+    // file of many different tails is read line by line, never searched long).
+    constexpr std::size_t kKeptTails = 16;
+    std::vector<std::pair<QString, std::optional<morvek::out::LinkId>>> tails;
+    const auto linkOf = [&](QStringView tail) {
+        for (const auto& [known, link] : tails)
+            if (known == tail) return link;
+        const auto link = morvek::out::parseLinkText(tail.toString().toStdString());
+        if (tails.size() < kKeptTails) tails.emplace_back(tail.toString(), link);
+        return link;
+    };
     for (const QString& fileLine : fileLines) {
         const qsizetype at = fileLine.lastIndexOf(QStringLiteral(" @"));
-        const auto link = at < 0 ? std::nullopt : morvek::out::parseLinkText(fileLine.mid(at + 2).toStdString());
+        const auto link = at < 0 ? std::nullopt : linkOf(QStringView(fileLine).mid(at + 2));
         if (!link) {
             lines.append(fileLine);
             continue;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 
@@ -744,7 +745,7 @@ private:
     std::map<std::uint64_t, QueuedWrite> queuedWrites_;
     // The PLC each output in the history was written to, by its line: CR
     // never takes an output back on another machine.
-    std::map<QString, morvek::out::LinkId> lineLinks_;
+    std::unordered_map<QString, morvek::out::LinkId> lineLinks_;
     // The history as its file holds it: each line followed by " @" and the
     // PLC it was written to, when known ("P1;D100:5 @192.168.0.10:5000/TCP/Mitsubishi").
     QStringList historyFileLines() const;

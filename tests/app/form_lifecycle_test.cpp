@@ -120,6 +120,20 @@ TEST_F(FormLifecycleTest, HistoryLinesKeepFileOrderAndAreWrittenBackUnchanged) {
     EXPECT_EQ(readFile("FMorvekPLC2.txt"), crlfFile(history));
 }
 
+// The PLC a line names after " @" is the panel's to keep, not the operator's
+// to read; a tail that names no PLC leaves its line as it stands.
+TEST_F(FormLifecycleTest, HistoryLinesNamingTheirPlcAreShownWithoutItAndWrittenBackWithIt) {
+    const QStringList history = {"P1;D100:!5 @192.168.0.10:5000/TCP/Mitsubishi", "P2;W1F-7 @plc2:9600/UDP/Omron",
+                                 "P1;D1-2 @10.0.0.1:5000/SCTP/Omron", "P1;D3:0", "P1;D100:5 @192.168.0.10:5000/TCP/Mitsubishi"};
+    writeFile("FMorvekPLC2.txt", crlfFile(history));
+    TForm2& f = createForm();
+    const QStringList shown = {"P1;D100:!5", "P2;W1F-7", "P1;D1-2 @10.0.0.1:5000/SCTP/Omron", "P1;D3:0", "P1;D100:5"};
+    EXPECT_EQ(f.FNames, shown);
+    EXPECT_EQ(f.Memo1->toPlainText().split('\n'), shown);
+    destroyForm();
+    EXPECT_EQ(readFile("FMorvekPLC2.txt"), crlfFile(history));
+}
+
 TEST_F(FormLifecycleTest, AHistoryLongerThanOneMemoParagraphIsShownLineForLine) {
     QStringList history;
     for (int i = 0; i < 3 * morvek::memo::kLinesPerParagraph + 5; ++i)
