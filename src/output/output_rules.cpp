@@ -2,8 +2,6 @@
 
 #include "output/core/output_machine.h"
 
-
-
 namespace morvek::output {
 
 namespace {

@@ -50,9 +50,10 @@ QString WordLine(bool onPlc2, const QString& device, int oldValue);
 QString PairLine(bool onPlc2, const QString& device, int oldFirst, int oldSecond);
 
 // A history line CR can act on: "P1;" or "P2;", a device, then ":" and a bit
-// index 0..15 (":!" and the index: the bit was switched off), "-" and a word value 0..65535, or "=" and two word values
-// separated by ",", digits only. Anything else
-// (an empty line, "P1;D100:x", "P1;D100:99", "P1;D100-abc") is no entry.
+// index 0..15 (":!" and the index: the bit was switched off), "-" and a word
+// value 0..65535, or "=" and two word values separated by ",", digits only.
+// Anything else (an empty line, "P1;D100:x", "P1;D100:99", "P1;D100-abc") is
+// no entry.
 struct HistoryEntry {
     enum class Kind { Bit, Word };
     int plc = 1;  // 1 or 2
