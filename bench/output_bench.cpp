@@ -61,6 +61,8 @@ struct ConnectedWindow {
         form->TDB[kRow]->setText("D100");
         settle();
     }
+    // PLC1 connected with nothing said: the benchmark has something to measure.
+    bool connected() const { return form->State().plc1HasMaker() && dialogs.messages.isEmpty(); }
     ~ConnectedWindow() {
         form->close();
         form.reset();
@@ -95,7 +97,7 @@ void BM_EntToPlc(benchmark::State& st) {
     ConnectedWindow w(tcp);
     TForm2& form = *w.form;
     MonitorState& s = form.State();
-    if (!s.plc1HasMaker() || !w.dialogs.messages.isEmpty()) {
+    if (!w.connected()) {
         st.SkipWithError("not connected");
         return;
     }
@@ -176,7 +178,7 @@ void BM_EntAndCycleBesideTrends(benchmark::State& st) {
     const int windows = static_cast<int>(st.range(0));
     ConnectedWindow w(true);
     TForm2& form = *w.form;
-    if (!form.State().plc1HasMaker() || !w.dialogs.messages.isEmpty()) {
+    if (!w.connected()) {
         st.SkipWithError("not connected");
         return;
     }
@@ -409,7 +411,7 @@ void BM_EntOverWritePass(benchmark::State& st) {
     ConnectedWindow w(tcp);
     TForm2& form = *w.form;
     MonitorState& s = form.State();
-    if (!s.plc1HasMaker() || !w.dialogs.messages.isEmpty()) {
+    if (!w.connected()) {
         st.SkipWithError("not connected");
         return;
     }

@@ -125,18 +125,21 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
     }
     const QString reference = bitReference(device, caption, decimalCaptions);
     const bool onPlc2 = s.PlcSwapped != s.RowOnPlc2[row];
-    const QString bitLine = plcPrefix(onPlc2) + device + QLatin1Char(':') + bitIndex;
-    const QString offLine = plcPrefix(onPlc2) + device + QStringLiteral(":!") + bitIndex;
     const std::uint32_t labelColour = onPlc2 ? C::ColorRed : C::ColorBlack;
 
     // A bit the operator switched on stays marked as his while it is on,
-    // unless his newest output of it switched it off.
-    const auto newestOfBit = std::find_if(FNames.cbegin(), FNames.cend(),
-                                          [&](const QString& line) { return line == bitLine || line == offLine; });
-    if (NewColor == C::ColorCyan && newestOfBit != FNames.cend() && *newestOfBit == bitLine) {
-        paint(*button, C::ColorBlue);
-        button->setTextColor(C::ColorBlack);
-        return;
+    // unless his newest output of it switched it off. Only a bit coming on
+    // looks through the history.
+    if (NewColor == C::ColorCyan) {
+        const QString bitLine = plcPrefix(onPlc2) + device + QLatin1Char(':') + bitIndex;
+        const QString offLine = plcPrefix(onPlc2) + device + QStringLiteral(":!") + bitIndex;
+        const auto newestOfBit = std::find_if(FNames.cbegin(), FNames.cend(),
+                                              [&](const QString& line) { return line == bitLine || line == offLine; });
+        if (newestOfBit != FNames.cend() && *newestOfBit == bitLine) {
+            paint(*button, C::ColorBlue);
+            button->setTextColor(C::ColorBlack);
+            return;
+        }
     }
     // Releasing a selected bit that is on is no news: not announced.
     if (OldColor == C::ColorYellow && NewColor == C::ColorCyan) s.SuppressAnnounce = 1;
