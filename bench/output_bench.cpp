@@ -120,12 +120,9 @@ void BM_EntToPlc(benchmark::State& st) {
             // record and write.
             s.Monitoring = 0;
             w.settle();
-            s.TdTextOnEnter = form.TD[kRow]->text();
+            form.valueEdit_ = {kRow, form.TD[kRow]->text()};
             form.TD[kRow]->setText(QString::number(expected));
-            s.RowPicked[kRow] = 1;
             s.SelectedRow = kRow;
-            s.TypedValueRow = kRow;
-            s.OutputArmed = 1;
         }
         const auto start = Clock::now();
         form.BOKClick(form.BOK);
@@ -439,12 +436,9 @@ void BM_EntOverWritePass(benchmark::State& st) {
                 form.ButtonClick(form.BitButton[kRow][1]);
             } else {
                 s.Monitoring = 0;
-                s.TdTextOnEnter = form.TD[kRow]->text();
+                form.valueEdit_ = {kRow, form.TD[kRow]->text()};
                 form.TD[kRow]->setText(QString::number(expected));
-                s.RowPicked[kRow] = 1;
                 s.SelectedRow = kRow;
-                s.TypedValueRow = kRow;
-                s.OutputArmed = 1;
             }
             w.settle();
             const double pass = timedPasses();

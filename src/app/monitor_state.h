@@ -139,9 +139,6 @@ struct MonitorState {
     RowTable<morvek::grid::ValueFormat> RowFormat;  // (locked)
     // The next word of a two-word row as last shown (window thread).
     RowTable<std::optional<std::uint16_t>> RowNextWord;
-    // The next word of a two-word value the operator entered in the row, for ENT to write beside
-    // the row's word; spent by that ENT (window thread).
-    RowTable<std::optional<std::uint16_t>> RowEnteredNextWord;
     PageTable<QString> PageDevices;
     PageTable<QString> PageSetMitsubishi;
     PageTable<QString> PageSetKeyence;
@@ -156,10 +153,7 @@ struct MonitorState {
     QString SelectedBitColour;
     QString PrevBitColour;
     Int SelectedBitColumn{0};
-    Int SelectedRowValue{0};
     Flag ArrowOnDeviceField{0}, ArrowOnValueField{0};
-    Flag OutputArmed{0};
-    std::array<Flag, RowCount + 1> RowPicked{};
     // An output shown before the PLC confirmed it: set by ENT and CR, ended
     // on the window thread by the first read of the row made after the link
     // took that write from the write slot (so a read already under way when
@@ -170,10 +164,6 @@ struct MonitorState {
     std::array<std::atomic<std::uint32_t>, RowCount + 1> RowWritesTaken{};
     std::array<std::uint32_t, RowCount + 1> RowAwaitedWrite{};  // window thread
     std::array<Flag, RowCount + 1> RowWordInHistory{};
-    QString HistoryLine;
-    // Set by CR, emptied by ENT: "B<row>_<bit>" to switch off, "B<row>_<old value>" to restore.
-    QString UndoBit;
-    QString UndoWord;
     // The operator confirmed paging outside history mode; cleared when history mode goes off.
     Flag PagingConfirmed{0};
     Flag EditingTDB0{0}, EditingTDB{0}, EditingTD{0};
@@ -186,12 +176,6 @@ struct MonitorState {
     QString TdbTextOnEnter;   // a row device field's text when it got the focus
     QString TdbTextOnExit;    // its text at the last exit, suffix included
     QString Tdb0TextOnEnter;  // TDB0's text when it got the focus (kept only when not empty)
-    QString TdTextOnEnter;    // a row value field's text when it got the focus
-    // The row whose value field was entered last (its text then is
-    // TdTextOnEnter): a word typed there and confirmed by ENT instead of
-    // Enter is recorded as Enter records it. 0 once Enter, a device field or
-    // ENT has dealt with it.
-    int TypedValueRow = 0;
     // The row's device was changed and its new device has not been read yet:
     // the value shown still belongs to the old device. Set by the entry
     // handlers; cleared by the poll thread when it reads the row's device.

@@ -171,7 +171,6 @@ void TForm2::makerButtonClick(Maker maker, QObject* Sender) {
     // Writes for this PLC not yet sent were meant for the connection now replaced.
     cancelQueuedWrites(0, role.plc);
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
-    s.OutputArmed = 0;
     bool connected = false;
     struct Resume {
         TForm2& form;
@@ -373,7 +372,6 @@ void TForm2::dropLostPlc1() {
         for (int n = 1; n <= RowCount; ++n)
             (*pages)[1][n] = s.RowOnPlc2[n] == 1 ? s.Plc1RowDevice[n] : TDB[n]->text();
     releaseLink(makerRole(1));
-    s.OutputArmed = 0;
 }
 
 // PLC1 connected: bit labels for the maker, and rows from its page set or

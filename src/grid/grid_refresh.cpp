@@ -155,7 +155,6 @@ void TForm2::ResetGrid() {
             s.RowOnPlc2[i] = 0;
             s.RowDevice[i].clear();
             s.RowValue[i] = QStringLiteral("0");
-            s.RowPicked[i] = 0;
             s.RowValuePending[i] = 0;
         }
     }

@@ -54,7 +54,7 @@ void DropPick(TForm2& form) {
     const auto picked = ParseBitButtonName(s.SelectedBit);
     if (!picked) return;
     const int row = picked->row;
-    s.SelectedRowValue = StrToInt(RowValueText(s, row));
+    const int shown = StrToInt(RowValueText(s, row));
     const QString name = s.SelectedBit;
     form.ChangeFillColor(name, OffColour(row), C::ColorPink);
     form.ChangeFillColor(name, C::ColorCyan, C::ColorYellow);
@@ -64,9 +64,9 @@ void DropPick(TForm2& form) {
     if (s.RowValuePending[row] == 1) {
         const int weight = BitWeight(picked->bit);
         if (s.PrevBitColour == QStringLiteral("RD"))
-            form.TD[row]->setText(QString::number(s.SelectedRowValue - weight));
+            form.TD[row]->setText(QString::number(shown - weight));
         else if (s.PrevBitColour == QStringLiteral("YE"))
-            form.TD[row]->setText(QString::number(s.SelectedRowValue + weight));
+            form.TD[row]->setText(QString::number(shown + weight));
         s.RowValuePending[row] = 0;
     }
 }
@@ -89,8 +89,6 @@ void PickBit(TForm2& form, int row, int bit) {
     s.PrevSelectedBit = name;
     s.PrevBitColour = s.SelectedBitColour;
     s.SelectedBitColumn = bit;
-    s.OutputArmed = 1;
-    for (int i = 1; i <= RowCount; ++i) s.RowPicked[i] = i == row ? 1 : 0;
     const int before = s.PrevSelectedRow;
     if (before >= 1 && before <= RowCount && before != row)
         form.ChangeFillColor(QStringLiteral("Panel%1").arg(before), C::ColorOrange, 0);
@@ -149,12 +147,11 @@ void TForm2::TDB1Enter(QObject* Sender) {
     const int row = RowOfField(Sender, u"TDB");
     if (row == 0) return;
     MonitorState& s = State();
-    s.OutputArmed = 0;
     s.Monitoring = 0;
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
     s.FocusedField = TDB[row]->objectName();
     s.EditingTDB = 1;
-    s.TypedValueRow = 0;
+    valueEdit_.typedRow = 0;
     BXY->setEnabled(true);
     s.TdbTextOnEnter = TDB[row]->text();
     OUTbit->clear();
@@ -255,7 +252,6 @@ void TForm2::TDB1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModi
         return;
     }
     Key = 0;
-    s.OutputArmed = 1;
 }
 
 void TForm2::SelectRow(int row, bool fromValueField) {
@@ -270,7 +266,6 @@ void TForm2::SelectRow(int row, bool fromValueField) {
     } else if (s.PrevSelectedRow == 0) {
         s.PrevSelectedRow = 1;
     }
-    for (int i = 1; i <= RowCount; ++i) s.RowPicked[i] = i == row ? 1 : 0;
     ChangeFillColor(QStringLiteral("Panel%1").arg(row), C::ColorBlack, 0);
     const int before = s.PrevSelectedRow;
     if (before != 0 && before != row) ChangeFillColor(QStringLiteral("Panel%1").arg(before), C::ColorOrange, 0);
@@ -330,7 +325,6 @@ bool TForm2::FillRowRange(int row, const QString& device, qint64 count) {
 
     Switch1->setIsChecked(rangeOnPlc2);
     BOK->setFocus();
-    s.OutputArmed = 0;
     runEnt();
     bool bothEnds = false;
     {

@@ -39,43 +39,39 @@ void EnterInValueField(TForm2& form, int row, quint16& key) {
     if (s.MonitorOnly == 1) {
         // Watching only: nothing is recorded or written; the field shows the
         // PLC's value again and ENT resumes polling.
-        field->setText(s.TdTextOnEnter);
+        field->setText(form.valueEdit_.textOnEnter);
         form.BOK->setFocus();
         key = 0;
         form.runEnt();
         return;
     }
     // Enter makes the entry itself; ENT has nothing typed left to record.
-    s.TypedValueRow = 0;
+    form.valueEdit_.typedRow = 0;
     // A field confirmed as it was entered is no output: the word shown may
     // be old (polling paused when the field was tapped), and writing it back
     // would undo what the PLC did meanwhile.
-    if (field->text() == s.TdTextOnEnter || field->text().isEmpty()) {
-        field->setText(s.TdTextOnEnter);
-        s.OutputArmed = 0;
+    if (field->text() == form.valueEdit_.textOnEnter || field->text().isEmpty()) {
+        field->setText(form.valueEdit_.textOnEnter);
         form.BOK->setFocus();
         key = 0;
         form.runEnt();
         return;
     }
-    form.RecordWordEntry(row);
+    std::optional<morvek::output::OutputIntent> output = form.RecordWordEntry(row);
     form.BOK->setFocus();
     key = 0;
-    form.runEnt();
+    if (output) form.runOutput(std::move(output));
+    else form.runEnt();
 }
 
 }  // namespace
 
-void TForm2::RecordWordEntry(int row) {
+std::optional<morvek::output::OutputIntent> TForm2::RecordWordEntry(int row) {
     MonitorState& s = State();
     StyledEdit* field = TD[row];
     const QString text = field->text().toUpper();
     const ValueFormat format = s.RowFormat[row];
-    s.RowEnteredNextWord[row].reset();
-    if (format.twoWords()) {
-        RecordPairEntry(row);
-        return;
-    }
+    if (format.twoWords()) return RecordPairEntry(row);
     // A one-word row takes its entry in its format ("-5" on a signed row is the word 65531).
     const bool inFormat = !format.twoWords() && !(format == ValueFormat{});
     std::optional<int> value = ParseWordValue(text);
@@ -92,7 +88,7 @@ void TForm2::RecordWordEntry(int row) {
     }
     if (!RowCanBeWritten(row)) {
         ExplainUnwritableRow(row);
-        return;
+        return std::nullopt;
     }
     QString device;
     {
@@ -101,18 +97,23 @@ void TForm2::RecordWordEntry(int row) {
     }
     // The value to go back to: the text the field held, or, when that
     // was no word, the value last read from the PLC.
-    const QString beforeWord = inFormat ? RowWordText(row, s.TdTextOnEnter) : s.TdTextOnEnter;
+    const QString beforeWord = inFormat ? RowWordText(row, valueEdit_.textOnEnter) : valueEdit_.textOnEnter;
     const auto before = ParseWordValue(beforeWord);
     const int old = before ? *before : s.RowLastValue[row].load();
     // ENT writes it with this line, which goes into the history once the
     // write is on its way.
-    s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('-') + QString::number(old);
+    morvek::output::OutputIntent output;
+    output.kind = morvek::output::OutputIntent::Kind::Word;
+    output.row = row;
+    output.word = static_cast<std::uint16_t>(*value);
+    output.line = PlcPrefix(s, row) + device + QLatin1Char('-') + QString::number(old);
+    return output;
 }
 
 // A 32-bit or float row takes its entry in its format ("70000", "-70000",
 // "1.5"): both words are written by one request, recorded as one line that
 // holds both words the output replaces.
-void TForm2::RecordPairEntry(int row) {
+std::optional<morvek::output::OutputIntent> TForm2::RecordPairEntry(int row) {
     MonitorState& s = State();
     StyledEdit* field = TD[row];
     const ValueFormat format = s.RowFormat[row];
@@ -125,10 +126,9 @@ void TForm2::RecordPairEntry(int row) {
         std::lock_guard guard(s.lock);
         s.RowValue[row] = QString::number(first);
     }
-    s.RowEnteredNextWord[row] = second;
     if (!RowCanBeWritten(row)) {
         ExplainUnwritableRow(row);
-        return;
+        return std::nullopt;
     }
     QString device;
     {
@@ -136,8 +136,14 @@ void TForm2::RecordPairEntry(int row) {
         device = s.RowDevice[row];
     }
     // The words to go back to are those last read; the link reads them again just before the write.
-    s.HistoryLine = PlcPrefix(s, row) + device + QLatin1Char('=') + QString::number(s.RowLastValue[row].load()) +
-                    QLatin1Char(',') + QString::number(s.RowNextWord[row].value_or(0));
+    morvek::output::OutputIntent output;
+    output.kind = morvek::output::OutputIntent::Kind::Word;
+    output.row = row;
+    output.word = first;
+    output.word2 = second;
+    output.line = PlcPrefix(s, row) + device + QLatin1Char('=') + QString::number(s.RowLastValue[row].load()) +
+                  QLatin1Char(',') + QString::number(s.RowNextWord[row].value_or(0));
+    return output;
 }
 
 void TForm2::TD1Typing(QObject* Sender) {
@@ -188,9 +194,8 @@ void TForm2::TD1Enter(QObject* Sender) {
     StyledEdit* field = TD[row];
     s.FocusedField = field->objectName();
     s.EditingTD = 1;
-    s.OutputArmed = 1;
-    s.TdTextOnEnter = field->text();
-    s.TypedValueRow = row;
+    valueEdit_.textOnEnter = field->text();
+    valueEdit_.typedRow = row;
     if (field->text() == QStringLiteral("0")) field->clear();
     OUTbit->clear();
 }
@@ -203,7 +208,7 @@ void TForm2::TD1Exit(QObject* Sender) {
     s.EditingTD = 0;
     KEYP->hide();
     if (SINB->isChecked() && s.SetupMode == 0) Panel18->show();
-    if (TD[row]->text().isEmpty()) TD[row]->setText(s.TdTextOnEnter);
+    if (TD[row]->text().isEmpty()) TD[row]->setText(valueEdit_.textOnEnter);
 }
 
 void TForm2::TD1Click(QObject* Sender) {
@@ -251,7 +256,6 @@ void TForm2::TD1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModif
             s.ArrowOnDeviceField = 0;
             s.ArrowOnValueField = 0;
         }
-        s.OutputArmed = 1;
         break;
     case vk::Up:
         BUP->setFocus();

@@ -33,7 +33,6 @@ void SwapXY(StyledEdit* field) {
 
 void TForm2::TDB0Enter(QObject*) {
     MonitorState& s = State();
-    s.OutputArmed = 0;
     BXY->setEnabled(true);
     if (!s.SelectedBit.isEmpty()) {
         if (const auto picked = ParseBitButtonName(s.SelectedBit)) {

@@ -110,7 +110,6 @@ void TForm2::connectionFieldEnter(StyledEdit* field, QString* textOnEnter, Monit
     // A bit picked for switching on is let go; nothing is written, and no
     // output already made is undone.
     if (hasRedPick(*this)) releasePick();
-    if (s.OutputArmed == 1) s.OutputArmed = 0;
     if (!SKBON->isChecked()) return;
     const bool plc2Field = field == TIP2 || field == TP2;
     s.FocusedField = field->objectName();
@@ -195,7 +194,6 @@ void TForm2::DropPlc1Selection() {
     MonitorState& s = State();
     s.Monitoring = 0;
     cancelQueuedWrites(0);
-    s.OutputArmed = 0;
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     ResetGrid();
     s.clearPlc1Makers();
@@ -220,7 +218,6 @@ void TForm2::DropPlc2Selection() {
     MonitorState& s = State();
     s.Monitoring = 0;
     cancelQueuedWrites(0, 2);
-    s.OutputArmed = 0;
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     s.clearPlc2Makers();
     ++s.Link2.generation;

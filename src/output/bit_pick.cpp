@@ -29,13 +29,11 @@ void TForm2::releasePick() {
     MonitorState& s = State();
     const auto picked = ParseBitButtonName(s.SelectedBit);
     if (picked) releaseBit(*this, s.SelectedBit, picked->row);
-    if (picked) s.RowPicked[picked->row] = 0;
     s.SelectedBit.clear();
     s.PrevSelectedBit.clear();
     s.SelectedBitColour.clear();
     s.PrevBitColour.clear();
     s.SelectedBitColumn = 0;
-    s.OutputArmed = 0;
     OUTbit->clear();
 }
 
@@ -59,15 +57,12 @@ void TForm2::ButtonClick(QObject* Sender) {
     s.Monitoring = 0;
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
     s.SelectedBit = name;
-    s.OutputArmed = 1;
-    s.SelectedRowValue = StrToInt(RowValueOf(s, r));
     s.SelectedRow = r;
     BOK->setFocus();
 
     const bool otherBit = s.SelectedBit != s.PrevSelectedBit;
     if (s.PrevSelectedRow != 0 && otherBit) ChangeFillColor(panelName(s.PrevSelectedRow), C::ColorOrange, 0);
     s.PrevSelectedRow = r;
-    for (int n = 1; n <= RowCount; ++n) s.RowPicked[n] = n == r ? 1 : 0;
 
     if (otherBit) {
         if (const auto previous = ParseBitButtonName(s.PrevSelectedBit)) {
@@ -75,7 +70,6 @@ void TForm2::ButtonClick(QObject* Sender) {
             releaseBit(*this, s.PrevSelectedBit, q);
             ChangeFillColor(panelName(q), C::ColorOrange, 0);
             s.PrevSelectedBit.clear();
-            s.SelectedRowValue = StrToInt(RowValueOf(s, r));
         }
         s.PrevSelectedBit.clear();
         ChangeFillColor(panelName(r), C::ColorBlack, 0);
@@ -96,12 +90,9 @@ void TForm2::ButtonClick(QObject* Sender) {
         return;
     }
 
-    // The same bit again: the pick ends and nothing stays armed, so a later
-    // ENT cannot write the row's whole word from the value shown. An output
-    // ENT has already sent goes on: its preview and history line stay until
-    // the read-back shows the PLC's word, and CR can undo it.
-    s.RowPicked[r] = 0;
-    s.OutputArmed = 0;
+    // The same bit again: the pick ends. An output ENT has already sent goes
+    // on: its preview and history line stay until the read-back shows the
+    // PLC's word, and CR can undo it.
     releaseBit(*this, name, r);
     OUTbit->clear();
     s.SelectedBit.clear();

@@ -28,23 +28,6 @@ using C = MonitorState;
 
 QString panelName(int row) { return QStringLiteral("Panel%1").arg(row); }
 
-// What the write of this ENT does to the PLC's word.
-struct WriteIntent {
-    int row = 0;
-    int bit = 0;       // 1..16 for a bit output, 0 for a word
-    bool on = false;   // set (true) or clear the bit
-    bool undo = false; // CR's undo of an output in the history
-    // The word an undo restores, as its history line holds it. It is written
-    // as it is, never read back from the row: a read the poll thread hands
-    // over meanwhile replaces the row's value.
-    std::optional<int> word;
-    // A bit output's line and preview, shown once its write is on its way.
-    QString line;
-    std::optional<int> preview;
-    // An undo of a two-word output: the next word it restores beside `word`.
-    std::optional<std::uint16_t> word2 = std::nullopt;
-};
-
 // A value that no word holds is never written: polling resumes on the row,
 // so the PLC's own value replaces it, and the event ends with the
 // conversion error.
@@ -147,7 +130,7 @@ void moveRowHighlight(TForm2& form, int row) {
 
 // The bit output of the selected bit: the preview of the new word in the
 // row's value field and the bit line of the history.
-std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
+std::optional<OutputIntent> outputSelectedBit(TForm2& form) {
     MonitorState& s = form.State();
     const auto picked = ParseBitButtonName(s.SelectedBit);
     if (!picked) return std::nullopt;
@@ -159,7 +142,6 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
     // history holds only outputs that are made.
     if (!form.RowCanBeWritten(r)) return std::nullopt;
     const int value = wordOfRow(s, r);
-    s.SelectedRowValue = value;
     if (s.SelectedBitColour.isEmpty()) {
         const auto* button = form.find<StyledButton>(s.SelectedBit);
         const std::uint32_t fill = button ? button->fill() : 0;
@@ -170,14 +152,18 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
     const bool switchOff = s.SelectedBitColour == QStringLiteral("YE");
     if (!switchOn && !switchOff) return std::nullopt;
 
-    const int weight = BitWeight(b);
-    const QString line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b, switchOff);
-    s.HistoryLine = line;
+    OutputIntent intent;
+    intent.kind = OutputIntent::Kind::Bit;
+    intent.row = r;
+    intent.bit = b;
+    intent.on = switchOn;
+    intent.shown = static_cast<std::uint16_t>(value);
+    intent.line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b, switchOff);
     // A row whose earlier output still waits for its read-back shows that
     // output's word: the preview waits for the PLC's.
-    std::optional<int> preview;
-    if (s.RowValuePending[r] == 0) preview = switchOn ? value | weight : value & ~weight;
-    return WriteIntent{r, b, switchOn, false, std::nullopt, line, preview};
+    const int weight = BitWeight(b);
+    if (s.RowValuePending[r] == 0) intent.preview = switchOn ? value | weight : value & ~weight;
+    return intent;
 }
 
 // What the operator sees of a bit output, once its write is on its way.
@@ -186,7 +172,7 @@ std::optional<WriteIntent> outputSelectedBit(TForm2& form) {
 // an earlier output of the same bit keeps its own line.
 // The pick's button is drawn as switched (`pickedName`, empty: none) with
 // the preview, once the handler has returned.
-void showBitOutput(TForm2& form, const WriteIntent& intent, const QString& pickedName) {
+void showBitOutput(TForm2& form, const OutputIntent& intent, const QString& pickedName) {
     MonitorState& s = form.State();
     form.FNames.prepend(intent.line);
     // The row is the preview's at once, for the link and the read-back.
@@ -208,112 +194,56 @@ void showBitOutput(TForm2& form, const WriteIntent& intent, const QString& picke
     });
 }
 
-enum class UndoOutcome { None, Done, Waiting };
-
-// The undo CR asked for: a bit switched off or a word restored. It is made
-// at once, also while the row's last output still waits for its read-back:
-// a bit undo travels as "clear this bit", applied to the word the PLC holds
-// when it is written, and a word undo as the whole old word, so neither
-// depends on the value shown. Only a row whose new device has not been
-// read yet keeps the undo for the next ENT.
-UndoOutcome undoOutput(TForm2& form, const QString& matchedLine, std::optional<WriteIntent>& intent) {
+// What the operator sees of CR's undo before its write goes: the row shows
+// the word the undo leaves and the line it takes back leaves the history.
+// The undo travels as "set or clear this bit", applied to the word the PLC
+// holds when it is written, or as the whole old word, so neither depends on
+// the value shown. False when the row's new device has not been read yet:
+// the line stays and CR can be pressed again once it has.
+bool showUndo(TForm2& form, OutputIntent& intent) {
     MonitorState& s = form.State();
-    const bool undoBit = !s.UndoBit.isEmpty();
-    const auto tag = ParseRowTag(undoBit ? s.UndoBit : s.UndoWord);
-    if (!tag) return UndoOutcome::None;
-    const int row = tag->row;
+    const int row = intent.row;
     s.SelectedRow = row;
     if (s.RowValueUnread[row] == 1) {
         s.Monitoring = 1;
-        return UndoOutcome::Waiting;
+        return false;
     }
     const QString valueText = RowValueOf(s, row);
     const auto value = ParseWord(valueText);
-    if (!value) {
-        // The history line stays; CR can try again once the row shows a word.
-        s.UndoBit.clear();
-        s.UndoWord.clear();
-        refuseValue(s, row, valueText);
-    }
-    s.SelectedRowValue = *value;
-    const bool onPlc2 = RowOnSecondPlc(s, row);
-    const QString device = RowDeviceOf(s, row);
-    // The line CR matched goes, whatever its spelling ("P1;D100:05").
-    // HistoryLine is then the line taken away, which comes back should the undo not land.
-    auto removeLine = [&] {
-        if (!matchedLine.isEmpty() && form.FNames.removeOne(matchedLine)) s.HistoryLine = matchedLine;
-        else form.FNames.removeOne(s.HistoryLine);
-    };
-
-    if (undoBit) {
-        const int bit = static_cast<int>(tag->number);
-        if (bit < 1 || bit > RowCount) return UndoOutcome::None;
-        // A bit the output switched off is switched on again.
-        const auto entry = ParseHistoryLine(matchedLine);
-        const bool setAgain = entry && entry->switchedOff;
-        s.HistoryLine = BitLine(onPlc2, device, bit, setAgain);
-        showRowValue(form, row, setAgain ? *value | BitWeight(bit) : *value & ~BitWeight(bit));
+    // The history line stays; CR can try again once the row shows a word.
+    if (!value) refuseValue(s, row, valueText);
+    intent.shown = static_cast<std::uint16_t>(*value);
+    if (intent.bit != 0) {
+        const int weight = BitWeight(intent.bit);
+        showRowValue(form, row, intent.on ? *value | weight : *value & ~weight);
         s.RowValuePending[row] = 1;
-        moveRowHighlight(form, row);
-        removeLine();
-        intent = WriteIntent{row, bit, setAgain, true, std::nullopt, {}, std::nullopt};
+    } else if (intent.word2) {
+        form.TD[row]->setText(FormatValue(s.RowFormat[row], *intent.word, *intent.word2));
+        SetRowValue(s, row, QString::number(*intent.word));
     } else {
-        const auto old = tag->number <= kMaxWord ? std::optional<int>(static_cast<int>(tag->number)) : std::nullopt;
-        if (!old) return UndoOutcome::None;
-        // A two-word line restores both words.
-        const auto entry = ParseHistoryLine(matchedLine);
-        const bool pair = entry && entry->twoWords && entry->oldValue == *old;
-        if (pair) {
-            const auto second = static_cast<std::uint16_t>(entry->oldValue2);
-            s.HistoryLine = PairLine(onPlc2, device, *old, second);
-            form.TD[row]->setText(FormatValue(s.RowFormat[row], static_cast<std::uint16_t>(*old), second));
-            SetRowValue(s, row, QString::number(*old));
-        } else {
-            s.HistoryLine = WordLine(onPlc2, device, *old);
-            showRowValue(form, row, *old);
-        }
-        moveRowHighlight(form, row);
-        s.RowWordInHistory[row] = 0;
-        removeLine();
-        intent = WriteIntent{row, 0, false, true, *old, {}, std::nullopt};
-        if (pair) intent->word2 = static_cast<std::uint16_t>(entry->oldValue2);
+        showRowValue(form, row, *intent.word);
     }
-    return UndoOutcome::Done;
+    moveRowHighlight(form, row);
+    if (intent.bit == 0) s.RowWordInHistory[row] = 0;
+    form.FNames.removeOne(intent.line);
+    return true;
 }
 
-// The write request of the selected row, fixed now, queued for the row's
-// link before anything else is shown. True when a request was queued.
-bool composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
+// The write request of the output, fixed now, queued for the row's link
+// before anything else is shown. True when a request was queued.
+bool composeWrite(TForm2& form, const OutputIntent& intent) {
     MonitorState& s = form.State();
-    const int row = s.SelectedRow;
-    if (row < 1 || row > RowCount || s.MonitorOnly == 1) return false;
-    // The value shown belongs to the row's old device: nothing is written
-    // until the new device has been read.
-    if (s.RowValueUnread[row] == 1) {
-        if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
-        return false;
-    }
+    const int row = intent.row;
+    if (row < 1 || row > RowCount || s.MonitorOnly == 1 || intent.line.isEmpty()) return false;
+    // The row's own PLC decides what a writable device is, never the other's;
+    // a value shown that belongs to the row's old device writes nothing.
+    if (!form.RowCanBeWritten(row)) return false;
     const QString device = RowDeviceOf(s, row);
-    const QString valueText = RowValueOf(s, row);
-    // A pick output by this ENT is armed by itself (the arrow keys pick with no tap).
-    const bool armed = s.OutputArmed == 1 || (intent && intent->row == row) ||
-                       (!device.isEmpty() && !valueText.isEmpty() && s.RowPicked[row] == 1);
-    // The row's own PLC decides what a writable device is, never the other's.
-    if (!armed || !form.RowCanBeWritten(row)) return false;
-
-    const bool ofThisRow = intent && intent->row == row;
-    // A write exists only with the history line this ENT made for it (an
-    // undo: the line it took away): a field entered and left as it was, an
-    // arrow key or a page key arms nothing that could be written.
-    if (s.HistoryLine.isEmpty()) {
-        if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
-        return false;
-    }
-    const int value = ofThisRow && intent->word ? *intent->word : wordOfRow(s, row);
     const Maker maker = makerOfRow(s, row);
     const auto device_ = DeviceRefOf(maker, device);
     if (!device_) return false;  // no frame writes this text
-    const bool bitOutput = ofThisRow && intent->bit != 0;
+    const bool bitOutput = intent.bit != 0;
+    const int value = intent.word ? *intent.word : intent.shown ? *intent.shown : wordOfRow(s, row);
     const int plc = s.linkOfRow(row);
     const morvek::comm::LinkIdentity link = s.link(plc).identity();
 
@@ -326,46 +256,38 @@ bool composeWrite(TForm2& form, const std::optional<WriteIntent>& intent) {
     request.row = row;
     request.deviceText = device.toStdString();
     request.device = *device_;
-    request.bit = bitOutput ? intent->bit : 0;
-    request.on = bitOutput && intent->on;
+    request.bit = bitOutput ? intent.bit : 0;
+    request.on = bitOutput && intent.on;
     request.word = static_cast<std::uint16_t>(value);
     // A 32-bit or float value: the next word goes with it, in the same request.
-    const std::optional<std::uint16_t> entered = std::exchange(s.RowEnteredNextWord[row], std::nullopt);
-    if (!bitOutput) {
-        const std::optional<std::uint16_t> second = ofThisRow && intent->undo ? intent->word2 : entered;
-        if (second) {
-            request.twoWords = true;
-            request.word2 = *second;
-            request.shownBefore2 = s.RowNextWord[row];
-        }
+    if (!bitOutput && intent.word2) {
+        request.twoWords = true;
+        request.word2 = *intent.word2;
+        request.shownBefore2 = s.RowNextWord[row];
     }
-    if (bitOutput) request.shownBefore = static_cast<std::uint16_t>(s.SelectedRowValue.load());
+    if (bitOutput) request.shownBefore = intent.shown;
     else request.shownBefore = static_cast<std::uint16_t>(s.RowLastValue[row].load());
-    request.origin = ofThisRow && intent->undo ? morvek::out::Origin::Undo
-                     : bitOutput                ? morvek::out::Origin::Bit
-                                                : morvek::out::Origin::Word;
-    if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
+    request.origin = intent.kind == OutputIntent::Kind::Undo ? morvek::out::Origin::Undo
+                     : bitOutput                              ? morvek::out::Origin::Bit
+                                                              : morvek::out::Origin::Word;
     // The row's output waits for a read made after its link takes this write.
     s.RowAwaitedWrite[row] = s.RowWritesTaken[row] + 1;
-    const bool consumesPick = request.origin == morvek::out::Origin::Bit;
     s.Writes.push(request);
     // Polling (paused by the tap that picked the bit or entered the field)
     // resumes before the link is woken: a paused link sends nothing.
     if (s.OfflineMode == 0) s.Monitoring = 1;
     if (s.PollThread) s.PollThread->wakeForWrite(plc);
     // The link has the write; what the operator sees of it follows.
-    form.noteQueuedWrite(request, s.HistoryLine);
+    form.noteQueuedWrite(request, intent.line);
     // The pick is spent: another Enter or ENT outputs nothing more until
     // the operator picks again. The bit shows what it is switched to.
-    if (consumesPick) {
-        showBitOutput(form, *intent, s.SelectedBit);
+    if (intent.kind == OutputIntent::Kind::Bit) {
+        showBitOutput(form, intent, s.SelectedBit);
         s.SelectedBit.clear();
         s.PrevSelectedBit.clear();
         s.SelectedBitColour.clear();
         s.PrevBitColour.clear();
         s.SelectedBitColumn = 0;
-        s.RowPicked[row] = 0;
-        s.OutputArmed = 0;
     }
     return true;
 }
@@ -383,54 +305,58 @@ void TForm2::injectEnterFromEnt(QWidget* field) {
     queue([this] { enterFromEntPending_ = false; });
 }
 
-void TForm2::BOKClick(QObject*) {
+void TForm2::BOKClick(QObject*) { runOutput(std::nullopt); }
+
+void TForm2::runOutput(std::optional<OutputIntent> made) {
     MonitorState& s = State();
-    // The line of this ENT's output is set by whichever part makes it (Enter
-    // in a value field just before this ENT, the pick, CR's undo) and lives
-    // no longer than this ENT: no later ENT can write on it.
-    struct LineOfThisEnt {
-        MonitorState& s;
-        ~LineOfThisEnt() { s.HistoryLine.clear(); }
-    } lineOfThisEnt{s};
     if (s.SetupMode == 1) return;
 
-    // Device fields still to be resolved get the Enter that resolves them.
-    const bool firstEmpty = RowDeviceOf(s, 1).isEmpty();
-    const bool lastEmpty = RowDeviceOf(s, RowCount).isEmpty();
     // Polling goes on as long as any row has a device to read (rows routed to
     // a PLC with no device of their own, say, leave the last row empty).
     bool anyRow = false;
     for (int n = 1; n <= RowCount && !anyRow; ++n) anyRow = !RowDeviceOf(s, n).isEmpty();
-    if (s.OpenMode == 0 && !anyRow) {
-        // With no start device either, nothing can be polled: the operator is told what is missing.
-        if (TDB0->text().isEmpty() && s.EditingTDB0 == 0) {
-            if (s.plc1HasMaker()) dialogs().showMessage(kNoDeviceToPoll);
+    // Device fields still to be resolved get the Enter that resolves them,
+    // before ENT outputs a pick. An output the operator made by Enter in a
+    // value field or by CR goes first: the fields wait for the next ENT.
+    if (!made) {
+        const bool firstEmpty = RowDeviceOf(s, 1).isEmpty();
+        const bool lastEmpty = RowDeviceOf(s, RowCount).isEmpty();
+        if (s.OpenMode == 0 && !anyRow) {
+            // With no start device either, nothing can be polled: the operator is told what is missing.
+            if (TDB0->text().isEmpty() && s.EditingTDB0 == 0) {
+                if (s.plc1HasMaker()) dialogs().showMessage(kNoDeviceToPoll);
+                return;
+            }
+            injectEnterFromEnt(TDB0);
             return;
         }
-        injectEnterFromEnt(TDB0);
-        return;
-    }
-    if (!firstEmpty && !lastEmpty && unresolvedDeviceFields_ != 0) {
-        for (int n = 1; n <= RowCount; ++n) {
-            if ((unresolvedDeviceFields_ & (1U << n)) == 0) continue;
-            injectEnterFromEnt(TDB[n]);
+        if (!firstEmpty && !lastEmpty && unresolvedDeviceFields_ != 0) {
+            for (int n = 1; n <= RowCount; ++n) {
+                if ((unresolvedDeviceFields_ & (1U << n)) == 0) continue;
+                injectEnterFromEnt(TDB[n]);
+                return;
+            }
+        }
+        if (s.EditingTDB0 == 1) {
+            injectEnterFromEnt(TDB0);
             return;
         }
-    }
-    if (s.EditingTDB0 == 1) {
-        injectEnterFromEnt(TDB0);
-        return;
     }
 
-    s.SelectedRowValue = 0;
     s.ArrowOnDeviceField = 0;
     s.ArrowOnValueField = 0;
+    // A word typed into the selected row's value field and confirmed by ENT
+    // instead of Enter is entered as Enter enters it.
+    const int typedRow = valueEdit_.typedRow;
+    valueEdit_.typedRow = 0;
+    const bool typed = !made && typedRow >= 1 && typedRow <= RowCount && typedRow == s.SelectedRow &&
+                       !TD[typedRow]->text().isEmpty() && TD[typedRow]->text() != valueEdit_.textOnEnter;
+    const bool asked = made || !s.SelectedBit.isEmpty() || typed;
     if (!s.plc1HasMaker()) {
         // PLC1 lost while PLC2 goes on: ENT still resumes PLC2's rows, and an
         // output waits for PLC1 with the operator told so.
         if (linkPolled(2) && anyRow) {
-            if (s.MonitorOnly == 0 && (s.OutputArmed == 1 || !s.SelectedBit.isEmpty()))
-                dialogs().showMessage(kNoOutputWithoutPlc1);
+            if (s.MonitorOnly == 0 && asked) dialogs().showMessage(kNoOutputWithoutPlc1);
             s.Monitoring = 1;
         }
         return;
@@ -440,57 +366,32 @@ void TForm2::BOKClick(QObject*) {
         if (anyRow && s.OfflineMode == 0) s.Monitoring = 1;
         return;
     }
-    if (s.OutputArmed == 0 && s.SelectedBit.isEmpty()) {
+    if (!asked) {
         if (anyRow) s.Monitoring = 1;
         return;
     }
 
-    // CR takes back an output only once it has landed: until then the word
-    // it replaced is not known.
-    if ((!s.UndoBit.isEmpty() || !s.UndoWord.isEmpty()) && s.OfflineMode == 0) {
-        const auto undoTag = ParseRowTag(!s.UndoBit.isEmpty() ? s.UndoBit : s.UndoWord);
-        if (undoTag && rowWriteQueued(undoTag->row)) {
-            s.UndoBit.clear();
-            s.UndoWord.clear();
-            undoHistoryLine_.clear();
-            if (s.SelectedBit.isEmpty()) s.OutputArmed = 0;
+    std::optional<OutputIntent> output = std::move(made);
+    if (output && output->kind == OutputIntent::Kind::Undo) {
+        // CR takes back an output only once it has landed: until then the
+        // word it replaced is not known.
+        if (s.OfflineMode == 0 && rowWriteQueued(output->row)) {
             // Polling goes on, or the waiting write would never go out.
             s.Monitoring = 1;
             dialogs().showMessage(kPreviousOutputOnItsWay);
             return;
         }
-    }
-
-    std::optional<WriteIntent> intent;
-    if (!s.SelectedBit.isEmpty() && s.OfflineMode == 0) {
-        intent = outputSelectedBit(*this);
-        if (!intent) ExplainUnwritableRow(s.SelectedRow);
-    }
-
-    if (!s.UndoBit.isEmpty() || !s.UndoWord.isEmpty()) {
-        const UndoOutcome undo = undoOutput(*this, undoHistoryLine_, intent);
-        if (undo == UndoOutcome::Waiting) {
-            // The undo is kept for the next ENT once the row's new device is read.
-            RefreshHistoryMemo();
-            ExplainUnwritableRow(s.SelectedRow);
+        if (!showUndo(*this, *output)) {
+            ExplainUnwritableRow(output->row);
             return;
         }
-        s.UndoBit.clear();
-        s.UndoWord.clear();
-        undoHistoryLine_.clear();
+    } else if (!output && !s.SelectedBit.isEmpty() && s.OfflineMode == 0) {
+        output = outputSelectedBit(*this);
+        if (!output) ExplainUnwritableRow(s.SelectedRow);
     }
-
-    // A word typed into the selected row's value field and confirmed by ENT
-    // instead of Enter is entered as Enter enters it: recorded, so CR can
-    // take it back, before it is written.
     // A text that is no word raises here and nothing is written; it stays to
     // be entered, as after Enter.
-    const int typedRow = s.TypedValueRow;
-    if (!intent && typedRow >= 1 && typedRow <= RowCount && typedRow == s.SelectedRow) {
-        const QString typed = TD[typedRow]->text();
-        if (!typed.isEmpty() && typed != s.TdTextOnEnter) RecordWordEntry(typedRow);
-    }
-    s.TypedValueRow = 0;
+    if (!output && typed) output = RecordWordEntry(typedRow);
 
     // The write is on its way before the memo is filled: a long history
     // never holds an output back. The memo follows the history also when
@@ -499,14 +400,14 @@ void TForm2::BOKClick(QObject*) {
         TForm2& form;
         ~MemoAfterWrite() { form.RefreshHistoryMemo(); }
     } memoAfterWrite{*this};
-    const bool queued = composeWrite(*this, intent);
-    // An undo that could not be queued leaves the output it was to take back in force.
-    if (!queued && intent && intent->undo && !s.HistoryLine.isEmpty() && !FNames.contains(s.HistoryLine))
-        FNames.prepend(s.HistoryLine);
-    // A word output's line and mark follow its write.
-    if (queued && !intent && !s.HistoryLine.isEmpty()) {
-        const int row = s.SelectedRow;
-        FNames.prepend(s.HistoryLine);
+    const bool queued = output && composeWrite(*this, *output);
+    if (output && output->kind == OutputIntent::Kind::Undo) {
+        // An undo that could not be queued leaves the output it was to take back in force.
+        if (!queued && !FNames.contains(output->line)) FNames.prepend(output->line);
+    } else if (queued && output->kind == OutputIntent::Kind::Word) {
+        // A word output's line and mark follow its write.
+        const int row = output->row;
+        FNames.prepend(output->line);
         TD[row]->setFill(C::ColorBlue);
         s.RowWordInHistory[row] = 1;
     }

@@ -149,29 +149,32 @@ void TForm2::BCRClick(QObject*) {
             return;
         }
     }
-    undoHistoryLine_ = matchedLine;
+    OutputIntent undo;
+    undo.kind = OutputIntent::Kind::Undo;
+    undo.row = matchedRow;
+    undo.line = matchedLine;
     if (match->kind == HistoryEntry::Kind::Bit) {
         ChangeFillColor(s.SelectedBit, C::ColorBlue, C::ColorYellow);
         s.SelectedBit.clear();
         s.PrevSelectedBit.clear();
         s.SelectedBitColour.clear();
         s.SelectedBitColumn = 0;
-        s.OutputArmed = 1;
-        s.UndoBit = QStringLiteral("B%1_%2").arg(matchedRow).arg(match->bit);
+        // A bit the output switched off is switched on again.
+        undo.bit = match->bit;
+        undo.on = match->switchedOff;
     } else {
-        s.UndoWord = QStringLiteral("B%1_%2").arg(matchedRow).arg(match->oldValue);
+        undo.word = static_cast<std::uint16_t>(match->oldValue);
+        // A two-word line restores both words.
+        if (match->twoWords) undo.word2 = static_cast<std::uint16_t>(match->oldValue2);
         // Every row showing the device loses its word mark; a line of the
         // first PLC also counts rows of the second when both are one address.
         const bool sameAddress = TIP->text() == TIP2->text();
-        bool unmarked = false;
         for (int j = 1; j <= RowCount; ++j) {
             if (RowDeviceOf(s, j) != match->device) continue;
             const int plc = RowOnSecondPlc(s, j) ? 2 : 1;
             if (plc != match->plc && !(match->plc == 1 && plc == 2 && sameAddress)) continue;
             ChangeFillColor(QStringLiteral("TD%1").arg(j), C::ColorWhite, 0);
-            unmarked = true;
         }
-        if (unmarked) s.OutputArmed = 1;
     }
-    BOKClick(BCR);
+    runOutput(std::move(undo));
 }

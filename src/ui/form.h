@@ -27,6 +27,7 @@
 #include "comm/maker.h"
 #include "comm/poll_engine.h"
 #include "output/core/write_request.h"
+#include "output/output_intent.h"
 #include "comm/poll_timings.h"
 #include "trend/trend_recorder.h"
 
@@ -232,7 +233,7 @@ public:
     // keeps (RowValue); a null text when the text is no word of the row (a two-word value, a
     // sign still being typed).
     QString RowWordText(int row, const QString& fieldText);
-    void RecordPairEntry(int row);
+    std::optional<morvek::output::OutputIntent> RecordPairEntry(int row);
     // The rows' formats as the settings file and device sets keep them; empty when all are U16.
     QString FormatLineOfRows();
     void ApplyFormatLine(const QString& line);
@@ -262,6 +263,10 @@ public:
     void ShowKeypadForField(QWidget* field, MonitorState::Flag& editingFlag);
     // Runs ENT as its button does.
     void runEnt();
+    // ENT with the output the operator has just made by Enter in a value
+    // field or by CR (none: ENT's own, the pick or a word typed and not
+    // entered). Only such an output makes a write.
+    void runOutput(std::optional<morvek::output::OutputIntent> made);
     // Whether ENT can write the row now (src/output/bit_word_output.cpp):
     // its own PLC has a maker, that PLC's frames address its device text and
     // the value shown is that device's.
@@ -269,10 +274,19 @@ public:
     // Tells the operator why an output he asked for on the row is not made.
     void ExplainUnwritableRow(int row);
     // A word entered in the row's value field (src/grid/row_value_entry.cpp):
-    // refused (raises) unless the field holds a 16-bit word; taken as the
-    // row's value; recorded in the history with the value the field showed
-    // when it was entered, or, on a row ENT cannot write, explained.
-    void RecordWordEntry(int row);
+    // refused (raises) unless the field holds a word of the row's format;
+    // taken as the row's value; the output to make, with its history line
+    // holding the value the field showed when it was entered; on a row ENT
+    // cannot write, explained, and none.
+    std::optional<morvek::output::OutputIntent> RecordWordEntry(int row);
+    // The value field the operator entered last and its text then; `typedRow`:
+    // a word typed there that ENT, not Enter, is to confirm (0 once Enter, a
+    // device field or ENT has dealt with it).
+    struct ValueEdit {
+        int typedRow = 0;
+        QString textOnEnter;
+    };
+    ValueEdit valueEdit_;
     // A row's device became another one: the value shown is unread until
     // the poll thread has read the new device.
     void markDeviceChange(int row, const QString& before, const QString& after);
@@ -736,8 +750,6 @@ private:
     bool historyFileHeldBack_ = false;
     // Outputs: an Enter injected by ENT is on its way; an ENT it runs injects no other.
     bool enterFromEntPending_ = false;
-    // The history line CR matched, removed by the undo whatever its spelling.
-    QString undoHistoryLine_;
     struct QueuedWrite {
         morvek::out::WriteRequest request;
         QString line;

@@ -234,13 +234,11 @@ TEST_F(GridRefreshTest, ResetWithoutAMakerForgetsTheRowsUnlessAMakerIsToBeRestor
         freshForm();
         for (int n = 1; n <= RowCount; ++n) setDevice(n, QStringLiteral("D%1").arg(n));
         state().RowOnPlc2[10] = 1;
-        state().RowPicked[4] = 1;
         state().RowValuePending[4] = 1;
         state().PlcSwapped = 1;  // keeps the restore flag through the reset
         state().RestorePlc1Keyence = restore;
         form->ResetGrid();
         EXPECT_EQ(state().RowOnPlc2[10].load(), restore ? 1 : 0);
-        EXPECT_EQ(state().RowPicked[4].load(), restore ? 1 : 0);
         EXPECT_EQ(state().RowValuePending[4].load(), restore ? 1 : 0);
         EXPECT_EQ(state().RestorePlc1Keyence.load(), restore ? 1 : 0);
     }

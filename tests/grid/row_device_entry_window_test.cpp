@@ -112,7 +112,6 @@ TEST_F(EntryWindowTest, BitSuffixPicksTheBitInTheModeOfItsState) {
         EXPECT_EQ(fillOf(c.bitName), c.colour);
         EXPECT_EQ(state().SelectedBitColour, c.mode);
         EXPECT_EQ(state().SelectedRow, c.row);
-        EXPECT_EQ(state().OutputArmed, 1) << "the pick is armed for ENT";
         EXPECT_EQ(entersAtWindow, 1) << "Enter goes on to the window's ENT";
         EXPECT_EQ(state().RowValueUnread[c.row], 0) << "the device itself did not change";
     }
@@ -299,7 +298,6 @@ TEST_F(EntryWindowTest, ClickingADeviceFieldSelectsItsRowAndDropsAPick) {
     EXPECT_EQ(state().PrevSelectedRow, 3);
     EXPECT_EQ(fillOf("Panel3"), C::ColorBlack);
     EXPECT_EQ(fillOf("Panel2"), C::ColorOrange);
-    for (int n = 1; n <= RowCount; ++n) EXPECT_EQ(state().RowPicked[n], n == 3 ? 1 : 0) << n;
     EXPECT_EQ(state().Monitoring, 0);
     EXPECT_EQ(form->BOK->fill(), C::ColorGrey);
     EXPECT_TRUE(state().SelectedBit.isEmpty());
@@ -327,7 +325,6 @@ TEST_F(EntryWindowTest, ArrowKeysInADeviceFieldLeaveIt) {
         form->TDB[3]->setFocus();
         pressKey(form->TDB[3], c.key);
         EXPECT_TRUE(c.focus->hasFocus());
-        EXPECT_EQ(state().OutputArmed, 1);
         EXPECT_EQ(state().Monitoring, c.monitoring);
         EXPECT_EQ(form->TDB[3]->text(), "X20");
     }
@@ -346,7 +343,6 @@ TEST_F(EntryWindowTest, AChangedDeviceNeverReceivesTheOldDevicesValue) {
     EXPECT_EQ(state().RowValueUnread[3], 1);
 
     state().SelectedRow = 3;
-    state().RowPicked[3] = 1;
     form->BOKClick(form->BOK);
     EXPECT_TRUE(state().Writes.empty()) << "no write of 5 into D200";
     EXPECT_EQ(state().Monitoring, 1) << "ENT resumes polling";

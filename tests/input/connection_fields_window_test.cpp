@@ -243,12 +243,10 @@ TEST_F(ConnectionFieldsTest, EnteringAConnectionFieldCancelsOnlyABitPickedForSwi
     form->FNames = QStringList{"P1;D100:5"};
     // A dropped pick can leave "RED ..." behind with nothing picked.
     form->OUTbit->setText("RED D100:5");
-    state().OutputArmed = 1;
     tap(form->TIP);
     EXPECT_TRUE(state().Writes.empty()) << "nothing is written";
     EXPECT_EQ(form->FNames, QStringList{"P1;D100:5"});
     EXPECT_EQ(form->BitButton[3][6]->fill(), C::ColorBlue);
-    EXPECT_EQ(state().OutputArmed, 0);
     EXPECT_EQ(focused(), form->TIP);
 
     // A bit picked for switching on is cancelled, and the field keeps the focus.

@@ -45,8 +45,6 @@ TEST_F(BitOutputTest, ClickingAnOffBitPicksItAndPausesPolling) {
     EXPECT_STREQ(colourName(fillOf("Panel3")), "Black");
     EXPECT_STREQ(colourName(fillOf("BOK")), "Grey");
     EXPECT_EQ(form->OUTbit->text(), "RED D103:5");
-    EXPECT_EQ(state().RowPicked[3], 1);
-    EXPECT_EQ(state().OutputArmed, 1);
 
     // Moving the pick to an ON bit of another row.
     paint("B4_2", C::ColorCyan);
@@ -56,8 +54,6 @@ TEST_F(BitOutputTest, ClickingAnOffBitPicksItAndPausesPolling) {
     EXPECT_STREQ(colourName(bit(4, 2)->fill()), "Yellow");
     EXPECT_STREQ(colourName(fillOf("Panel4")), "Black");
     EXPECT_EQ(state().SelectedBitColour, "YE");
-    EXPECT_EQ(state().RowPicked[3], 0);
-    EXPECT_EQ(state().RowPicked[4], 1);
 }
 
 // A write still on its way is never replaced: the next output queues behind
@@ -176,7 +172,6 @@ TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndQueuesTheWrite) {
         // The pick is spent: the bit shows what it is switched to.
         EXPECT_TRUE(state().SelectedBit.isEmpty()) << "ENT ends the pick";
         EXPECT_TRUE(form->OUTbit->text().isEmpty());
-        EXPECT_EQ(state().OutputArmed, 0);
         EXPECT_STREQ(colourName(bit(3, c.bit)->fill()), c.bitOn ? "Grey" : "Blue");
     }
 }
@@ -210,7 +205,6 @@ TEST_F(BitOutputTest, AValueNoWordHoldsIsNeverWritten) {
         }
         state().SelectedBit = "B3_1";
         state().SelectedBitColour = "RD";
-        state().OutputArmed = 1;
         state().Monitoring = 0;
         enter();
         EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("'%1' is not a valid integer value").arg(value)}));
@@ -223,19 +217,16 @@ TEST_F(BitOutputTest, AValueNoWordHoldsIsNeverWritten) {
 }
 
 // A word output is the word typed and confirmed: it travels as the word,
-// with its line. A row that is only armed (picked, a field entered and
-// left, an arrow key) has no line and writes nothing.
+// with its line. A row only selected (its field tapped and nothing typed)
+// writes nothing.
 TEST_F(BitOutputTest, AWordOutputTravelsAsTheWordAndOnlyWithItsLine) {
     connectRows(Maker::Mitsubishi);
     setValue(5, "7");
     state().RowLastValue[5] = 7;
-    state().RowPicked[5] = 1;
-    state().SelectedRow = 5;
-    state().OutputArmed = 1;
+    QTest::mouseClick(form->TD[5], Qt::LeftButton);
     enter();
-    EXPECT_TRUE(queued().empty()) << "no line, no write";
+    EXPECT_TRUE(queued().empty()) << "nothing typed, no write";
     EXPECT_TRUE(form->FNames.isEmpty());
-    EXPECT_EQ(state().OutputArmed, 0);
 
     QTest::mouseClick(form->TD[5], Qt::LeftButton);
     form->TD[5]->selectAll();
@@ -250,7 +241,6 @@ TEST_F(BitOutputTest, AWordOutputTravelsAsTheWordAndOnlyWithItsLine) {
     EXPECT_EQ(waiting[0].bit, 0);
     EXPECT_EQ(waiting[0].word, 1234);
     EXPECT_EQ(waiting[0].origin, Origin::Word);
-    EXPECT_EQ(state().OutputArmed, 0) << "no bit selected: disarmed after queueing";
 }
 
 // ENT has sent the output and spent the pick: picking again before the

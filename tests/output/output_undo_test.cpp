@@ -66,7 +66,6 @@ TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     EXPECT_STREQ(colourName(fillOf("TD5")), "White");
     EXPECT_EQ(state().RowWordInHistory[5], 0);
     EXPECT_STREQ(colourName(fillOf("Panel5")), "Black");
-    EXPECT_TRUE(state().UndoWord.isEmpty());
     // The restored word is written as the word.
     const auto waiting = queued();
     ASSERT_EQ(waiting.size(), 1u);
@@ -78,9 +77,10 @@ TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
 }
 
-// The row shows a device whose value is still the old device's: the undo
-// waits for ENT after the read, and says so instead of doing nothing.
-TEST_F(OutputUndoTest, AnUndoOnARowNotYetReadSaysSoAndIsMadeByTheNextEnt) {
+// The row shows a device whose value is still the old device's: CR says so
+// and keeps the line; nothing waits to be written by a later ENT, which only
+// resumes polling. CR once the row is read makes the undo.
+TEST_F(OutputUndoTest, AnUndoOnARowNotYetReadSaysSoAndCrAgainMakesIt) {
     setDevice(5, "D100");
     form->TD[5]->setText("777");
     setHistory({"P1;D100-1234"});
@@ -94,6 +94,9 @@ TEST_F(OutputUndoTest, AnUndoOnARowNotYetReadSaysSoAndIsMadeByTheNextEnt) {
     state().RowValueUnread[5] = 0;
     handOver(5, 777);
     QTest::mouseClick(form->BOK, Qt::LeftButton);
+    EXPECT_TRUE(queued().empty()) << "ENT writes no undo CR could not make";
+    EXPECT_EQ(form->FNames, QStringList({"P1;D100-1234"}));
+    cr();
     EXPECT_EQ(form->TD[5]->text(), "1234");
     EXPECT_TRUE(form->FNames.isEmpty());
     const auto waiting = queued();
@@ -120,7 +123,6 @@ TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {
     EXPECT_FALSE(waiting[0].on);
     EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
     EXPECT_EQ(state().Monitoring, 1);
-    EXPECT_TRUE(state().UndoBit.isEmpty());
 
     // Once the undo has landed, before the read-back, the next CR does not
     // wait for it: the undo is a "clear this bit" that the PLC's word takes
@@ -128,7 +130,6 @@ TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {
     landWrite(33);
     cr();
     EXPECT_EQ(form->TD[3]->text(), "0");
-    EXPECT_TRUE(state().UndoBit.isEmpty());
     EXPECT_TRUE(form->FNames.isEmpty());
     waiting = queued();
     ASSERT_EQ(waiting.size(), 1u);
