@@ -148,10 +148,9 @@ struct MonitorState {
     // --- Selection, output and editing state (window thread) ---
     Int SelectedRow{0};
     Int PrevSelectedRow{0};
+    // The bit button picked ("B<row>_<bit>"), empty when none: ENT switches
+    // it as the row's word shows it (on when off, off when on) and spends it.
     QString SelectedBit;
-    QString PrevSelectedBit;
-    QString SelectedBitColour;
-    QString PrevBitColour;
     Int SelectedBitColumn{0};
     Flag ArrowOnDeviceField{0}, ArrowOnValueField{0};
     // An output shown before the PLC confirmed it: set by ENT and CR, ended

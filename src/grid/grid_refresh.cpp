@@ -160,9 +160,6 @@ void TForm2::ResetGrid() {
     }
 
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
-    s.SelectedBitColour.clear();
-    s.PrevBitColour.clear();
     INbit->clear();
     INBitL->clear();
     OUTbit->clear();

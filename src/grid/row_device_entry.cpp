@@ -27,11 +27,6 @@ Maker RowMakerOf(const MonitorState& s, int row) {
     return RowMaker(row, Plc1Maker(s), Plc2Maker(s), s.RowOnPlc2[row] == 1);
 }
 
-QString RowValueText(MonitorState& s, int row) {
-    std::lock_guard guard(s.lock);
-    return s.RowValue[row];
-}
-
 // In the settings panel, Left and Right first turn a selection of the whole
 // text into a caret at its end.
 void DropWholeSelection(StyledEdit* field) {
@@ -46,29 +41,19 @@ StyledEdit* SelectedDeviceField(TForm2& form) {
     return row >= 1 && row <= RowCount ? form.TDB[row] : nullptr;
 }
 
-// Drops a picked bit: its button shows the bit's state again, and a value
-// that ENT previewed in its row's value field and that was not read back yet
-// is taken back.
+// Drops a picked bit: its button shows the bit's state again. A pick is
+// never output (ENT spends it), so the value shown stays: a preview there is
+// an earlier output's, waiting for its read-back.
 void DropPick(TForm2& form) {
     MonitorState& s = form.State();
     const auto picked = ParseBitButtonName(s.SelectedBit);
     if (!picked) return;
     const int row = picked->row;
-    const int shown = StrToInt(RowValueText(s, row));
     const QString name = s.SelectedBit;
     form.ChangeFillColor(name, OffColour(row), C::ColorPink);
     form.ChangeFillColor(name, C::ColorCyan, C::ColorYellow);
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
     s.SelectedBitColumn = 0;
-    if (s.RowValuePending[row] == 1) {
-        const int weight = BitWeight(picked->bit);
-        if (s.PrevBitColour == QStringLiteral("RD"))
-            form.TD[row]->setText(QString::number(shown - weight));
-        else if (s.PrevBitColour == QStringLiteral("YE"))
-            form.TD[row]->setText(QString::number(shown + weight));
-        s.RowValuePending[row] = 0;
-    }
 }
 
 // The ".bit" suffix: bit `bit` (1..16) of the row becomes the picked bit and
@@ -86,8 +71,6 @@ void PickBit(TForm2& form, int row, int bit) {
         form.ChangeFillColor(name, C::ColorYellow, C::ColorCyan);
         form.ChangeFillColor(name, C::ColorYellow, C::ColorBlue);
     }
-    s.PrevSelectedBit = name;
-    s.PrevBitColour = s.SelectedBitColour;
     s.SelectedBitColumn = bit;
     const int before = s.PrevSelectedRow;
     if (before >= 1 && before <= RowCount && before != row)
@@ -260,12 +243,7 @@ void TForm2::SelectRow(int row, bool fromValueField) {
     s.Monitoring = 0;
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
     s.SelectedRow = row;
-    if (fromValueField) {
-        s.SelectedBitColour.clear();
-        s.PrevBitColour.clear();
-    } else if (s.PrevSelectedRow == 0) {
-        s.PrevSelectedRow = 1;
-    }
+    if (!fromValueField && s.PrevSelectedRow == 0) s.PrevSelectedRow = 1;
     ChangeFillColor(QStringLiteral("Panel%1").arg(row), C::ColorBlack, 0);
     const int before = s.PrevSelectedRow;
     if (before != 0 && before != row) ChangeFillColor(QStringLiteral("Panel%1").arg(before), C::ColorOrange, 0);

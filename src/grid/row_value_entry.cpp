@@ -241,7 +241,6 @@ void TForm2::TD1KeyDown(QObject* Sender, quint16& Key, QChar&, Qt::KeyboardModif
             ChangeFillColor(s.SelectedBit, C::ColorPink, C::ColorWhite);
             ChangeFillColor(s.SelectedBit, C::ColorYellow, C::ColorCyan);
             ChangeFillColor(s.SelectedBit, C::ColorYellow, C::ColorBlue);
-            s.PrevSelectedBit = s.SelectedBit;
             BOK->setFocus();
             s.ArrowOnDeviceField = 0;
             s.ArrowOnValueField = 0;

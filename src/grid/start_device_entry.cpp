@@ -39,9 +39,7 @@ void TForm2::TDB0Enter(QObject*) {
             ChangeFillColor(s.SelectedBit, OffColour(picked->row), C::ColorPink);
             ChangeFillColor(s.SelectedBit, C::ColorCyan, C::ColorYellow);
         }
-        s.SelectedBitColour.clear();
         s.SelectedBit.clear();
-        s.PrevSelectedBit.clear();
     }
     if (!TDB0->text().isEmpty()) s.Tdb0TextOnEnter = TDB0->text();
 }

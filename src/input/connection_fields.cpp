@@ -3,6 +3,7 @@
 // focus, and dropping a selected PLC whose address or port was changed.
 
 #include "input/keypad_rules.h"
+#include "output/output_state.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/virtual_keys.h"
@@ -14,11 +15,8 @@ const QString kAddressPartRange = QStringLiteral("各値は0〜255にしてく�
 
 // A bit is picked for switching on: ENT would write it, CR cancels it.
 bool hasRedPick(TForm2& f) {
-    const MonitorState& s = f.State();
-    if (s.SelectedBit.isEmpty()) return false;
-    if (s.SelectedBitColour == QLatin1String("RD")) return true;
-    auto* bit = f.find<StyledButton>(s.SelectedBit);
-    return bit && bit->fill() == MonitorState::ColorPink;
+    const auto pick = morvek::output::PickOf(f.State());
+    return pick && pick->switchOn;
 }
 
 void setIfChanged(StyledEdit* edit, const QString& text) {

@@ -30,9 +30,6 @@ void TForm2::releasePick() {
     const auto picked = ParseBitButtonName(s.SelectedBit);
     if (picked) releaseBit(*this, s.SelectedBit, picked->row);
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
-    s.SelectedBitColour.clear();
-    s.PrevBitColour.clear();
     s.SelectedBitColumn = 0;
     OUTbit->clear();
 }
@@ -56,26 +53,26 @@ void TForm2::ButtonClick(QObject* Sender) {
     const int r = picked->row;
     s.Monitoring = 0;
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
+    const QString previousName = s.SelectedBit;
     s.SelectedBit = name;
     s.SelectedRow = r;
     BOK->setFocus();
 
-    const bool otherBit = s.SelectedBit != s.PrevSelectedBit;
+    const bool otherBit = name != previousName;
     if (s.PrevSelectedRow != 0 && otherBit) ChangeFillColor(panelName(s.PrevSelectedRow), C::ColorOrange, 0);
     s.PrevSelectedRow = r;
 
     if (otherBit) {
-        if (const auto previous = ParseBitButtonName(s.PrevSelectedBit)) {
+        if (const auto previous = ParseBitButtonName(previousName)) {
             const int q = previous->row;
-            releaseBit(*this, s.PrevSelectedBit, q);
+            releaseBit(*this, previousName, q);
             ChangeFillColor(panelName(q), C::ColorOrange, 0);
-            s.PrevSelectedBit.clear();
         }
-        s.PrevSelectedBit.clear();
         ChangeFillColor(panelName(r), C::ColorBlack, 0);
 
         // Selecting recolours through the conditional path, which also names
-        // the bit in OUTbit and sets the selection's colour mode.
+        // the bit in OUTbit: pink for a bit that is off (ENT switches it on),
+        // yellow for one that is on.
         const std::uint32_t fill = button->fill();
         if (fill == C::ColorGrey || fill == C::ColorWhite) ChangeFillColor(name, C::ColorPink, fill);
         else if (fill == C::ColorCyan || fill == C::ColorBlue) ChangeFillColor(name, C::ColorYellow, fill);
@@ -85,8 +82,6 @@ void TForm2::ButtonClick(QObject* Sender) {
             std::lock_guard guard(s.lock);
             s.RowDevice[r] = TDB[r]->text();
         }
-        s.PrevBitColour = s.SelectedBitColour;
-        s.PrevSelectedBit = s.SelectedBit;
         return;
     }
 
@@ -96,6 +91,5 @@ void TForm2::ButtonClick(QObject* Sender) {
     releaseBit(*this, name, r);
     OUTbit->clear();
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
     s.Monitoring = 1;
 }

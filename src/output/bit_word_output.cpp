@@ -141,16 +141,10 @@ std::optional<OutputIntent> outputSelectedBit(TForm2& form) {
     // not yet its device's) gets neither a preview nor a history line: the
     // history holds only outputs that are made.
     if (!form.RowCanBeWritten(r)) return std::nullopt;
+    // The bit as the row shows it now decides: off is switched on, on off.
     const int value = wordOfRow(s, r);
-    if (s.SelectedBitColour.isEmpty()) {
-        const auto* button = form.find<StyledButton>(s.SelectedBit);
-        const std::uint32_t fill = button ? button->fill() : 0;
-        if (fill == C::ColorPink) s.SelectedBitColour = QStringLiteral("RD");
-        else if (fill == C::ColorYellow) s.SelectedBitColour = QStringLiteral("YE");
-    }
-    const bool switchOn = s.SelectedBitColour == QStringLiteral("RD");
-    const bool switchOff = s.SelectedBitColour == QStringLiteral("YE");
-    if (!switchOn && !switchOff) return std::nullopt;
+    const bool switchOn = (value & BitWeight(b)) == 0;
+    const bool switchOff = !switchOn;
 
     OutputIntent intent;
     intent.kind = OutputIntent::Kind::Bit;
@@ -284,9 +278,6 @@ bool composeWrite(TForm2& form, const OutputIntent& intent) {
     if (intent.kind == OutputIntent::Kind::Bit) {
         showBitOutput(form, intent, s.SelectedBit);
         s.SelectedBit.clear();
-        s.PrevSelectedBit.clear();
-        s.SelectedBitColour.clear();
-        s.PrevBitColour.clear();
         s.SelectedBitColumn = 0;
     }
     return true;

@@ -99,12 +99,7 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
         if (control == BOK) return;
         // PLC2's maker buttons lie under Panel18: their mark follows them.
         if (button == BM2 || button == BO2 || button == BK2) RefreshPlc2Mark();
-        if (NewColor == C::ColorGrey) {
-            button->setTextColor(readableCaptionOn(C::ColorGrey));
-            s.SelectedBitColour.clear();
-        } else if (NewColor == C::ColorWhite) {
-            s.SelectedBitColour.clear();
-        }
+        if (NewColor == C::ColorGrey) button->setTextColor(readableCaptionOn(C::ColorGrey));
         return;
     }
 
@@ -150,13 +145,11 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
         OUTbit->setTextColor(labelColour);
         OUTbit->setText(QStringLiteral("RED ") + reference);
         button->setTextColor(C::ColorBlack);
-        s.SelectedBitColour = QStringLiteral("RD");
         break;
     case C::ColorYellow:
         OUTbit->setTextColor(labelColour);
         OUTbit->setText(QStringLiteral("OUT ") + reference);
         button->setTextColor(C::ColorBlack);
-        s.SelectedBitColour = QStringLiteral("YE");
         break;
     case C::ColorCyan: {
         INbit->setTextColor(labelColour);
@@ -178,19 +171,12 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
         if (INBitL->text() == reference) INBitL->clear();
         // A bit seen off keeps its line: the history changes only by the
         // operator's outputs and CR, never by a colour.
-        if (NewColor == C::ColorGrey) {
-            if (s.SelectedBit.isEmpty()) OUTbit->clear();
-            button->setTextColor(readableCaptionOn(C::ColorGrey));
-            s.SelectedBitColour.clear();
-        } else {
-            s.SelectedBitColour.clear();
-            if (s.SelectedBit.isEmpty()) OUTbit->clear();
-        }
+        if (s.SelectedBit.isEmpty()) OUTbit->clear();
+        if (NewColor == C::ColorGrey) button->setTextColor(readableCaptionOn(C::ColorGrey));
         break;
     }
     case C::ColorBlue:
         button->setTextColor(C::ColorBlack);
-        s.SelectedBitColour.clear();
         break;
     default:
         break;

@@ -62,8 +62,6 @@ void TForm2::pageKey(bool down) {
     s.Monitoring = 0;
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
-    s.SelectedBitColour.clear();
     OUTbit->clear();
 
     if (!s.plc1HasMaker()) {

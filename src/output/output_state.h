@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/monitor_state.h"
+#include "output/output_rules.h"
 
 namespace morvek::output {
 
@@ -34,6 +35,23 @@ inline QString RowValueOf(MonitorState& s, int row) {
 inline void SetRowValue(MonitorState& s, int row, const QString& text) {
     std::lock_guard guard(s.lock);
     s.RowValue[row] = text;
+}
+
+// The picked bit and what ENT does to it: it switches the bit on when the
+// row's word as shown holds it off, and off when on, so the pick follows the
+// bit while it is picked. None when no bit is picked or the row shows no word.
+struct PickedBit {
+    int row = 0;
+    int bit = 0;  // 1..16
+    bool switchOn = false;
+};
+inline std::optional<PickedBit> PickOf(MonitorState& s) {
+    const auto name = ParseBitButtonName(s.SelectedBit);
+    if (!name) return std::nullopt;
+    const auto word = ParseWord(RowValueOf(s, name->row));
+    if (!word) return std::nullopt;
+    const int bit = static_cast<int>(name->number);
+    return PickedBit{name->row, bit, (*word & BitWeight(bit)) == 0};
 }
 
 }  // namespace morvek::output

@@ -16,8 +16,6 @@ using C = MonitorState;
 void clearSelection(TForm2& form) {
     MonitorState& s = form.State();
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
-    s.SelectedBitColour.clear();
     s.SelectedBitColumn = 0;
 }
 
@@ -25,7 +23,8 @@ void clearSelection(TForm2& form) {
 // operator's) and OUTbit no longer names it.
 void releaseSelectedOnBit(TForm2& form) {
     MonitorState& s = form.State();
-    if (s.SelectedBitColour != QStringLiteral("YE")) return;
+    const auto pick = PickOf(s);
+    if (!pick || pick->switchOn) return;
     form.ChangeFillColor(s.SelectedBit, C::ColorCyan, C::ColorYellow);
     clearSelection(form);
     form.OUTbit->clear();
@@ -156,8 +155,6 @@ void TForm2::BCRClick(QObject*) {
     if (match->kind == HistoryEntry::Kind::Bit) {
         ChangeFillColor(s.SelectedBit, C::ColorBlue, C::ColorYellow);
         s.SelectedBit.clear();
-        s.PrevSelectedBit.clear();
-        s.SelectedBitColour.clear();
         s.SelectedBitColumn = 0;
         // A bit the output switched off is switched on again.
         undo.bit = match->bit;

@@ -49,7 +49,6 @@ void FocusWithTextSelected(StyledEdit* field) {
 void ClearSelectedBit(TForm2& form) {
     MonitorState& s = form.State();
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
     form.OUTbit->clear();
     s.SelectedBitColumn = 0;
 }
@@ -150,7 +149,6 @@ void ScrollRows(TForm2& form, Direction direction) {
 
     // The bit column stays: "↑"/"↓" bring the cursor back into the rows.
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
     form.OUTbit->clear();
     for (int row = 1; row <= RowCount; ++row) {
         for (int bit = 1; bit <= RowCount; ++bit) form.ChangeFillColor(BitButtonName(row, bit), OffColour(row), 0);
@@ -202,7 +200,6 @@ void TForm2::SelectBitButton() {
     ChangeFillColor(name, C::ColorPink, C::ColorWhite);
     ChangeFillColor(name, C::ColorYellow, C::ColorCyan);
     ChangeFillColor(name, C::ColorYellow, C::ColorBlue);
-    s.PrevSelectedBit = name;
     BOK->setFocus();
 }
 

@@ -2,8 +2,6 @@
 // row each, Switch1 all eight at once. A row keeps a device text for each PLC
 // and shows the one of the PLC it is routed to.
 
-#include <QRegularExpression>
-
 #include "output/output_state.h"
 #include "ui/form.h"
 #include "ui/widgets.h"
@@ -15,15 +13,6 @@ using C = MonitorState;
 constexpr int kFirstSwitchedRow = 9;
 
 std::uint32_t offColour(int row) { return row % 2 == 1 ? C::ColorGrey : C::ColorWhite; }
-
-// Row of a bit button name "B<row>_<bit>", or 0.
-int bitButtonRow(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^B(\\d{1,2})_\\d{1,2}$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto m = pattern.match(name);
-    const int row = m.hasMatch() ? m.captured(1).toInt() : 0;
-    return row >= 1 && row <= RowCount ? row : 0;
-}
 
 // Captions of a row's bit buttons for the maker of the PLC the row is on:
 // MC makers count bits in hexadecimal, Omron in decimal. Without a maker the
@@ -42,19 +31,14 @@ void beginRowSwitch(TForm2& form) {
     form.ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
     s.Monitoring = 0;
 
-    auto* selected = form.find<StyledButton>(s.SelectedBit);
-    if (selected && selected->fill() == C::ColorPink) s.SelectedBitColour = QStringLiteral("RD");
-    if (s.SelectedBitColour != QStringLiteral("RD")) return;
-    const int row = bitButtonRow(s.SelectedBit);
-    if (row != 0) form.ChangeFillColor(s.SelectedBit, offColour(row), C::ColorPink);
+    const auto pick = morvek::output::PickOf(s);
+    if (!pick || !pick->switchOn) return;
+    const int row = pick->row;
+    form.ChangeFillColor(s.SelectedBit, offColour(row), C::ColorPink);
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
-    s.SelectedBitColour.clear();
     s.SelectedBitColumn = 0;
-    if (row != 0) {
-        s.SelectedRow = row;
-        s.PrevSelectedRow = row;
-    }
+    s.SelectedRow = row;
+    s.PrevSelectedRow = row;
     form.OUTbit->clear();
 }
 
@@ -93,8 +77,6 @@ void finishRowSwitch(TForm2& form, bool switchedOn, int row) {
     }
     for (int r = 1; r <= RowCount; ++r) form.TD[r]->setText(QStringLiteral("0"));
     s.SelectedBit.clear();
-    s.PrevSelectedBit.clear();
-    s.SelectedBitColour.clear();
     form.OUTbit->clear();
     if (switchedOn) {
         form.ChangeFillColor(QStringLiteral("Panel%1").arg(s.PrevSelectedRow.load()), C::ColorOrange, 0);

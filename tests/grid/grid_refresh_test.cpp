@@ -72,11 +72,13 @@ TEST_F(GridRefreshTest, SelectedBitTurnsYellowWhenReadOnAndPinkWhenReadOff) {
     EXPECT_STREQ(colourName(fillOf("B3_6")), "Yellow");
     EXPECT_STREQ(colourName(fillOf("B3_1")), "Cyan");
     EXPECT_EQ(form->OUTbit->text(), "OUT D100:05");
-    EXPECT_EQ(state().SelectedBitColour, "YE");
+    // ENT would switch it off, as the pick now shows.
+    ASSERT_TRUE(morvek::output::PickOf(state()));
+    EXPECT_FALSE(morvek::output::PickOf(state())->switchOn);
     handOver(3, 1);
     EXPECT_STREQ(colourName(fillOf("B3_6")), "Pink");
     EXPECT_EQ(form->OUTbit->text(), "RED D100:05");
-    EXPECT_EQ(state().SelectedBitColour, "RD");
+    EXPECT_TRUE(morvek::output::PickOf(state())->switchOn);
 }
 
 TEST_F(GridRefreshTest, AnyValueChangeRepaintsTheLastPolledRowOnlyWhileMonitoring) {
@@ -136,8 +138,6 @@ TEST_F(GridRefreshTest, ResetWhileMonitoringOnlyDropsTheSelection) {
     paint("Panel3", C::ColorBlack);
     paint("TD5", C::ColorBlue);
     state().SelectedBit = "B3_6";
-    state().PrevSelectedBit = "B3_6";
-    state().SelectedBitColour = "RD";
     state().SelectedRow = 3;
     state().SelectedBitColumn = 6;
     form->OUTbit->setText("RED D2:05");
@@ -157,8 +157,6 @@ TEST_F(GridRefreshTest, ResetWhileMonitoringOnlyDropsTheSelection) {
     EXPECT_EQ(state().SelectedRow.load(), 1);
     EXPECT_EQ(state().PrevSelectedRow.load(), 1);
     EXPECT_EQ(state().SelectedBit, "");
-    EXPECT_EQ(state().PrevSelectedBit, "");
-    EXPECT_EQ(state().SelectedBitColour, "");
     EXPECT_EQ(state().SelectedBitColumn.load(), 0);
     EXPECT_EQ(form->OUTbit->text(), "");
     EXPECT_EQ(form->INbit->text(), "");

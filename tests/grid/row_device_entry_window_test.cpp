@@ -2,7 +2,10 @@
 // the start-device fill, restoring an incomplete entry, the X/Y swap, the
 // row selection by a click, and a changed device's unread value.
 
+#include <string_view>
+
 #include "entry_window_fixture.h"
+#include "output/output_state.h"
 #include "support/qt_wait.h"
 
 namespace {
@@ -110,7 +113,9 @@ TEST_F(EntryWindowTest, BitSuffixPicksTheBitInTheModeOfItsState) {
         EXPECT_EQ(form->TDB[c.row]->text(), c.device);
         EXPECT_EQ(state().SelectedBit, c.bitName);
         EXPECT_EQ(fillOf(c.bitName), c.colour);
-        EXPECT_EQ(state().SelectedBitColour, c.mode);
+        // Off is switched on by ENT, on is switched off.
+        ASSERT_TRUE(morvek::output::PickOf(state()));
+        EXPECT_EQ(morvek::output::PickOf(state())->switchOn, std::string_view(c.mode) == "RD");
         EXPECT_EQ(state().SelectedRow, c.row);
         EXPECT_EQ(entersAtWindow, 1) << "Enter goes on to the window's ENT";
         EXPECT_EQ(state().RowValueUnread[c.row], 0) << "the device itself did not change";
@@ -285,9 +290,9 @@ TEST_F(EntryWindowTest, ClickingADeviceFieldSelectsItsRowAndDropsAPick) {
     useMaker(Maker::Mitsubishi);
     state().Monitoring = 1;
     showValue(5, 4);
-    // ENT previewed bit 0 of row 5 going on (4 -> 5) and waits for the read-back.
+    // An earlier output's preview (4 -> 5) waits for its read-back while
+    // bit 0 of row 5 is picked.
     state().SelectedBit = "B5_1";
-    state().PrevBitColour = "RD";
     state().PrevSelectedRow = 2;
     styleOf(form->BitButton[5][1])->setFill(C::ColorPink);
     form->TD[5]->setText("5");
@@ -302,8 +307,8 @@ TEST_F(EntryWindowTest, ClickingADeviceFieldSelectsItsRowAndDropsAPick) {
     EXPECT_EQ(form->BOK->fill(), C::ColorGrey);
     EXPECT_TRUE(state().SelectedBit.isEmpty());
     EXPECT_EQ(fillOf("B5_1"), C::ColorGrey);
-    EXPECT_EQ(form->TD[5]->text(), "4") << "the preview is taken back";
-    EXPECT_EQ(state().RowValuePending[5], 0);
+    EXPECT_EQ(form->TD[5]->text(), "5") << "the earlier output's preview stays: the pick was never output";
+    EXPECT_EQ(state().RowValuePending[5], 1);
 }
 
 TEST_F(EntryWindowTest, ArrowKeysInADeviceFieldLeaveIt) {

@@ -3,7 +3,10 @@
 // the value it replaces, and values that no word holds.
 
 #include <QCoreApplication>
+#include <string_view>
+
 #include "entry_window_fixture.h"
+#include "output/output_state.h"
 #include "support/qt_wait.h"
 
 namespace {
@@ -160,7 +163,8 @@ TEST_F(EntryWindowTest, LeftInAValueFieldPicksBit0) {
         pressKey(form->TD[5], Qt::Key_Left);
         EXPECT_EQ(state().SelectedBit, "B5_1");
         EXPECT_EQ(fillOf("B5_1"), c.colour);
-        EXPECT_EQ(state().SelectedBitColour, c.mode);
+        ASSERT_TRUE(morvek::output::PickOf(state()));
+        EXPECT_EQ(morvek::output::PickOf(state())->switchOn, std::string_view(c.mode) == "RD");
         EXPECT_EQ(state().SelectedBitColumn, 1);
         EXPECT_TRUE(form->BOK->hasFocus());
         // Clicking the field again drops the pick.

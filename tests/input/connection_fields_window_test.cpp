@@ -251,7 +251,6 @@ TEST_F(ConnectionFieldsTest, EnteringAConnectionFieldCancelsOnlyABitPickedForSwi
 
     // A bit picked for switching on is cancelled, and the field keeps the focus.
     state().SelectedBit = "B3_2";
-    state().SelectedBitColour = "RD";
     form->BitButton[3][2]->setFill(C::ColorPink);
     tap(form->TP);
     EXPECT_EQ(form->BitButton[3][2]->fill(), C::ColorGrey);

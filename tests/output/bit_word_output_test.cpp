@@ -40,7 +40,6 @@ TEST_F(BitOutputTest, ClickingAnOffBitPicksItAndPausesPolling) {
     click(3, 6);
     EXPECT_EQ(state().Monitoring, 0);
     EXPECT_EQ(state().SelectedBit, "B3_6");
-    EXPECT_EQ(state().SelectedBitColour, "RD");
     EXPECT_STREQ(colourName(bit(3, 6)->fill()), "Pink");
     EXPECT_STREQ(colourName(fillOf("Panel3")), "Black");
     EXPECT_STREQ(colourName(fillOf("BOK")), "Grey");
@@ -53,7 +52,6 @@ TEST_F(BitOutputTest, ClickingAnOffBitPicksItAndPausesPolling) {
     EXPECT_STREQ(colourName(fillOf("Panel3")), "Orange");
     EXPECT_STREQ(colourName(bit(4, 2)->fill()), "Yellow");
     EXPECT_STREQ(colourName(fillOf("Panel4")), "Black");
-    EXPECT_EQ(state().SelectedBitColour, "YE");
 }
 
 // A write still on its way is never replaced: the next output queues behind
@@ -126,9 +124,9 @@ TEST_F(BitOutputTest, EntPreviewsTheWordAddsTheHistoryLineAndQueuesTheWrite) {
         {"Keyence X0", Maker::Keyence, "X0", "0", 16, false, "32768", "P1;X0:15", Family::Mc, 0x9C, 0},
         {"highest word 65534 + bit 0", Maker::Mitsubishi, "D100", "65534", 1, false, "65535", "P1;D100:0", Family::Mc, 0xA8, 100},
         {"switching an on bit off", Maker::Mitsubishi, "W1F", "32", 6, true, "0", "P1;W1F:!5", Family::Mc, 0xB4, 0x1F},
-        // The bit is on already: the output is still made, and CR can take it back.
-        {"65535: the bit is on already, the output and its line are made", Maker::Mitsubishi, "D100", "65535", 1,
-         false, "65535", "P1;D100:0", Family::Mc, 0xA8, 100},
+        // The row's word decides, so a pick of an on bit of 65535 switches it off.
+        {"65535: bit 0 switched off", Maker::Mitsubishi, "D100", "65535", 1, true, "65534", "P1;D100:!0", Family::Mc,
+         0xA8, 100},
         {"Mitsubishi Y", Maker::Mitsubishi, "Y10", "0", 2, false, "2", "P1;Y10:1", Family::Mc, 0x9D, 0x10},
     };
     for (const WriteCase& c : cases) {
@@ -204,7 +202,6 @@ TEST_F(BitOutputTest, AValueNoWordHoldsIsNeverWritten) {
             state().RowValue[3] = value;  // as a paste or a preset may leave it
         }
         state().SelectedBit = "B3_1";
-        state().SelectedBitColour = "RD";
         state().Monitoring = 0;
         enter();
         EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("'%1' is not a valid integer value").arg(value)}));

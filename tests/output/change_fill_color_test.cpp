@@ -42,11 +42,9 @@ TEST_F(ChangeFillColorTest, BitReferenceAndHistoryLineFollowDeviceAndCaptions) {
         // Picked while off: OUTbit names the bit.
         form->ChangeFillColor(button, C::ColorPink, off);
         EXPECT_EQ(form->OUTbit->text(), QStringLiteral("RED ") + c.reference);
-        EXPECT_EQ(state().SelectedBitColour, "RD");
         // Read as 1 while selected.
         form->ChangeFillColor(button, C::ColorYellow, C::ColorPink);
         EXPECT_EQ(form->OUTbit->text(), QStringLiteral("OUT ") + c.reference);
-        EXPECT_EQ(state().SelectedBitColour, "YE");
         // Released and coming on elsewhere: the labels show it.
         paint(button, off);
         form->ChangeFillColor(button, C::ColorCyan, off);
@@ -88,13 +86,11 @@ TEST_F(ChangeFillColorTest, WrongOldColourChangesNothingAtAll) {
         form->INbit->setText("IN kept");
         form->INBitL->setText("kept");
         form->OUTbit->setText("OUT kept");
-        state().SelectedBitColour = "RD";
         form->ChangeFillColor(c.button, c.newColour, c.oldColour);
         EXPECT_STREQ(colourName(fillOf(c.button)), "Grey");
         EXPECT_EQ(form->INbit->text(), "IN kept");
         EXPECT_EQ(form->INBitL->text(), "kept");
         EXPECT_EQ(form->OUTbit->text(), "OUT kept");
-        EXPECT_EQ(state().SelectedBitColour, "RD");
         EXPECT_EQ(state().SuppressAnnounce.load(), 0);
         EXPECT_EQ(form->FNames, history);
     }
@@ -270,13 +266,11 @@ TEST_F(ChangeFillColorTest, OffAndBlueRecolouringsSettleCaptionOutLabelAndSelect
         paint(c.button, c.from);
         form->find<StyledButton>(c.button)->setTextColor(C::ColorRed);
         state().SelectedBit = c.selectedBit;
-        state().SelectedBitColour = "YE";
         form->OUTbit->setText("OUT D102:00");
         form->ChangeFillColor(c.button, c.to, c.from);
         EXPECT_STREQ(colourName(fillOf(c.button)), colourName(c.to));
         EXPECT_EQ(form->OUTbit->text(), c.outbitKept ? "OUT D102:00" : "");
         EXPECT_STREQ(colourName(form->find<StyledButton>(c.button)->textColor()), c.caption);
-        EXPECT_EQ(state().SelectedBitColour, "");
     }
 }
 
@@ -289,16 +283,13 @@ TEST_F(ChangeFillColorTest, UnconditionalButtonRecolouring) {
         const char* button;
         std::uint32_t colour;
         const char* caption;
-        bool selectionModeKept;
     };
     const Case cases[] = {
-        {"BM", C::ColorGrey, "Black", false},   {"BOK", C::ColorGrey, "Black", true},
-        {"bok", C::ColorCyan, "Black", true},   {"BtnADD", C::ColorCyan, "Black", true},
-        {"B4_2", C::ColorWhite, "Black", false}, {"B3_2", C::ColorPink, "Black", true},
+        {"BM", C::ColorGrey, "Black"},   {"BOK", C::ColorGrey, "Black"},  {"bok", C::ColorCyan, "Black"},
+        {"BtnADD", C::ColorCyan, "Black"}, {"B4_2", C::ColorWhite, "Black"}, {"B3_2", C::ColorPink, "Black"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        state().SelectedBitColour = "RD";
         form->OUTbit->setText("RED D100:05");
         auto* button = form->find<StyledButton>(c.button);
         ASSERT_NE(button, nullptr);
@@ -307,7 +298,6 @@ TEST_F(ChangeFillColorTest, UnconditionalButtonRecolouring) {
         EXPECT_STREQ(colourName(button->fill()), colourName(c.colour));
         EXPECT_STREQ(colourName(button->stroke()), colourName(c.colour));
         EXPECT_STREQ(colourName(button->textColor()), c.caption);
-        EXPECT_EQ(state().SelectedBitColour, c.selectionModeKept ? "RD" : "");
         EXPECT_EQ(form->OUTbit->text(), "RED D100:05");
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());

@@ -30,11 +30,10 @@ TEST_F(OutputUndoTest, CrWithAPickOfAnOffBitOnlyCancelsIt) {
     setHistory({"P1;D103:0"});
     paint("B3_1", C::ColorCyan);
     QTest::mouseClick(bit(5, 2), Qt::LeftButton);
-    ASSERT_EQ(state().SelectedBitColour, "RD");
+    ASSERT_STREQ(colourName(bit(5, 2)->fill()), "Pink");
     cr();
     EXPECT_STREQ(colourName(bit(5, 2)->fill()), "Grey");
     EXPECT_TRUE(state().SelectedBit.isEmpty());
-    EXPECT_TRUE(state().SelectedBitColour.isEmpty());
     EXPECT_TRUE(form->OUTbit->text().isEmpty());
     EXPECT_EQ(state().SelectedRow, 5);
     EXPECT_EQ(state().Monitoring, 1);
@@ -178,7 +177,7 @@ TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndTakesBackTheNewestBit
 TEST_F(OutputUndoTest, CrLetsAYellowPickGoAndTheNextCrUndoes) {
     paint("B7_3", C::ColorCyan);
     QTest::mouseClick(bit(7, 3), Qt::LeftButton);
-    ASSERT_EQ(state().SelectedBitColour, "YE");
+    ASSERT_STREQ(colourName(bit(7, 3)->fill()), "Yellow");
     form->TD[3]->setText("2");
     paint("B3_2", C::ColorBlue);
     setHistory({"P1;D103:1"});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/core/write_request.h"
+#include "output/output_state.h"
 
 #include "support/form_fixture.h"
 #include "ui/widgets.h"

@@ -109,7 +109,7 @@ TEST_F(RowSwitchesTest, AllRowsSwitchMovesOnlyRowsNotAlreadyThere) {
     EXPECT_EQ(state().Monitoring.load(), 1);
 }
 
-TEST_F(RowSwitchesTest, SwitchingCancelsAPickOfAnOffBitButKeepsAnOnPicksPreviousMode) {
+TEST_F(RowSwitchesTest, SwitchingCancelsAPickOfAnOffBitButKeepsAnOnPicksColumn) {
     struct Case {
         const char* name;
         std::uint32_t pickFill;
@@ -118,10 +118,9 @@ TEST_F(RowSwitchesTest, SwitchingCancelsAPickOfAnOffBitButKeepsAnOnPicksPrevious
     for (const Case& c : {Case{"off bit picked", C::ColorPink, 3}, Case{"on bit picked", C::ColorYellow, 1}}) {
         SCOPED_TRACE(c.name);
         paint("B3_6", c.pickFill);
+        // The row's word holds the bit as the pick shows it.
+        form->TD[3]->setText(c.pickFill == C::ColorPink ? "0" : "32");
         state().SelectedBit = "B3_6";
-        state().PrevSelectedBit = "B3_6";
-        state().SelectedBitColour.clear();  // taken from the button
-        state().PrevBitColour = "RD";
         state().SelectedBitColumn = 6;
         state().SelectedRow = 1;
         state().PrevSelectedRow = 1;
@@ -131,9 +130,6 @@ TEST_F(RowSwitchesTest, SwitchingCancelsAPickOfAnOffBitButKeepsAnOnPicksPrevious
         form->Switch9Click(form->RowSwitch[10]);
         EXPECT_STREQ(colourName(fillOf("B3_6")), "Grey");
         EXPECT_EQ(state().SelectedBit, "");
-        EXPECT_EQ(state().PrevSelectedBit, "");
-        EXPECT_EQ(state().SelectedBitColour, "");
-        EXPECT_EQ(state().PrevBitColour, "RD");
         EXPECT_EQ(state().SelectedBitColumn.load(), c.pickFill == C::ColorPink ? 0 : 6);
         EXPECT_EQ(state().SelectedRow.load(), c.rowAfter);
         EXPECT_EQ(state().PrevSelectedRow.load(), c.rowAfter);
