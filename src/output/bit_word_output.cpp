@@ -197,6 +197,11 @@ void showBitOutput(TForm2& form, const OutputIntent& intent, const QString& pick
 bool showUndo(TForm2& form, OutputIntent& intent) {
     MonitorState& s = form.State();
     const int row = intent.row;
+    // A device no row shows: only its line goes.
+    if (row == 0) {
+        form.FNames.removeOne(intent.line);
+        return true;
+    }
     s.SelectedRow = row;
     if (s.RowValueUnread[row] == 1) {
         s.Monitoring = 1;
@@ -228,17 +233,22 @@ bool showUndo(TForm2& form, OutputIntent& intent) {
 bool composeWrite(TForm2& form, const OutputIntent& intent) {
     MonitorState& s = form.State();
     const int row = intent.row;
-    if (row < 1 || row > RowCount || s.MonitorOnly == 1 || intent.line.isEmpty()) return false;
+    // An undo of a device no row shows goes to the link its line names.
+    const bool rowless = row == 0 && intent.kind == OutputIntent::Kind::Undo;
+    if ((!rowless && (row < 1 || row > RowCount)) || s.MonitorOnly == 1 || intent.line.isEmpty()) return false;
+    if (rowless && (intent.link < 1 || intent.link > 2 || s.OfflineMode != 0)) return false;
     // The row's own PLC decides what a writable device is, never the other's;
     // a value shown that belongs to the row's old device writes nothing.
-    if (!form.RowCanBeWritten(row)) return false;
-    const QString device = RowDeviceOf(s, row);
-    const Maker maker = makerOfRow(s, row);
+    if (!rowless && !form.RowCanBeWritten(row)) return false;
+    const QString device = rowless ? intent.device : RowDeviceOf(s, row);
+    const Maker maker = rowless ? (intent.link == 2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s))
+                                : makerOfRow(s, row);
     const auto device_ = DeviceRefOf(maker, device);
     if (!device_) return false;  // no frame writes this text
+    if (rowless && maker == Maker::Omron && IsReadOnlyOmronWord(device)) return false;
     const bool bitOutput = intent.bit != 0;
-    const int value = intent.word ? *intent.word : intent.shown ? *intent.shown : wordOfRow(s, row);
-    const int plc = s.linkOfRow(row);
+    const int value = intent.word ? *intent.word : intent.shown ? *intent.shown : rowless ? 0 : wordOfRow(s, row);
+    const int plc = rowless ? intent.link : s.linkOfRow(row);
     const morvek::comm::LinkIdentity link = s.link(plc).identity();
 
     // The request is fixed now: device, PLC and word; nothing about the row
@@ -257,15 +267,15 @@ bool composeWrite(TForm2& form, const OutputIntent& intent) {
     if (!bitOutput && intent.word2) {
         request.twoWords = true;
         request.word2 = *intent.word2;
-        request.shownBefore2 = s.RowNextWord[row];
+        if (!rowless) request.shownBefore2 = s.RowNextWord[row];
     }
     if (bitOutput) request.shownBefore = intent.shown;
-    else request.shownBefore = static_cast<std::uint16_t>(s.RowLastValue[row].load());
+    else if (!rowless) request.shownBefore = static_cast<std::uint16_t>(s.RowLastValue[row].load());
     request.origin = intent.kind == OutputIntent::Kind::Undo ? morvek::out::Origin::Undo
                      : bitOutput                              ? morvek::out::Origin::Bit
                                                               : morvek::out::Origin::Word;
     // The row's output waits for a read made after its link takes this write.
-    s.RowAwaitedWrite[row] = s.RowWritesTaken[row] + 1;
+    if (!rowless) s.RowAwaitedWrite[row] = s.RowWritesTaken[row] + 1;
     s.Writes.push(request);
     // Polling (paused by the tap that picked the bit or entered the field)
     // resumes before the link is woken: a paused link sends nothing.
@@ -366,7 +376,9 @@ void TForm2::runOutput(std::optional<OutputIntent> made) {
     if (output && output->kind == OutputIntent::Kind::Undo) {
         // CR takes back an output only once it has landed: until then the
         // word it replaced is not known.
-        if (s.OfflineMode == 0 && rowWriteQueued(output->row)) {
+        const bool waiting = output->row != 0 ? rowWriteQueued(output->row)
+                                              : deviceWriteQueued(output->link, output->device);
+        if (s.OfflineMode == 0 && waiting) {
             // Polling goes on, or the waiting write would never go out.
             s.Monitoring = 1;
             dialogs().showMessage(kPreviousOutputOnItsWay);
@@ -395,6 +407,11 @@ void TForm2::runOutput(std::optional<OutputIntent> made) {
     if (output && output->kind == OutputIntent::Kind::Undo) {
         // An undo that could not be queued leaves the output it was to take back in force.
         if (!queued && !FNames.contains(output->line)) FNames.prepend(output->line);
+        // No row shows the device, so nothing else tells the operator.
+        if (!queued && output->row == 0)
+            dialogs().showMessage(QStringLiteral("PLC%1 の %2 を元に戻せませんでした。出力履歴に戻します。")
+                                      .arg(output->link)
+                                      .arg(output->device));
     } else if (queued && output->kind == OutputIntent::Kind::Word) {
         // A word output's line and mark follow its write.
         const int row = output->row;

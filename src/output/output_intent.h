@@ -13,7 +13,10 @@ namespace morvek::output {
 struct OutputIntent {
     enum class Kind { Bit, Word, Undo };
     Kind kind = Kind::Word;
-    int row = 0;   // 1..16: the row it was asked on
+    int row = 0;   // 1..16: the row it was asked on; 0: an undo of a device no row shows
+    // An undo of a device no row shows: the link (1 or 2) it goes to and the device.
+    int link = 0;
+    QString device;
     int bit = 0;   // 1..16: a bit output, or the undo of a bit line; 0: a word
     bool on = false;  // a bit: set (true) or clear it
     // The word written: a word output's entry, or the word an undo restores

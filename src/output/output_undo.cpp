@@ -1,5 +1,5 @@
-// CR: cancels a pick of a bit that is off, or undoes the newest output in the
-// history whose device a row of the same PLC shows, through ENT.
+// CR: lets a pick go, or undoes the newest output in the history through
+// ENT, on the PLC it was written to, whether a row shows its device or not.
 
 #include "grid/state_makers.h"
 #include "output/output_rules.h"
@@ -106,14 +106,12 @@ void TForm2::BCRClick(QObject*) {
             }
             continue;
         }
+        // The newest output is taken back, whether a row shows its device
+        // or not (row 0): CR never passes over it to an older one.
         int row = 0;
         for (int n = 1; n <= RowCount && row == 0; ++n) {
             if (rowMatches(s, n, *entry)) row = n;
             else releaseSelectedOnBit(*this);
-        }
-        if (row == 0) {
-            ++i;
-            continue;
         }
         match = entry;
         matchedLine = FNames.at(i);
@@ -127,8 +125,11 @@ void TForm2::BCRClick(QObject*) {
 
     // An output made on another machine than the one its PLC talks to now
     // is never taken back here: the operator is told, and may drop the line.
+    // A line names the PLC by its place ("P2"); the PLC switch serves it on the other link.
+    const int lineLink = (match->plc == 2) != (s.PlcSwapped == 1) ? 2 : 1;
+    const int link = matchedRow != 0 ? s.linkOfRow(matchedRow) : lineLink;
     if (const auto it = lineLinks_.find(matchedLine); it != lineLinks_.end()) {
-        const int plc = s.linkOfRow(matchedRow);
+        const int plc = link;
         const auto now = s.link(plc).identity();
         const auto maker = plc == 2 ? morvek::grid::Plc2Maker(s) : morvek::grid::Plc1Maker(s);
         const morvek::out::LinkId current{now.host.toStdString(), now.port, now.tcp, maker};
@@ -152,6 +153,8 @@ void TForm2::BCRClick(QObject*) {
     undo.kind = OutputIntent::Kind::Undo;
     undo.row = matchedRow;
     undo.line = matchedLine;
+    undo.link = link;
+    undo.device = match->device;
     if (match->kind == HistoryEntry::Kind::Bit) {
         ChangeFillColor(s.SelectedBit, C::ColorBlue, C::ColorYellow);
         s.SelectedBit.clear();

@@ -22,6 +22,13 @@ bool TForm2::rowWriteQueued(int row) const {
     return false;
 }
 
+bool TForm2::deviceWriteQueued(int plc, const QString& device) const {
+    const std::string text = device.toStdString();
+    for (const auto& [id, queued] : queuedWrites_)
+        if (queued.request.plc == plc && queued.request.deviceText == text) return true;
+    return false;
+}
+
 void TForm2::cancelQueuedWrites(int row, int plc, bool tell) {
     MonitorState& s = State();
     QStringList cancelled;

@@ -373,6 +373,8 @@ public:
     void noteQueuedWrite(const morvek::out::WriteRequest& request, const QString& line);
     // A write of the row is on its way (not yet answered).
     bool rowWriteQueued(int row) const;
+    // A write of the device on link `plc` is on its way (not yet answered).
+    bool deviceWriteQueued(int plc, const QString& device) const;
     // Takes back the writes of the row (0: of every row) for PLC `plc` (0:
     // either) that no link has taken yet, with their history lines; the
     // operator is told.

@@ -89,11 +89,13 @@ TEST_P(LongHistoryTest, EscRestoresTheNewestWordAndKeepsTheRest) {
     EXPECT_TRUE(journalLines().value(0).endsWith(QStringLiteral(",D9,1000,7,undo,ok,,"))) << journalLines().value(0).toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').left(300).toStdString();
 
-    // Once more: nothing of D9 is left, so CR reaches no other output.
+    // Once more: the next newest output is taken back, though no row shows D100.
+    ASSERT_TRUE(sim.setWord("D100", 6));
     QTest::mouseClick(f.BCR, Qt::LeftButton);
-    QTest::qWait(200);
+    ASSERT_WAIT_EQ(plcWord("D100"), std::uint16_t(4), 5000);
     EXPECT_EQ(plcWord("D9"), 7);
-    EXPECT_EQ(f.FNames.size(), rest.size());
+    WAIT_EQ(f.FNames.size(), rest.size() - 1, 3000);
+    EXPECT_EQ(f.FNames, rest.mid(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LongHistoryTest,

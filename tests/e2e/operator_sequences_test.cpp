@@ -319,9 +319,10 @@ protected:
     }
 
     // Rule 4: CR, each time waiting for its result, until the history is
-    // empty (or holds only lines whose device no row shows, which CR passes over). Each CR writes once, to the device of the newest line that still
-    // has something to take back, and takes that line; the only other lines
-    // that may go are bit lines whose bit the PLC already holds off.
+    // empty. Each CR writes once, to the device of the newest line, whether a
+    // row shows it or not, and takes that line; the only other lines that may
+    // go are bit lines whose bit the PLC already holds off. A CR that takes
+    // nothing (a row not read yet) may be pressed again, but not for ever.
     void undoEverything(TForm2& f) {
         int idle = 0;
         int rounds = 0;
@@ -329,7 +330,7 @@ protected:
             const QStringList before = history();
             QString newest;
             for (const QString& head : before)
-                if (shownOnARow(f, lineDevice(head))) {
+                if (!head.trimmed().isEmpty()) {
                     newest = head;
                     break;
                 }
@@ -344,11 +345,8 @@ protected:
             if (after == before) {
                 EXPECT_EQ(made, 0u) << "CR wrote but the history kept its lines: " << before.join('|').toStdString();
                 if (++idle >= 3) {
-                    // CR passes over a line whose device no row shows; any other line it must take.
-                    for (const QString& head : before)
-                        EXPECT_FALSE(shownOnARow(f, lineDevice(head)))
-                            << "CR takes no line back: " << before.join('|').toStdString() << "; messages "
-                            << dialogs.messages.join('|').toStdString();
+                    ADD_FAILURE() << "CR takes no line back: " << before.join('|').toStdString() << "; messages "
+                                  << dialogs.messages.join('|').toStdString();
                     return;
                 }
                 continue;
@@ -381,11 +379,6 @@ protected:
                 EXPECT_EQ(lines.back().value(5), QStringLiteral("undo")) << journalText(lines).toStdString();
             }
         }
-    }
-    static bool shownOnARow(TForm2& f, const QString& device) {
-        for (int row = 1; row <= 16; ++row)
-            if (f.TDB[row]->text() == device) return true;
-        return false;
     }
 
     // Returns the number of steps run.

@@ -122,15 +122,15 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     WAIT_EQ(bit(3, 1)->fill(), C::ColorGrey, 3000);
     WAIT_EQ(s.RowValuePending[3].load(), std::uint8_t(0), 3000);
 
-    // On again, then CR once the output has landed: a line of a device in
-    // no row is passed over, and the newest matching bit line is undone.
+    // An older output of a device in no row, then on again, and CR once the
+    // output has landed: the newest, the bit line, is undone.
+    f.FNames.prepend(QStringLiteral("P1;D999:3"));
+    f.RefreshHistoryMemo();
     QTest::mouseClick(bit(3, 1), Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
     WAIT_EQ(bit(3, 1)->fill(), C::ColorBlue, 3000);
     WAIT_EQ(plcWord(link), std::uint16_t(0x0111), 3000);
     WAIT_EQ(s.RowValuePending[3].load(), std::uint8_t(0), 3000);
-    f.FNames.prepend(QStringLiteral("P1;D999:3"));
-    f.RefreshHistoryMemo();
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     WAIT_EQ(plcWord(link), std::uint16_t(0x0110), 3000);
     EXPECT_EQ(f.FNames, QStringList({"P1;D999:3"}));
@@ -149,6 +149,13 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     EXPECT_EQ(s.RowWordInHistory[3], 0);
     WAIT_EQ(bit(3, 1)->fill(), C::ColorCyan, 3000);
     EXPECT_EQ(bit(3, 3)->fill(), C::ColorCyan);
+
+    // The newest now names D999, which no row shows: CR takes it back all the same.
+    ASSERT_TRUE(sim.setWord("D999", 0x000C));
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    WAIT_EQ(sim.word("D999").value_or(0xDEAD), std::uint16_t(0x0004), 3000);
+    WAIT_EQ(f.FNames.size(), 0, 3000);
+    EXPECT_EQ(plcWord(link), 5);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 

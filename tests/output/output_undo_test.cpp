@@ -1,6 +1,8 @@
 // CR through the real window: cancelling a pick, undoing the newest bit and
-// word outputs whose device a row shows, and the lines the walk passes over
-// or prunes. The history file follows every change.
+// word outputs (whether a row shows their device or not), and the lines the
+// walk passes over or prunes. The history file follows every change.
+
+#include <string_view>
 
 #include "app/text_file.h"
 #include "output/output_window_fixture.h"
@@ -137,24 +139,27 @@ TEST_F(OutputUndoTest, CrSwitchesOffTheNewestBitThatIsOnAsABitOutput) {
     EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
 }
 
+// CR takes back the newest output and no other: a line whose device no row
+// shows is undone all the same, on the PLC it names.
 TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndTakesBackTheNewestBitLine) {
     struct Case {
         const char* name;
         QStringList history;
         QStringList after;       // the history after CR
         const char* value;       // row 3's value after CR
+        const char* written;     // the device of the undo queued, empty for none
     };
     const Case cases[] = {
-        {"device in no row is skipped, the older line undone",
-         {"P1;D999:0", "P1;D103:1"}, {"P1;D999:0"}, "1"},
-        {"the other PLC's line is skipped", {"P2;D103:0", "P1;D103:1"}, {"P2;D103:0"}, "1"},
+        {"a device no row shows is undone, not an older line",
+         {"P1;D999:0", "P1;D103:1"}, {"P1;D103:1"}, "3", "D999"},
+        {"the other PLC's line is skipped", {"P2;D103:0", "P1;D103:1"}, {"P2;D103:0"}, "1", "D103"},
         {"an empty line is passed over; a line CR cannot undo stops it and nothing is undone",
          {"", "P1;D103:x", "P1;D103:99", "P1;D103-abc", "P1;D103-70000", "P1;D103:1"},
-         {"", "P1;D103:x", "P1;D103:99", "P1;D103-abc", "P1;D103-70000", "P1;D103:1"}, "3"},
+         {"", "P1;D103:x", "P1;D103:99", "P1;D103-abc", "P1;D103-70000", "P1;D103:1"}, "3", ""},
         {"a bit line whose bit looks off is taken back all the same (the colour may be old)",
-         {"P1;D103:4", "P1;D103:1"}, {"P1;D103:1"}, "3"},
-        {"any spelling of the matched line is removed", {"P1;D103:01"}, {}, "1"},
-        {"nothing usable: nothing changes", {"P1;D999:0", "junk"}, {"P1;D999:0", "junk"}, "3"},
+         {"P1;D103:4", "P1;D103:1"}, {"P1;D103:1"}, "3", "D103"},
+        {"any spelling of the matched line is removed", {"P1;D103:01"}, {}, "1", "D103"},
+        {"a word of a device no row shows is restored", {"P1;D999-77", "junk"}, {"junk"}, "3", "D999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,8 +173,26 @@ TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndTakesBackTheNewestBit
         EXPECT_EQ(form->FNames, c.after);
         EXPECT_EQ(memoLines(), c.after);
         EXPECT_EQ(form->TD[3]->text(), c.value);
+        const auto waiting = queued();
+        ASSERT_EQ(waiting.size(), std::string_view(c.written).empty() ? 0u : 1u);
+        if (!waiting.empty()) {
+            EXPECT_EQ(waiting[0].deviceText, c.written);
+            EXPECT_EQ(waiting[0].origin, morvek::out::Origin::Undo);
+            EXPECT_EQ(waiting[0].plc, 1);
+        }
         WAIT_EQ(historyFileLines(), c.after, 2000);
     }
+    // The undo of D999 restores its word: one request, the word its line holds.
+    freshForm();
+    connectMitsubishiRows();
+    setHistory({"P1;D999-77"});
+    cr();
+    const auto waiting = queued();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].row, 0);
+    EXPECT_EQ(waiting[0].bit, 0);
+    EXPECT_EQ(waiting[0].word, 77);
+    EXPECT_EQ(waiting[0].device, (morvek::out::DeviceRef{morvek::out::DeviceRef::Family::Mc, 0xA8, 999}));
 }
 
 // A pick was never output (ENT spends it): CR lets a yellow pick go as it
