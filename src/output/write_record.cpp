@@ -116,7 +116,10 @@ void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
     if (outcome.result == Result::Ok && outcome.row >= 1 && outcome.row <= RowCount &&
         trendSourceOf(outcome.row).device == outcome.device) {
         const int old = outcome.oldWord ? int(*outcome.oldWord) : State().RowLastValue[outcome.row].load();
-        recordTrendWrite(outcome.row, old, outcome.newWord);
+        if (outcome.twoWords)
+            recordTrendWrite(outcome.row, old, outcome.newWord, outcome.oldWord2, outcome.newWord2);
+        else
+            recordTrendWrite(outcome.row, old, outcome.newWord);
     }
     appendJournal(outcome);
     if (outcome.result != Result::Ok) {

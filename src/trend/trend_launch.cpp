@@ -71,11 +71,19 @@ std::optional<double> TForm2::trendNumberOf(int row, int word) {
     return morvek::grid::ValueNumber(s.RowFormat[row], static_cast<std::uint16_t>(word & 0xFFFF), s.RowNextWord[row]);
 }
 
-void TForm2::recordTrendWrite(int row, int oldValue, int newValue) {
+void TForm2::recordTrendWrite(int row, int oldValue, int newValue, std::optional<std::uint16_t> oldNext,
+                              std::optional<std::uint16_t> newNext) {
     if (row < 1 || row > RowCount) return;
-    // The write marks stand where the row's value line goes: in the row's format.
-    const auto before = trendNumberOf(row, oldValue);
-    const auto after = trendNumberOf(row, newValue);
+    // The write marks stand where the row's value line goes: in the row's format. A two-word
+    // write brings its own next words; a one-word write leaves the next word as shown.
+    MonitorState& s = State();
+    const morvek::grid::ValueFormat format = s.RowFormat[row];
+    const auto number = [&](int word, std::optional<std::uint16_t> next) {
+        return morvek::grid::ValueNumber(format, static_cast<std::uint16_t>(word & 0xFFFF),
+                                         next ? next : s.RowNextWord[row]);
+    };
+    const auto before = number(oldValue, oldNext);
+    const auto after = number(newValue, newNext);
     if (!before || !after) return;
     trendRecorder_->recordWrite(row, trendSourceOf(row), Clock::now(), *before, *after);
 }

@@ -548,7 +548,9 @@ public:
     // The value a trend plots for the row's word in the row's format; none when it is no number.
     std::optional<double> trendNumberOf(int row, int word);
     // The one place a write the panel sends is recorded in the row's trend.
-    void recordTrendWrite(int row, int oldValue, int newValue);
+    // `oldNext`/`newNext`: a two-word write's next word before and after.
+    void recordTrendWrite(int row, int oldValue, int newValue, std::optional<std::uint16_t> oldNext = std::nullopt,
+                          std::optional<std::uint16_t> newNext = std::nullopt);
 
     // ---------------------------------------------------------------------
     // Controls

@@ -337,9 +337,16 @@ TEST_P(TwoWordOutputPlcsimTest, ThirtyTwoBitAndFloatRowsWriteBothWordsInOneReque
     WAIT_EQ(f.TD[3]->text(), QString("1.5"), 3000);
     EXPECT_EQ(f.FNames.value(0), "P1;D300=0,16384");
     WAIT_TRUE(!f.rowWriteQueued(3), 3000);
+    // The row's trend marks the write as the float it is, both words before and after.
+    const auto lastMark = [&] {
+        const auto marks = f.trendRecorder().extract(3, morvek::trend::TimePoint{}).writes;
+        return marks.empty() ? std::pair{-1.0, -1.0} : std::pair{marks.back().oldValue, marks.back().newValue};
+    };
+    EXPECT_EQ(lastMark(), (std::pair{2.0, 1.5}));
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     WAIT_EQ(sim.word("D301").value_or(0), std::uint16_t(0x4000), 3000);
     WAIT_EQ(f.TD[3]->text(), QString("2"), 3000);
+    WAIT_EQ(lastMark(), (std::pair{1.5, 2.0}), 3000);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 
     // Out of the float's range, or no number: refused as a bad word is, nothing written.
