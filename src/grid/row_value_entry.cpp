@@ -9,6 +9,7 @@
 #include "grid/entry_rules.h"
 #include "grid/grid_names.h"
 #include "grid/value_format.h"
+#include "output/output_state.h"
 #include "ui/form.h"
 #include "ui/virtual_keys.h"
 #include "ui/widgets.h"
@@ -20,11 +21,6 @@ using C = MonitorState;
 
 [[noreturn]] void ConversionFailed(const QString& text) {
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-}
-
-// "P1;" when the row shows PLC1, "P2;" when it shows PLC2.
-QString PlcPrefix(const MonitorState& s, int row) {
-    return s.PlcSwapped == s.RowOnPlc2[row] ? QStringLiteral("P1;") : QStringLiteral("P2;");
 }
 
 // Enter in a value field. A text that is no 16-bit word is refused before
@@ -106,7 +102,7 @@ std::optional<morvek::output::OutputIntent> TForm2::RecordWordEntry(int row) {
     output.kind = morvek::output::OutputIntent::Kind::Word;
     output.row = row;
     output.word = static_cast<std::uint16_t>(*value);
-    output.line = PlcPrefix(s, row) + device + QLatin1Char('-') + QString::number(old);
+    output.line = morvek::output::WordLine(morvek::output::RowOnSecondPlc(s, row), device, old);
     return output;
 }
 
@@ -141,8 +137,8 @@ std::optional<morvek::output::OutputIntent> TForm2::RecordPairEntry(int row) {
     output.row = row;
     output.word = first;
     output.word2 = second;
-    output.line = PlcPrefix(s, row) + device + QLatin1Char('=') + QString::number(s.RowLastValue[row].load()) +
-                  QLatin1Char(',') + QString::number(s.RowNextWord[row].value_or(0));
+    output.line = morvek::output::PairLine(morvek::output::RowOnSecondPlc(s, row), device, s.RowLastValue[row].load(),
+                                           s.RowNextWord[row].value_or(0));
     return output;
 }
 

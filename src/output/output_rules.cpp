@@ -23,14 +23,6 @@ std::optional<int> parseBounded(const QString& text, int maxValue) {
 
 }  // namespace
 
-QString TextBetween(const QString& text, QChar open, QChar close) {
-    const qsizetype start = text.indexOf(open);
-    if (start < 0) return {};
-    const qsizetype end = text.indexOf(close, start + 1);
-    if (end < 0) return {};
-    return text.mid(start + 1, end - start - 1);
-}
-
 // "B<row>_<number>": one or two digits, "_", one to nine digits ("b" too).
 // Read by hand: ENT reads its pick's name before its write goes out.
 std::optional<RowTag> ParseRowTag(const QString& tag) {

@@ -1,7 +1,7 @@
 #pragma once
 // Rules of the outputs, the output history and the history pages that need no
-// control: bit button names, bit weights, history line forms, the data texts of
-// a write request, and the page keys' block moves and page steps.
+// control: bit button names, bit weights, history line forms, and the page
+// keys' block moves and page steps.
 // Pure; any thread.
 
 #include <QString>
@@ -15,12 +15,8 @@ namespace morvek::output {
 
 inline constexpr int kMaxWord = 0xFFFF;
 
-// The text between the first `open` and the next `close` after it; empty when
-// either is missing. TextBetween("P1;D100:5", ';', ':') is "D100".
-QString TextBetween(const QString& text, QChar open, QChar close);
-
-// "B<row>_<n>": the bit button names (n = bit 1..16), and the undo tags of CR,
-// which carry a bit or an old word value after the "_".
+// "B<row>_<n>": a row 1..16 and a number after the "_"; a bit button's name
+// when n is a bit 1..16.
 struct RowTag {
     int row = 0;     // 1..16
     qint64 number = 0;

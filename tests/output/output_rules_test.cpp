@@ -11,20 +11,6 @@ namespace {
 using namespace morvek::output;
 using morvek::grid::Maker;
 
-TEST(OutputRulesTest, TextBetweenTakesTheFirstOpeningAndTheNextClosing) {
-    struct Case {
-        const char* text;
-        char open, close;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"P1;D100:5", ';', ':', "D100"}, {"P2;X1A0-65535", ';', '-', "X1A0"}, {"P1;D100", ';', ':', ""},
-        {"D100:5", ';', ':', ""},        {"a;b;c:d", ';', ':', "b;c"},          {"P1;:3", ';', ':', ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TextBetween(c.text, QChar(c.open), QChar(c.close)), c.expected) << c.text;
-}
-
 TEST(OutputRulesTest, HistoryLinesCrCanActOnAndLinesItPassesOver) {
     using Kind = HistoryEntry::Kind;
     struct Case {
