@@ -159,10 +159,8 @@ struct MonitorState {
     // ENT was pressed never ends it).
     std::array<Flag, RowCount + 1> RowValuePending{};
     // Writes each row's link has taken from the write slot (window: read;
-    // links: counted), and the count the row's pending output waits for.
+    // links: counted).
     std::array<std::atomic<std::uint32_t>, RowCount + 1> RowWritesTaken{};
-    std::array<std::uint32_t, RowCount + 1> RowAwaitedWrite{};  // window thread
-    std::array<Flag, RowCount + 1> RowWordInHistory{};
     // The operator confirmed paging outside history mode; cleared when history mode goes off.
     Flag PagingConfirmed{0};
     Flag EditingTDB0{0}, EditingTDB{0}, EditingTD{0};

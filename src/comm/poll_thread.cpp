@@ -186,7 +186,7 @@ void TForm2::ShowRowWords(int row, int value, std::optional<std::uint16_t> next,
 void TForm2::EndRowWait(int row, std::uint32_t writesTaken) {
     if (row < 1 || row > RowCount) return;
     MonitorState& s = State();
-    if (writesTaken >= s.RowAwaitedWrite[row]) s.RowValuePending[row] = 0;
+    if (writesTaken >= RowAwaitedWrite[row]) s.RowValuePending[row] = 0;
 }
 
 void TForm2::stopPollThread() {

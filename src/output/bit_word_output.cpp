@@ -223,7 +223,7 @@ bool showUndo(TForm2& form, OutputIntent& intent) {
         showRowValue(form, row, *intent.word);
     }
     moveRowHighlight(form, row);
-    if (intent.bit == 0) s.RowWordInHistory[row] = 0;
+    if (intent.bit == 0) form.RowWordInHistory[row] = false;
     form.FNames.removeOne(intent.line);
     return true;
 }
@@ -275,7 +275,7 @@ bool composeWrite(TForm2& form, const OutputIntent& intent) {
                      : bitOutput                              ? morvek::out::Origin::Bit
                                                               : morvek::out::Origin::Word;
     // The row's output waits for a read made after its link takes this write.
-    if (!rowless) s.RowAwaitedWrite[row] = s.RowWritesTaken[row] + 1;
+    if (!rowless) form.RowAwaitedWrite[row] = s.RowWritesTaken[row] + 1;
     s.Writes.push(request);
     // Polling (paused by the tap that picked the bit or entered the field)
     // resumes before the link is woken: a paused link sends nothing.
@@ -417,7 +417,7 @@ void TForm2::runOutput(std::optional<OutputIntent> made) {
         const int row = output->row;
         FNames.prepend(output->line);
         TD[row]->setFill(C::ColorBlue);
-        s.RowWordInHistory[row] = 1;
+        RowWordInHistory[row] = true;
     }
     if (s.OfflineMode == 0) s.Monitoring = 1;
 }

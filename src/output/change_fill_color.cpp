@@ -159,7 +159,7 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
         const int selectedRow = s.SelectedRow;
         const bool selectedRowValid = selectedRow >= 1 && selectedRow <= RowCount;
         if (Switch3->isChecked() && row == selectedRow && s.SuppressAnnounce == 0 && selectedRowValid &&
-            s.RowWordInHistory[selectedRow] == 0) {
+            !RowWordInHistory[selectedRow]) {
             speech().speak(caption);
         }
         s.SuppressAnnounce = 0;

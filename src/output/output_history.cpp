@@ -124,7 +124,6 @@ bool TForm2::confirmHistoryClear() {
 }
 
 void TForm2::clearHistory() {
-    MonitorState& s = State();
     FNames.clear();
     RefreshHistoryMemo();
     for (int r = 1; r <= RowCount; ++r) {
@@ -134,7 +133,7 @@ void TForm2::clearHistory() {
             bit->setFill(MonitorState::ColorCyan);
             bit->setStroke(MonitorState::ColorCyan);
         }
-        s.RowWordInHistory[r] = 0;
+        RowWordInHistory[r] = false;
         if (TD[r]->fill() == MonitorState::ColorBlue) ChangeFillColor(QStringLiteral("TD%1").arg(r), MonitorState::ColorWhite, 0);
     }
 }

@@ -67,7 +67,7 @@ void TForm2::WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome, co
     MonitorState& s = State();
     bool removed = !line.isEmpty() && FNames.removeOne(line);
     if (outcome.kind == Outcome::Kind::Word && RowDeviceOf(s, row) == outcome.device) {
-        s.RowWordInHistory[row] = 0;
+        RowWordInHistory[row] = false;
         TD[row]->setFill(MonitorState::ColorWhite);
         // The field shows the word the PLC still holds, not the one refused.
         if (outcome.oldWord && !TD[row]->hasFocus())

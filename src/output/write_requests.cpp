@@ -67,7 +67,7 @@ void TForm2::showUnlandedOutput(const morvek::poll::WriteOutcome& outcome) {
     // Only while the row still shows the output's device, and not under the operator's typing.
     if (morvek::output::RowDeviceOf(s, row) != outcome.device) return;
     if (outcome.kind == morvek::poll::WriteOutcome::Kind::Word && !outcome.undo) {
-        s.RowWordInHistory[row] = 0;
+        RowWordInHistory[row] = false;
         TD[row]->setFill(MonitorState::ColorWhite);
     }
     if (TD[row]->hasFocus()) return;

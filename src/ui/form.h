@@ -373,6 +373,11 @@ public:
     void noteQueuedWrite(const morvek::out::WriteRequest& request, const QString& line);
     // A write of the row is on its way (not yet answered).
     bool rowWriteQueued(int row) const;
+    // The count of the row's link's taken writes (RowWritesTaken) its shown
+    // output waits for: a read after that ends the output's preview.
+    RowTable<std::uint32_t> RowAwaitedWrite{};
+    // The row's value field shows a word output of the history (blue).
+    RowTable<bool> RowWordInHistory{};
     // A write of the device on link `plc` is on its way (not yet answered).
     bool deviceWriteQueued(int plc, const QString& device) const;
     // Takes back the writes of the row (0: of every row) for PLC `plc` (0:

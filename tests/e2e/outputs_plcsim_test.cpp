@@ -141,12 +141,12 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     // A word line: CR writes the old word back as the word.
     f.FNames.prepend(QStringLiteral("P1;%1-5").arg(link.rowDevice));
     f.RefreshHistoryMemo();
-    s.RowWordInHistory[3] = 1;
+    f.RowWordInHistory[3] = true;
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     WAIT_EQ(plcWord(link), std::uint16_t(5), 3000);
     WAIT_EQ(f.TD[3]->text(), QString("5"), 3000);
     EXPECT_EQ(f.FNames, QStringList({"P1;D999:3"}));
-    EXPECT_EQ(s.RowWordInHistory[3], 0);
+    EXPECT_FALSE(f.RowWordInHistory[3]);
     WAIT_EQ(bit(3, 1)->fill(), C::ColorCyan, 3000);
     EXPECT_EQ(bit(3, 3)->fill(), C::ColorCyan);
 

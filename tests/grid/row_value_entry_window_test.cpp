@@ -74,7 +74,7 @@ TEST_F(EntryWindowTest, EnterRecordsTheWordWithTheValueBeforeAndEntWritesIt) {
     QCoreApplication::processEvents();  // the memo is drawn after the handler
     EXPECT_EQ(form->Memo1->toPlainText(), "P1;D10-5\nP1;X0:3");
     EXPECT_EQ(form->TD[3]->fill(), C::ColorBlue);
-    EXPECT_EQ(state().RowWordInHistory[3], 1);
+    EXPECT_TRUE(form->RowWordInHistory[3]);
     EXPECT_EQ(entersAtWindow, 0) << "Enter is consumed; ENT ran from the field";
     EXPECT_TRUE(form->BOK->hasFocus());
     // ENT's write request: D10 := 255, the word it replaces as shown.
@@ -122,7 +122,7 @@ TEST_F(EntryWindowTest, EnterRefusesEveryTextThatIsNoWord) {
                   QStringList({QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(text))}));
         EXPECT_TRUE(form->FNames.isEmpty());
         EXPECT_TRUE(state().Writes.empty());
-        EXPECT_EQ(state().RowWordInHistory[4], 0);
+        EXPECT_FALSE(form->RowWordInHistory[4]);
         EXPECT_EQ(form->TD[4]->fill(), C::ColorWhite);
         EXPECT_TRUE(form->TD[4]->hasFocus()) << "the operator can correct the text";
     }
@@ -144,7 +144,7 @@ TEST_F(EntryWindowTest, EnterOnAnUntouchedOrEmptiedFieldWritesNothing) {
         EXPECT_EQ(form->TD[4]->text(), "7");
         EXPECT_TRUE(form->FNames.isEmpty());
         EXPECT_TRUE(state().Writes.empty());
-        EXPECT_EQ(state().RowWordInHistory[4], 0);
+        EXPECT_FALSE(form->RowWordInHistory[4]);
         EXPECT_EQ(state().Monitoring, 1) << "ENT resumes polling";
     }
 }

@@ -127,7 +127,7 @@ TEST_F(ChangeFillColorTest, BitComingOnIsShownAndSpokenOnlyForTheSelectedRow) {
         form->Switch3->setIsChecked(c.voiceOn);
         state().SelectedRow = c.selectedRow;
         state().SuppressAnnounce = c.suppressBefore;
-        state().RowWordInHistory[c.selectedRow] = c.wordInHistory;
+        form->RowWordInHistory[c.selectedRow] = c.wordInHistory;
         if (c.bitLineInHistory) setHistory({"P1;D100:5"});
         paint("B3_6", c.oldColour);
 

@@ -54,7 +54,7 @@ TEST_F(OutputUndoTest, CrWithNothingToUndoOnlyMovesTheFocusToEnt) {
 TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     setDevice(5, "D100");
     form->TD[5]->setText("777");
-    state().RowWordInHistory[5] = 1;
+    form->RowWordInHistory[5] = true;
     paint("TD5", C::ColorBlue);
     setHistory({"P1;D100-1234", "P1;D103:0"});
     cr();
@@ -65,7 +65,7 @@ TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     // Written while the window runs, not only at exit.
     WAIT_EQ(historyFileLines(), form->FNames, 2000);
     EXPECT_STREQ(colourName(fillOf("TD5")), "White");
-    EXPECT_EQ(state().RowWordInHistory[5], 0);
+    EXPECT_FALSE(form->RowWordInHistory[5]);
     EXPECT_STREQ(colourName(fillOf("Panel5")), "Black");
     // The restored word is written as the word.
     const auto waiting = queued();
