@@ -97,14 +97,13 @@ void TForm2::BCRClick(QObject*) {
             offerToDropLine(*this, i);
             return;
         }
-        // No row is on a PLC2 that is not connected: the line is passed over
-        // as one whose device no row shows, but not without a word.
+        // An output of a PLC2 that is not connected cannot be taken back
+        // now: it stops CR as a line it cannot undo does, never letting an
+        // older output be undone in its place.
         if (entry->plc == 2 && !plc2Connected) {
-            if (!offerToDropLine(*this, i)) {
-                const qsizetype at = FNames.indexOf(line);
-                if (at >= 0) i = at + 1;
-            }
-            continue;
+            releaseSelectedOnBit(*this);
+            offerToDropLine(*this, i);
+            return;
         }
         // The newest output is taken back, whether a row shows its device
         // or not (row 0): CR never passes over it to an older one.

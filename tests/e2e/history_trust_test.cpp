@@ -162,16 +162,26 @@ INSTANTIATE_TEST_SUITE_P(Lines, UndoableLineTest,
                              return name;
                          });
 
-// A line of a PLC2 that is not connected names no row: CR says so as above and,
-// as for a line whose device no row shows, goes on to the next output.
-TEST_F(HistoryTrustTest, ALineOfAnUnconnectedPlc2IsNamedAndPassedOver) {
+// A line of a PLC2 that is not connected cannot be taken back now: CR says so
+// as above and undoes no older output in its place. Once the operator drops
+// the line, the next CR takes back the next output.
+TEST_F(HistoryTrustTest, ALineOfAnUnconnectedPlc2IsNamedAndStopsCr) {
     writeFiles("P2;D9-5\r\nP1;D9-123\r\n");
     TForm2& f = openAndConnect();
     QTest::mouseClick(f.BCR, Qt::LeftButton);
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_TRUE(dialogs.questions.at(0).contains(QStringLiteral("「P2;D9-5」"))) << dialogs.questions.at(0).toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(plcWord("D9"), 1000) << "no older output is undone in its place";
+    EXPECT_EQ(f.FNames, QStringList({"P2;D9-5", "P1;D9-123"}));
+
+    dialogs.answers.push_back(true);
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
+    EXPECT_EQ(f.FNames, QStringList({"P1;D9-123"}));
+    EXPECT_EQ(plcWord("D9"), 1000);
+    QTest::mouseClick(f.BCR, Qt::LeftButton);
     ASSERT_WAIT_EQ(plcWord("D9"), std::uint16_t(123), 3000);
-    EXPECT_EQ(f.FNames, QStringList({"P2;D9-5"}));
+    WAIT_EQ(f.FNames.size(), 0, 3000);
 }
 
 // ---- One panel per data folder ------------------------------------------------------

@@ -152,7 +152,8 @@ TEST_F(OutputUndoTest, TheWalkPassesOverLinesItCannotUseAndTakesBackTheNewestBit
     const Case cases[] = {
         {"a device no row shows is undone, not an older line",
          {"P1;D999:0", "P1;D103:1"}, {"P1;D103:1"}, "3", "D999"},
-        {"the other PLC's line is skipped", {"P2;D103:0", "P1;D103:1"}, {"P2;D103:0"}, "1", "D103"},
+        {"a line of a PLC2 not connected stops CR", {"P2;D103:0", "P1;D103:1"}, {"P2;D103:0", "P1;D103:1"}, "3",
+         ""},
         {"an empty line is passed over; a line CR cannot undo stops it and nothing is undone",
          {"", "P1;D103:x", "P1;D103:99", "P1;D103-abc", "P1;D103-70000", "P1;D103:1"},
          {"", "P1;D103:x", "P1;D103:99", "P1;D103-abc", "P1;D103-70000", "P1;D103:1"}, "3", ""},
