@@ -2,7 +2,6 @@
 // yellow when on) and pauses polling while the operator decides; a click on
 // another bit moves the pick; a second click on the same bit deselects it.
 
-#include "app/convert.h"
 #include "output/output_rules.h"
 #include "output/output_state.h"
 #include "ui/dialogs.h"
