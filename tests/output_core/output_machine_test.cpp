@@ -305,6 +305,14 @@ TEST(OutputMachine, CrTakesBackTheNewestEntryOnThePlcItWasWrittenTo) {
              EXPECT_EQ(r.bit, 4);
              EXPECT_TRUE(r.on);
          }},
+        {"CR on a row whose value is not read yet says so and keeps the entry", {HistoryLoaded{{"P1;D300-4"}}}, {},
+         CrKey{}, "Message",
+         [](const OutputState& s, const Effects& fx) {
+             EXPECT_EQ(messageText(fx), kNotRead);
+             EXPECT_TRUE(s.inFlight.empty());
+             ASSERT_EQ(s.entries.size(), 1U);
+             EXPECT_EQ(s.entries[0].undoing, 0U);
+         }},
         {"CR on a line whose device the PLC cannot address", {HistoryLoaded{{"P1;XYZ-1"}}}, {}, CrKey{}, "OfferDrop",
          [](const OutputState&, const Effects& fx) {
              EXPECT_EQ(question(fx), "出力履歴の行「P1;XYZ-1」は元に戻せません。\nこの行を出力履歴から削除しますか？");

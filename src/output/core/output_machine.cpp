@@ -211,6 +211,19 @@ void undoNewest(OutputState& state, Effects& effects, const PanelView& panel) {
         return;
     }
 
+    // The row that shows the device, if one does (0: none).
+    int shownOn = 0;
+    RowView view;
+    for (int n = 1; n <= kRows && shownOn == 0; ++n) {
+        view = panel.row(n);
+        if (view.plc == entry.plc && view.deviceText == entry.deviceText) shownOn = n;
+    }
+    // It cannot take an output now (its value not read yet): the entry stays for the next CR.
+    if (shownOn != 0 && !view.refusal.empty()) {
+        effects.push_back(Message{view.refusal});
+        return;
+    }
+
     WriteRequest request;
     request.id = state.nextId++;
     request.origin = Origin::Undo;
@@ -219,13 +232,9 @@ void undoNewest(OutputState& state, Effects& effects, const PanelView& panel) {
     request.link = entry.link.value_or(*now);
     request.deviceText = entry.deviceText;
     request.device = *device;
-    for (int n = 1; n <= kRows; ++n) {
-        const RowView view = panel.row(n);
-        if (view.plc == entry.plc && view.deviceText == entry.deviceText) {
-            request.row = n;
-            request.shownBefore = view.shown;
-            break;
-        }
+    if (shownOn != 0) {
+        request.row = shownOn;
+        request.shownBefore = view.shown;
     }
     if (entry.bit != 0) {
         request.bit = entry.bit;
