@@ -63,6 +63,12 @@ struct ConnectedWindow {
     }
     // PLC1 connected with nothing said: the benchmark has something to measure.
     bool connected() const { return form->State().plc1HasMaker() && dialogs.messages.isEmpty(); }
+    // A word typed into the row's value field after entering it, for ENT to enter and write.
+    void typeWord(std::uint16_t word) {
+        form->valueEdit_ = {kRow, form->TD[kRow]->text()};
+        form->TD[kRow]->setText(QString::number(word));
+        form->State().SelectedRow = kRow;
+    }
     ~ConnectedWindow() {
         form->close();
         form.reset();
@@ -120,9 +126,7 @@ void BM_EntToPlc(benchmark::State& st) {
             // record and write.
             s.Monitoring = 0;
             w.settle();
-            form.valueEdit_ = {kRow, form.TD[kRow]->text()};
-            form.TD[kRow]->setText(QString::number(expected));
-            s.SelectedRow = kRow;
+            w.typeWord(expected);
         }
         const auto start = Clock::now();
         form.BOKClick(form.BOK);
@@ -436,9 +440,7 @@ void BM_EntOverWritePass(benchmark::State& st) {
                 form.ButtonClick(form.BitButton[kRow][1]);
             } else {
                 s.Monitoring = 0;
-                form.valueEdit_ = {kRow, form.TD[kRow]->text()};
-                form.TD[kRow]->setText(QString::number(expected));
-                s.SelectedRow = kRow;
+                w.typeWord(expected);
             }
             w.settle();
             const double pass = timedPasses();

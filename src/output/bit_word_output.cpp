@@ -144,7 +144,6 @@ std::optional<OutputIntent> outputSelectedBit(TForm2& form) {
     // The bit as the row shows it now decides: off is switched on, on off.
     const int value = wordOfRow(s, r);
     const bool switchOn = (value & BitWeight(b)) == 0;
-    const bool switchOff = !switchOn;
 
     OutputIntent intent;
     intent.kind = OutputIntent::Kind::Bit;
@@ -152,7 +151,7 @@ std::optional<OutputIntent> outputSelectedBit(TForm2& form) {
     intent.bit = b;
     intent.on = switchOn;
     intent.shown = static_cast<std::uint16_t>(value);
-    intent.line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b, switchOff);
+    intent.line = BitLine(RowOnSecondPlc(s, r), RowDeviceOf(s, r), b, !switchOn);
     // A row whose earlier output still waits for its read-back shows that
     // output's word: the preview waits for the PLC's.
     const int weight = BitWeight(b);
@@ -408,10 +407,7 @@ void TForm2::runOutput(std::optional<OutputIntent> made) {
         // An undo that could not be queued leaves the output it was to take back in force.
         if (!queued && !FNames.contains(output->line)) FNames.prepend(output->line);
         // No row shows the device, so nothing else tells the operator.
-        if (!queued && output->row == 0)
-            dialogs().showMessage(QStringLiteral("PLC%1 の %2 を元に戻せませんでした。出力履歴に戻します。")
-                                      .arg(output->link)
-                                      .arg(output->device));
+        if (!queued && output->row == 0) dialogs().showMessage(UndoNotMadeText(output->link, output->device));
     } else if (queued && output->kind == OutputIntent::Kind::Word) {
         // A word output's line and mark follow its write.
         const int row = output->row;

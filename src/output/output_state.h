@@ -13,6 +13,11 @@ namespace morvek::output {
 inline const QString kNoOutputWithoutPlc1 =
     QStringLiteral("PLC1が接続されていないため出力できません。PLC1のメーカーボタンで接続してください。");
 
+// Said when an undo did not land or could not be made: its line is back in the history.
+inline QString UndoNotMadeText(int plc, const QString& device) {
+    return QStringLiteral("PLC%1 の %2 を元に戻せませんでした。出力履歴に戻します。").arg(plc).arg(device);
+}
+
 // The idle colour of a bit that is off: grey in odd rows, white in even rows.
 inline std::uint32_t OffColour(int row) { return row % 2 == 1 ? MonitorState::ColorGrey : MonitorState::ColorWhite; }
 

@@ -39,9 +39,7 @@ void TForm2::settleFailedWrite(const morvek::poll::WriteOutcome& outcome, const 
             FNames.prepend(line);
             RefreshHistoryMemo();
         }
-        dialogs().showMessage(QStringLiteral("PLC%1 の %2 を元に戻せませんでした。出力履歴に戻します。")
-                                      .arg(outcome.link)
-                                      .arg(outcome.device));
+        dialogs().showMessage(morvek::output::UndoNotMadeText(outcome.link, outcome.device));
         return;
     }
     if (outcome.result == Outcome::Result::EndCode) {

@@ -66,9 +66,10 @@ void TForm2::recordTrendValue(int row, int value, morvek::trend::TimePoint readA
         trendRecorder_->recordValue(row, trendSourceOf(row), readAt, value, *number);
 }
 
-std::optional<double> TForm2::trendNumberOf(int row, int word) {
+std::optional<double> TForm2::trendNumberOf(int row, int word, std::optional<std::uint16_t> next) {
     MonitorState& s = State();
-    return morvek::grid::ValueNumber(s.RowFormat[row], static_cast<std::uint16_t>(word & 0xFFFF), s.RowNextWord[row]);
+    return morvek::grid::ValueNumber(s.RowFormat[row], static_cast<std::uint16_t>(word & 0xFFFF),
+                                     next ? next : s.RowNextWord[row]);
 }
 
 void TForm2::recordTrendWrite(int row, int oldValue, int newValue, std::optional<std::uint16_t> oldNext,
@@ -76,14 +77,8 @@ void TForm2::recordTrendWrite(int row, int oldValue, int newValue, std::optional
     if (row < 1 || row > RowCount) return;
     // The write marks stand where the row's value line goes: in the row's format. A two-word
     // write brings its own next words; a one-word write leaves the next word as shown.
-    MonitorState& s = State();
-    const morvek::grid::ValueFormat format = s.RowFormat[row];
-    const auto number = [&](int word, std::optional<std::uint16_t> next) {
-        return morvek::grid::ValueNumber(format, static_cast<std::uint16_t>(word & 0xFFFF),
-                                         next ? next : s.RowNextWord[row]);
-    };
-    const auto before = number(oldValue, oldNext);
-    const auto after = number(newValue, newNext);
+    const auto before = trendNumberOf(row, oldValue, oldNext);
+    const auto after = trendNumberOf(row, newValue, newNext);
     if (!before || !after) return;
     trendRecorder_->recordWrite(row, trendSourceOf(row), Clock::now(), *before, *after);
 }

@@ -551,7 +551,8 @@ public:
     void syncTrend(int row);
     void recordTrendValue(int row, int value, morvek::trend::TimePoint readAt);
     // The value a trend plots for the row's word in the row's format; none when it is no number.
-    std::optional<double> trendNumberOf(int row, int word);
+    // `next`: the next word of a two-word value, when not the one last shown.
+    std::optional<double> trendNumberOf(int row, int word, std::optional<std::uint16_t> next = std::nullopt);
     // The one place a write the panel sends is recorded in the row's trend.
     // `oldNext`/`newNext`: a two-word write's next word before and after.
     void recordTrendWrite(int row, int oldValue, int newValue, std::optional<std::uint16_t> oldNext = std::nullopt,
