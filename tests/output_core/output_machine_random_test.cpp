@@ -46,7 +46,7 @@ const std::array<LinkId, kMachines> kMachineIds = {
 
 const char* eventName(const Event& event) {
     static const char* const kNames[] = {"PickBit",     "Unpick",      "FieldEntered", "EnterKey", "EntKey",
-                                         "CrKey",       "StopKey",     "RowChanged",   "PlcChanged", "PageChanged",
+                                         "OutputAsked", "CrKey",       "StopKey",     "RowChanged",   "PlcChanged", "PageChanged",
                                          "DropEntry",   "HistoryCleared", "HistoryLoaded", "LinkResult"};
     static_assert(std::size(kNames) == std::variant_size_v<Event>);
     return kNames[event.index()];
@@ -264,6 +264,21 @@ private:
                 apply(loaded);
             }
             return;
+        case 23: {
+            // The window's own pick or entry, fixed at ENT or Enter.
+            OutputAsked asked;
+            asked.row = row;
+            if (chance(50)) {
+                asked.bit = pick(1, 16);
+                asked.on = v.shown ? ((*v.shown >> (asked.bit - 1)) & 1U) == 0 : chance(50);
+            } else {
+                asked.word = anyWord();
+                if (chance(30)) asked.word2 = anyWord();
+                if (chance(50)) asked.before = v.shown;
+            }
+            apply(asked);
+            return;
+        }
         default: apply(EntKey{}); return;
         }
     }
@@ -314,8 +329,16 @@ private:
             result.before = before;
             result.after = after;
             result.sentAtMs = 1;
+            // A two-word request reads and writes the device's next word too (none past the last).
+            std::uint16_t spare = 0;
+            std::uint16_t& next = request.device.number + 1 < kDevices ? word(machine, request.device.number + 1) : spare;
+            if (request.twoWords) {
+                result.before2 = next;
+                result.after2 = request.word2;
+            }
             if (result.outcome == Outcome::Ok || (result.outcome == Outcome::NoReply && chance(50))) {
                 w = after;
+                if (request.twoWords) next = request.word2;
                 if (request.origin != Origin::Undo) written_[request.id] = Written{machine, before};
             }
             if (result.outcome == Outcome::Ok && request.origin == Origin::Undo) checkUndoLanded(request, machine);
@@ -371,7 +394,7 @@ private:
         ++steps_;
         events_.push_back(eventName(event));
         const bool mayWrite = std::holds_alternative<EntKey>(event) || std::holds_alternative<EnterKey>(event) ||
-                              std::holds_alternative<CrKey>(event);
+                              std::holds_alternative<OutputAsked>(event) || std::holds_alternative<CrKey>(event);
         const std::size_t entriesBefore = state_.entries.size();
         const std::uint64_t newestBefore = state_.entries.empty() ? 0 : state_.entries.front().id;  // ids start at 1
         const std::vector<Effect> effects = step(state_, event, panel_, 0);

@@ -245,7 +245,7 @@ TEST(OutputMachine, CrTakesBackTheNewestEntryOnThePlcItWasWrittenTo) {
              EXPECT_EQ(s.inFlight.size(), 1U);
          }},
         {"CR on a confirmed word writes the word the PLC had before", kConfirmedWord, {}, CrKey{},
-         "Enqueue Preview ResumePolling",
+         "Enqueue Preview HistoryChanged ResumePolling",
          [](const OutputState& s, const Effects& fx) {
              const WriteRequest& r = enqueued(fx);
              EXPECT_EQ(r.origin, Origin::Undo);
@@ -267,28 +267,31 @@ TEST(OutputMachine, CrTakesBackTheNewestEntryOnThePlcItWasWrittenTo) {
          [](FakePanel& p) { p.setLink(1, kOtherMachine); }, CrKey{}, "OfferDrop",
          [](const OutputState& s, const Effects& fx) {
              EXPECT_EQ(question(fx),
-                       "出力履歴の最新の出力「P1;D100-9 @10.0.0.1:5000/TCP/Mitsubishi」は 10.0.0.1:5000/TCP/Mitsubishi "
+                       "出力履歴の最新の出力「P1;D100-9」は 10.0.0.1:5000/TCP/Mitsubishi "
                        "への出力です。いまの PLC1 は 10.0.0.9:5000/TCP/Mitsubishi のため元に戻せません。\n"
                        "この行を出力履歴から削除しますか？");
              EXPECT_EQ(std::get<OfferDrop>(fx[0]).entryId, 1U);
              EXPECT_EQ(s.entries[0].undoing, 0U);
          }},
-        {"CR while the entry's PLC is not connected", kConfirmedWord, [](FakePanel& p) { p.setLink(1, std::nullopt); },
-         CrKey{}, "Message",
-         [](const OutputState&, const Effects& fx) { EXPECT_EQ(messageText(fx), "PLC1 が接続されていないため元に戻せません。"); }},
+        {"CR while the entry's PLC is not connected stops there and asks to drop it", kConfirmedWord,
+         [](FakePanel& p) { p.setLink(1, std::nullopt); }, CrKey{}, "OfferDrop",
+         [](const OutputState& s, const Effects& fx) {
+             EXPECT_EQ(question(fx), "出力履歴の行「P1;D100-9」は元に戻せません。\nこの行を出力履歴から削除しますか？");
+             EXPECT_TRUE(s.inFlight.empty());
+         }},
         {"CR on an unknown line asks to drop it", {HistoryLoaded{{"P1;D100:x", "P1;D100-3"}}}, {}, CrKey{}, "OfferDrop",
          [](const OutputState&, const Effects& fx) {
              EXPECT_EQ(question(fx), "出力履歴の行「P1;D100:x」は元に戻せません。\nこの行を出力履歴から削除しますか？");
          }},
         {"CR on an older file's word line writes to the PLC as it is now", {HistoryLoaded{{"P1;D100-7"}}}, {}, CrKey{},
-         "Enqueue Preview ResumePolling",
+         "Enqueue Preview HistoryChanged ResumePolling",
          [](const OutputState&, const Effects& fx) {
              EXPECT_EQ(enqueued(fx).link, kLink1);
              EXPECT_EQ(enqueued(fx).word, 7);
              EXPECT_EQ(enqueued(fx).row, 1);
          }},
         {"CR on a two-word line writes both words back", {HistoryLoaded{{"P1;D100=57920,1"}}}, {}, CrKey{},
-         "Enqueue Preview ResumePolling",
+         "Enqueue Preview HistoryChanged ResumePolling",
          [](const OutputState&, const Effects& fx) {
              const WriteRequest& r = enqueued(fx);
              EXPECT_TRUE(r.twoWords);
@@ -296,7 +299,7 @@ TEST(OutputMachine, CrTakesBackTheNewestEntryOnThePlcItWasWrittenTo) {
              EXPECT_EQ(r.word2, 1);
          }},
         {"CR on a bit line of a device no row shows", {HistoryLoaded{{"P2;D999:!3 @10.0.0.2:9600/UDP/Omron"}}}, {},
-         CrKey{}, "Enqueue ResumePolling",
+         CrKey{}, "Enqueue HistoryChanged ResumePolling",
          [](const OutputState&, const Effects& fx) {
              const WriteRequest& r = enqueued(fx);
              EXPECT_EQ(r.row, 0);
@@ -323,7 +326,7 @@ TEST(OutputMachine, CrTakesBackTheNewestEntryOnThePlcItWasWrittenTo) {
              EXPECT_EQ(s.entries[0].id, 2U);
          }},
         {"a loaded history: newest first, fresh ids, blank lines skipped", {PickBit{1, 1, false}, EntKey{}}, {},
-         HistoryLoaded{{"P1;D1-2", "", "P2;D3:4"}}, "",
+         HistoryLoaded{{"P1;D1-2", "", "P2;D3:4"}}, "HistoryChanged",
          [](const OutputState& s, const Effects&) {
              ASSERT_EQ(s.entries.size(), 2U);
              EXPECT_EQ(s.entries[0].id, 2U);
@@ -455,7 +458,7 @@ TEST(OutputMachine, ResultsConfirmOrRemoveWhatTheRequestPromised) {
              events.push_back(CrKey{});
              events.push_back(result(2, Outcome::NoReply));
              return events;
-         }(), {}, CrKey{}, "Enqueue Preview ResumePolling",
+         }(), {}, CrKey{}, "Enqueue Preview HistoryChanged ResumePolling",
          [](const OutputState& s, const Effects& fx) {
              EXPECT_EQ(enqueued(fx).id, 3U);
              EXPECT_EQ(s.entries[0].undoing, 3U);
@@ -464,12 +467,107 @@ TEST(OutputMachine, ResultsConfirmOrRemoveWhatTheRequestPromised) {
              auto events = kConfirmedWord;
              events.push_back(CrKey{});
              return events;
-         }(), {}, result(2, Outcome::EndCode), "Journal OutputFailed PreviewEnded",
+         }(), {}, result(2, Outcome::EndCode), "Journal HistoryChanged OutputFailed PreviewEnded",
          [](const OutputState& s, const Effects&) {
              ASSERT_EQ(s.entries.size(), 1U);
              EXPECT_EQ(s.entries[0].undoing, 0U);
          }},
     });
+}
+
+// The window's own pick and value entry, fixed by it at ENT or Enter.
+TEST(OutputMachine, AnOutputTheWindowFixedIsMadeAsTheMachinesOwn) {
+    OutputAsked bitOn;
+    bitOn.row = 1;
+    bitOn.bit = 2;
+    bitOn.on = true;
+    OutputAsked pair;
+    pair.row = 1;
+    pair.word = 57920;
+    pair.word2 = 1;
+    pair.before = 3;
+    pair.before2 = 4;
+    OutputAsked unread = bitOn;
+    unread.row = 3;
+    runCases({
+        {"a bit switched on", {}, {}, bitOn, "Enqueue Preview HistoryChanged ResumePolling",
+         [](const OutputState& s, const Effects& fx) {
+             const WriteRequest& r = enqueued(fx);
+             EXPECT_EQ(r.origin, Origin::Bit);
+             EXPECT_EQ(r.bit, 2);
+             EXPECT_TRUE(r.on);
+             EXPECT_EQ(r.word, 5 | 2);
+             EXPECT_EQ(shownHistoryLine(s.entries[0]), "P1;D100:1");
+             EXPECT_EQ(historyLine(s.entries[0]), "P1;D100:1 @10.0.0.1:5000/TCP/Mitsubishi");
+         }},
+        {"two words, going back to the words seen before the entry", {}, {}, pair,
+         "Enqueue Preview HistoryChanged ResumePolling",
+         [](const OutputState& s, const Effects& fx) {
+             const WriteRequest& r = enqueued(fx);
+             EXPECT_TRUE(r.twoWords);
+             EXPECT_EQ(r.word2, 1);
+             EXPECT_EQ(shownHistoryLine(s.entries[0]), "P1;D100=3,4");
+         }},
+        {"the link's read before the write replaces both words", {pair}, {}, [] {
+             LinkResult r = result(1, Outcome::Ok, 8, 57920);
+             r.result.before2 = 9;
+             r.result.after2 = 1;
+             return r;
+         }(), "Journal HistoryChanged TrendMark PreviewEnded",
+         [](const OutputState& s, const Effects& fx) {
+             EXPECT_EQ(shownHistoryLine(s.entries[0]), "P1;D100=8,9");
+             const TrendMark& mark = std::get<TrendMark>(fx[2]);
+             EXPECT_EQ(mark.before, 8);
+             EXPECT_EQ(mark.before2, 9);
+             EXPECT_EQ(mark.after2, 1);
+         }},
+        {"a row that refuses says why and makes nothing", {}, {}, unread, "Message",
+         [](const OutputState& s, const Effects& fx) {
+             EXPECT_EQ(messageText(fx), kNotRead);
+             EXPECT_TRUE(s.entries.empty());
+         }},
+    });
+}
+
+// The screen may swap the PLCs: a line's P2 is then served by link 1.
+TEST(OutputMachine, CrSendsOnTheLinkThatServesTheLinesPlcNow) {
+    class SwappedPanel : public FakePanel {
+    public:
+        int linkOf(int plc) const override { return 3 - plc; }
+    };
+    SwappedPanel panel;
+    static_cast<FakePanel&>(panel) = standardPanel();
+    OutputState state;
+    step(state, HistoryLoaded{{"P2;D999-3"}}, panel, 0);
+    const Effects fx = step(state, CrKey{}, panel, 0);
+    ASSERT_EQ(kinds(fx), "Enqueue HistoryChanged ResumePolling");
+    EXPECT_EQ(enqueued(fx).plc, 1);
+    EXPECT_EQ(enqueued(fx).word, 3);
+    EXPECT_FALSE(inShownHistory(state.entries[0]));
+
+    // Another machine there now: the box names the link that serves it.
+    panel.links[2] = kOtherMachine;
+    OutputState other;
+    step(other, HistoryLoaded{{"P2;D999-3 @10.0.0.2:9600/UDP/Omron"}}, panel, 0);
+    EXPECT_EQ(question(step(other, CrKey{}, panel, 0)),
+              "出力履歴の最新の出力「P2;D999-3」は 10.0.0.2:9600/UDP/Omron への出力です。いまの PLC1 は "
+              "10.0.0.9:5000/TCP/Mitsubishi のため元に戻せません。\nこの行を出力履歴から削除しますか？");
+}
+
+TEST(OutputMachine, ABoxCutsALongLineAfterSixtyCharacters) {
+    const std::string kana60 = [] {
+        std::string text;
+        for (int i = 0; i < 60; ++i) text += "あ";
+        return text;
+    }();
+    const FakePanel panel = standardPanel();
+    for (const auto& [line, shown] : std::vector<std::pair<std::string, std::string>>{
+             {kana60, kana60}, {kana60 + "x", kana60 + "…"}, {std::string(61, 'x'), std::string(60, 'x') + "…"}}) {
+        OutputState state;
+        step(state, HistoryLoaded{{line}}, panel, 0);
+        EXPECT_EQ(question(step(state, CrKey{}, panel, 0)),
+                  "出力履歴の行「" + shown + "」は元に戻せません。\nこの行を出力履歴から削除しますか？");
+    }
 }
 
 TEST(OutputMachine, AValueIsADecimalOrHexadecimalWord) {

@@ -21,13 +21,26 @@ using Effects = std::vector<Effect>;
 
 std::string plcName(int plc) { return "PLC" + std::to_string(plc); }
 
-std::string cannotUndoQuestion(const Entry& entry) {
-    return "出力履歴の行「" + historyLine(entry) + "」は元に戻せません。" + std::string(kAskDrop);
+// A line as a box names it: cut short when it is too long for one.
+std::string boxLine(const Entry& entry) {
+    constexpr std::size_t kShown = 60;  // characters
+    const std::string line = shownHistoryLine(entry);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        // A character starts at every byte that does not continue one.
+        if ((static_cast<unsigned char>(line[i]) & 0xC0U) == 0x80U) continue;
+        if (characters++ == kShown) return line.substr(0, i) + "…";
+    }
+    return line;
 }
 
-std::string otherPlcQuestion(const Entry& entry, const LinkId& now) {
-    return "出力履歴の最新の出力「" + historyLine(entry) + "」は " + linkText(*entry.link) + " への出力です。いまの " +
-           plcName(entry.plc) + " は " + linkText(now) + " のため元に戻せません。" + std::string(kAskDrop);
+std::string cannotUndoQuestion(const Entry& entry) {
+    return "出力履歴の行「" + boxLine(entry) + "」は元に戻せません。" + std::string(kAskDrop);
+}
+
+std::string otherPlcQuestion(const Entry& entry, int linkNo, const LinkId& now) {
+    return "出力履歴の最新の出力「" + boxLine(entry) + "」は " + linkText(*entry.link) + " への出力です。いまの " +
+           plcName(linkNo) + " は " + linkText(now) + " のため元に戻せません。" + std::string(kAskDrop);
 }
 
 // A word as the operator types it: decimal 0..65535, or "$" and one to four
@@ -96,84 +109,97 @@ void startOutput(OutputState& state, Effects& effects, WriteRequest request, Ent
     effects.push_back(Enqueue{std::move(request)});
 }
 
-void bitOutput(OutputState& state, Effects& effects, const PanelView& panel) {
-    const Pick pick = *state.pick;
-    const RowView view = panel.row(pick.row);
+int linkNoOf(const RowView& view) { return view.linkNo != 0 ? view.linkNo : view.plc; }
+
+// Whether row `row` can take an output now; says why not when it cannot.
+bool rowTakesOutput(Effects& effects, const RowView& view, bool needsShown) {
     if (!view.refusal.empty()) {
         effects.push_back(Message{view.refusal});
-        return;
+        return false;
     }
-    if (!view.link || !view.device || !view.shown) {
+    if (!view.link || !view.device || (needsShown && !view.shown)) {
         effects.push_back(Message{std::string(kRowCannotOutput)});
-        return;
+        return false;
     }
+    return true;
+}
+
+WriteRequest requestOn(OutputState& state, const RowView& view, int row, Origin origin) {
     WriteRequest request;
     request.id = state.nextId++;
-    request.plc = view.plc;
+    request.plc = linkNoOf(view);
     request.link = *view.link;
-    request.row = pick.row;
+    request.row = row;
     request.deviceText = view.deviceText;
     request.device = *view.device;
-    request.bit = pick.bit;
-    request.on = pick.switchOn;
-    request.word = wordAfter(request, *view.shown);
     request.shownBefore = view.shown;
-    request.origin = Origin::Bit;
+    request.origin = origin;
+    return request;
+}
 
+Entry entryOn(const RowView& view) {
     Entry entry;
     entry.plc = view.plc;
     entry.link = view.link;
     entry.deviceText = view.deviceText;
-    entry.bit = pick.bit;
-    entry.on = pick.switchOn;
+    return entry;
+}
+
+void bitOutput(OutputState& state, Effects& effects, const PanelView& panel, int row, int bit, bool on) {
+    const RowView view = panel.row(row);
+    if (!rowTakesOutput(effects, view, true)) return;
+    WriteRequest request = requestOn(state, view, row, Origin::Bit);
+    request.bit = bit;
+    request.on = on;
+    request.word = wordAfter(request, *view.shown);
+
+    Entry entry = entryOn(view);
+    entry.bit = bit;
+    entry.on = on;
     entry.before = *view.shown;
 
     const std::uint16_t after = request.word;
+    const std::uint64_t id = request.id;
     startOutput(state, effects, std::move(request), std::move(entry));
     clearPick(state, effects);
-    effects.push_back(Preview{pick.row, after});
-    effects.push_back(HistoryChanged{});
+    effects.push_back(Preview{row, after});
+    effects.push_back(HistoryChanged{id});
     effects.push_back(ResumePolling{});
 }
 
-void wordOutput(OutputState& state, Effects& effects, const PanelView& panel, const std::string& text, int row) {
+void wordOutput(OutputState& state, Effects& effects, const PanelView& panel, const OutputAsked& asked) {
+    const RowView view = panel.row(asked.row);
+    if (!rowTakesOutput(effects, view, false)) return;
+    WriteRequest request = requestOn(state, view, asked.row, Origin::Word);
+    request.word = asked.word;
+    if (asked.word2) {
+        request.twoWords = true;
+        request.word2 = *asked.word2;
+        request.shownBefore2 = view.shown2;
+    }
+
+    Entry entry = entryOn(view);
+    entry.before = asked.before.value_or(view.shown.value_or(asked.word));
+    if (asked.word2) entry.before2 = asked.before2.value_or(view.shown2.value_or(*asked.word2));
+
+    const std::uint64_t id = request.id;
+    startOutput(state, effects, std::move(request), std::move(entry));
+    state.edit.reset();
+    effects.push_back(Preview{asked.row, asked.word});
+    effects.push_back(HistoryChanged{id});
+    effects.push_back(ResumePolling{});
+}
+
+void textOutput(OutputState& state, Effects& effects, const PanelView& panel, const std::string& text, int row) {
     const std::optional<std::uint16_t> value = parseWordText(text);
     if (!value) {
         effects.push_back(Message{"'" + text + "' is not a valid integer value"});
         return;
     }
-    const RowView view = panel.row(row);
-    if (!view.refusal.empty()) {
-        effects.push_back(Message{view.refusal});
-        return;
-    }
-    if (!view.link || !view.device) {
-        effects.push_back(Message{std::string(kRowCannotOutput)});
-        return;
-    }
-    WriteRequest request;
-    request.id = state.nextId++;
-    request.plc = view.plc;
-    request.link = *view.link;
-    request.row = row;
-    request.deviceText = view.deviceText;
-    request.device = *view.device;
-    request.bit = 0;
-    request.word = *value;
-    request.shownBefore = view.shown;
-    request.origin = Origin::Word;
-
-    Entry entry;
-    entry.plc = view.plc;
-    entry.link = view.link;
-    entry.deviceText = view.deviceText;
-    entry.before = view.shown.value_or(*value);
-
-    startOutput(state, effects, std::move(request), std::move(entry));
-    state.edit.reset();
-    effects.push_back(Preview{row, *value});
-    effects.push_back(HistoryChanged{});
-    effects.push_back(ResumePolling{});
+    OutputAsked asked;
+    asked.row = row;
+    asked.word = *value;
+    wordOutput(state, effects, panel, asked);
 }
 
 // CR: takes back the newest entry on the PLC it was written to, or says why not.
@@ -196,13 +222,16 @@ void undoNewest(OutputState& state, Effects& effects, const PanelView& panel) {
         effects.push_back(Message{std::string(kPreviousStillSending)});
         return;
     }
+    // Its PLC not connected: it stops CR as a line it cannot undo does,
+    // never letting an older output be undone in its place.
     const std::optional<LinkId> now = panel.link(entry.plc);
     if (!now) {
-        effects.push_back(Message{plcName(entry.plc) + " が接続されていないため元に戻せません。"});
+        effects.push_back(OfferDrop{entry.id, cannotUndoQuestion(entry)});
         return;
     }
+    const int linkNo = panel.linkOf(entry.plc);
     if (entry.link && *entry.link != *now) {
-        effects.push_back(OfferDrop{entry.id, otherPlcQuestion(entry, *now)});
+        effects.push_back(OfferDrop{entry.id, otherPlcQuestion(entry, linkNo, *now)});
         return;
     }
     const std::optional<DeviceRef> device = panel.device(entry.plc, entry.deviceText);
@@ -228,13 +257,14 @@ void undoNewest(OutputState& state, Effects& effects, const PanelView& panel) {
     request.id = state.nextId++;
     request.origin = Origin::Undo;
     request.undoOf = entry.id;
-    request.plc = entry.plc;
+    request.plc = linkNo;
     request.link = entry.link.value_or(*now);
     request.deviceText = entry.deviceText;
     request.device = *device;
     if (shownOn != 0) {
         request.row = shownOn;
         request.shownBefore = view.shown;
+        request.shownBefore2 = view.shown2;
     }
     if (entry.bit != 0) {
         request.bit = entry.bit;
@@ -247,6 +277,7 @@ void undoNewest(OutputState& state, Effects& effects, const PanelView& panel) {
         }
     }
     entry.undoing = request.id;
+    const std::uint64_t entryId = entry.id;
     state.inFlight.push_back(request);
 
     const int row = request.row;
@@ -254,7 +285,18 @@ void undoNewest(OutputState& state, Effects& effects, const PanelView& panel) {
     const std::uint16_t after = shown ? wordAfter(request, *shown) : 0;
     effects.push_back(Enqueue{std::move(request)});
     if (row != 0 && shown) effects.push_back(Preview{row, after});
+    effects.push_back(HistoryChanged{entryId});
     effects.push_back(ResumePolling{});
+}
+
+TrendMark trendMark(const WriteRequest& request, const WriteResult& result, std::uint16_t before,
+                    std::optional<std::uint16_t> before2) {
+    TrendMark mark{request.row, request.deviceText, before, result.after, std::nullopt, std::nullopt};
+    if (request.twoWords) {
+        mark.before2 = before2;
+        mark.after2 = result.after2;
+    }
+    return mark;
 }
 
 void linkResult(OutputState& state, Effects& effects, const WriteResult& result) {
@@ -269,11 +311,14 @@ void linkResult(OutputState& state, Effects& effects, const WriteResult& result)
     if (request.origin == Origin::Undo) {
         Entry* entry = findEntry(state, request.undoOf);
         if (ok) {
-            if (entry && removeEntry(state, request.undoOf)) effects.push_back(HistoryChanged{});
-            effects.push_back(TrendMark{request.row, request.deviceText,
-                                        result.before.value_or(request.shownBefore.value_or(0)), result.after});
+            if (entry && removeEntry(state, request.undoOf)) effects.push_back(HistoryChanged{request.undoOf});
+            effects.push_back(trendMark(request, result, result.before.value_or(request.shownBefore.value_or(0)),
+                                        result.before2 ? result.before2 : request.shownBefore2));
         } else {
-            if (entry && entry->undoing == request.id) entry->undoing = 0;
+            if (entry && entry->undoing == request.id) {
+                entry->undoing = 0;
+                effects.push_back(HistoryChanged{entry->id});
+            }
             effects.push_back(OutputFailed{request, result});
         }
     } else {
@@ -288,19 +333,27 @@ void linkResult(OutputState& state, Effects& effects, const WriteResult& result)
         // not land), but the trend marks no write it does not know of.
         const bool mayHaveLanded = ok || result.outcome == WriteResult::Outcome::NoReply;
         if (mayHaveLanded && bitUnchanged) {
-            if (entry && removeEntry(state, request.id)) effects.push_back(HistoryChanged{});
-            if (ok) effects.push_back(TrendMark{request.row, request.deviceText, *result.before, result.after});
+            if (entry && removeEntry(state, request.id)) effects.push_back(HistoryChanged{request.id});
+            if (ok) effects.push_back(trendMark(request, result, *result.before, std::nullopt));
         } else if (mayHaveLanded) {
             std::uint16_t before = result.before.value_or(request.shownBefore.value_or(0));
+            std::optional<std::uint16_t> before2 = result.before2 ? result.before2 : request.shownBefore2;
             if (entry) {
                 entry->confirmed = true;
-                if (result.before) entry->before = *result.before;
+                // It goes back to what the PLC held just before it: both
+                // words of a two-word output, or neither.
+                if (result.before && !entry->before2) entry->before = *result.before;
+                if (result.before && entry->before2 && result.before2) {
+                    entry->before = *result.before;
+                    entry->before2 = *result.before2;
+                }
                 before = entry->before;
-                effects.push_back(HistoryChanged{});
+                if (entry->before2) before2 = entry->before2;
+                effects.push_back(HistoryChanged{request.id});
             }
-            if (ok) effects.push_back(TrendMark{request.row, request.deviceText, before, result.after});
+            if (ok) effects.push_back(trendMark(request, result, before, before2));
         } else if (entry && removeEntry(state, request.id)) {
-            effects.push_back(HistoryChanged{});
+            effects.push_back(HistoryChanged{request.id});
         }
         if (!ok) effects.push_back(OutputFailed{request, result});
     }
@@ -338,11 +391,11 @@ struct Stepper {
                 state.edit.reset();
                 effects.push_back(ResumePolling{});
             } else {
-                wordOutput(state, effects, panel, e.text, e.row);
+                textOutput(state, effects, panel, e.text, e.row);
             }
             return;
         case Field::Other:
-            if (state.pick) bitOutput(state, effects, panel);
+            if (state.pick) bitOutput(state, effects, panel, state.pick->row, state.pick->bit, state.pick->switchOn);
             return;
         case Field::Device:
         case Field::Connection:
@@ -351,14 +404,18 @@ struct Stepper {
     }
     void operator()(const EntKey& e) {
         if (state.pick) {
-            bitOutput(state, effects, panel);
+            bitOutput(state, effects, panel, state.pick->row, state.pick->bit, state.pick->switchOn);
         } else if (state.edit && e.editText && *e.editText != state.edit->textOnEnter) {
             const int row = state.edit->row;
-            wordOutput(state, effects, panel, *e.editText, row);
+            textOutput(state, effects, panel, *e.editText, row);
         } else {
             state.edit.reset();
             effects.push_back(ResumePolling{});
         }
+    }
+    void operator()(const OutputAsked& e) {
+        if (e.bit != 0) bitOutput(state, effects, panel, e.row, e.bit, e.on);
+        else wordOutput(state, effects, panel, e);
     }
     void operator()(const CrKey&) { undoNewest(state, effects, panel); }
     void operator()(const StopKey&) {
@@ -383,8 +440,7 @@ struct Stepper {
         cancelRequests(state, effects, [&](const WriteRequest& r) { return e.plc == 0 || r.plc == e.plc; });
     }
     void operator()(const DropEntry& e) {
-        removeEntry(state, e.entryId);
-        effects.push_back(HistoryChanged{});
+        if (removeEntry(state, e.entryId)) effects.push_back(HistoryChanged{e.entryId});
     }
     void operator()(const HistoryCleared&) {
         state.entries.clear();
@@ -399,6 +455,7 @@ struct Stepper {
             entry.id = state.nextId++;
             state.entries.push_back(std::move(entry));
         }
+        effects.push_back(HistoryChanged{});
     }
     void operator()(const LinkResult& e) { linkResult(state, effects, e.result); }
 };
@@ -454,6 +511,12 @@ bool parseOutput(std::string_view body, Entry& entry) {
 }  // namespace
 
 std::string historyLine(const Entry& entry) {
+    std::string line = shownHistoryLine(entry);
+    if (entry.unknownLine.empty() && entry.link) line += " @" + linkText(*entry.link);
+    return line;
+}
+
+std::string shownHistoryLine(const Entry& entry) {
     if (!entry.unknownLine.empty()) return entry.unknownLine;
     std::string line = "P" + std::to_string(entry.plc) + ";" + entry.deviceText;
     if (entry.bit >= 1 && entry.bit <= 16)
@@ -462,7 +525,6 @@ std::string historyLine(const Entry& entry) {
         line += "=" + std::to_string(entry.before) + "," + std::to_string(*entry.before2);
     else
         line += "-" + std::to_string(entry.before);
-    if (entry.link) line += " @" + linkText(*entry.link);
     return line;
 }
 

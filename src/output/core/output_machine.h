@@ -30,13 +30,15 @@ namespace morvek::out {
 
 // What the window shows of a row at the moment of an event.
 struct RowView {
-    int plc = 1;                      // the PLC its writes go to: 1 or 2
+    int plc = 1;                      // the PLC its writes go to, as history lines name it: 1 or 2
+    int linkNo = 0;                   // the link that serves that PLC now (1 or 2); 0: the link numbered as `plc`
     std::optional<LinkId> link;       // that PLC, none when not connected
     std::string deviceText;           // empty: the row has no device
     std::optional<DeviceRef> device;  // none: no frame can write it
     // The word shown, when it is the device's own (read, not an old device's
     // or a text that is no word).
     std::optional<std::uint16_t> shown;
+    std::optional<std::uint16_t> shown2;  // a two-word row: the device's next word as shown
     // Why an output on this row cannot be made now (PLC not connected, value
     // not read yet, read-only area), in the operator's words; empty: it can.
     std::string refusal;
@@ -52,6 +54,9 @@ public:
     virtual std::optional<LinkId> link(int plc) const = 0;
     // A device text of a history line, as PLC `plc`'s frames address it.
     virtual std::optional<DeviceRef> device(int plc, const std::string& text) const = 0;
+    // The link (1 or 2) that serves the PLC history lines call `plc` now: the
+    // two may be swapped on the screen.
+    virtual int linkOf(int plc) const { return plc; }
 };
 
 // A bit the operator picked and has not output yet.
@@ -91,6 +96,11 @@ struct Entry {
 //   "P1;D100=57920,1"            a two-word output; the device's word and the next before
 // followed by " @host:port/TCP/Maker" when the PLC is known.
 std::string historyLine(const Entry& entry);
+// The line as the history shows it: without the PLC's address.
+std::string shownHistoryLine(const Entry& entry);
+// Whether the history shows the entry: one whose undo is on its way has left it
+// (and comes back if the undo does not land).
+inline bool inShownHistory(const Entry& entry) { return entry.undoing == 0; }
 // A line of the file as an entry: its own form, an older file's, or an unknown line.
 Entry parseHistoryLine(const std::string& line);
 
@@ -111,6 +121,21 @@ enum class Field : std::uint8_t { Value, Device, Connection, Other };
 struct FieldEntered { Field field = Field::Other; int row = 0; std::string text; };
 struct EnterKey { Field field = Field::Other; int row = 0; std::string text; };  // Enter in a field (text: its text now)
 struct EntKey { std::optional<std::string> editText; };  // ENT; the text of the edit's value field now, if any
+// An output the window fixed from its own pick or value field at ENT or Enter:
+// a bit of a row switched on or off, or a word (two for a 32-bit or float row)
+// entered. The machine decides, as for its own pick and edit, whether the row
+// can take it and what request it makes.
+struct OutputAsked {
+    int row = 0;
+    int bit = 0;  // 1..16: a bit output; 0: a word output
+    bool on = false;
+    std::uint16_t word = 0;
+    std::optional<std::uint16_t> word2;  // a two-word output
+    // A word output: the word(s) to go back to, as the operator saw them before
+    // the entry (the link's read just before the write replaces them).
+    std::optional<std::uint16_t> before;
+    std::optional<std::uint16_t> before2;
+};
 struct CrKey {};
 struct StopKey {};
 struct RowChanged { int row = 0; };  // its device, routing or page changed: its pick, edit and queued requests go
@@ -122,7 +147,7 @@ struct HistoryLoaded { std::vector<std::string> lines; };
 // Links.
 struct LinkResult { WriteResult result; };
 
-using Event = std::variant<PickBit, Unpick, FieldEntered, EnterKey, EntKey, CrKey, StopKey, RowChanged, PlcChanged,
+using Event = std::variant<PickBit, Unpick, FieldEntered, EnterKey, EntKey, OutputAsked, CrKey, StopKey, RowChanged, PlcChanged,
                            PageChanged, DropEntry, HistoryCleared, HistoryLoaded, LinkResult>;
 
 // ---- Effects ---------------------------------------------------------------
@@ -132,9 +157,19 @@ struct CancelRequest { std::uint64_t id = 0; };  // the window takes it from the
 struct PickShown { std::optional<Pick> pick; };  // the pick the grid shows now
 struct Preview { int row = 0; std::uint16_t word = 0; };  // the row shows the word the output will leave
 struct PreviewEnded { int row = 0; };                    // the row shows what the PLC holds again
-struct HistoryChanged {};                                 // the lines are historyLine() of the entries
+// The lines are historyLine() of the entries: `entryId` was added, changed or
+// removed (or, leaving or coming back, shown or not); 0: any number of them.
+struct HistoryChanged { std::uint64_t entryId = 0; };
 struct Journal { WriteRequest request; WriteResult result; };
-struct TrendMark { int row = 0; std::string deviceText; std::uint16_t before = 0; std::uint16_t after = 0; };
+struct TrendMark {
+    int row = 0;
+    std::string deviceText;
+    std::uint16_t before = 0;
+    std::uint16_t after = 0;
+    // A two-word write: the device's next word before and after.
+    std::optional<std::uint16_t> before2;
+    std::optional<std::uint16_t> after2;
+};
 struct Message { std::string text; };
 // CR met an entry it cannot take back: the window asks whether to drop it
 // (No by default) and reports DropEntry when the operator agrees.

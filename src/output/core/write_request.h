@@ -72,6 +72,8 @@ struct WriteResult {
     Outcome outcome = Outcome::NotSent;
     std::optional<std::uint16_t> before;  // the word read just before the write
     std::uint16_t after = 0;              // the word as written (as it would have been, when not sent)
+    std::optional<std::uint16_t> before2;  // a two-word write: the next word read just before
+    std::uint16_t after2 = 0;              // and as written
     std::uint16_t endCode = 0;
     std::int64_t sentAtMs = 0;            // ms since the Unix epoch when sent; 0: never sent
 };
