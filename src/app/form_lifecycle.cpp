@@ -48,10 +48,9 @@ void TForm2::FormCreate() {
 
     Fsiri.clear();
     FOpsvs.clear();
-    FNames.clear();
     QStringList problems;
     Fsiri = readStartupFile(settingsPath(), settingsFileHeldBack_, problems);
-    FNames = takeHistoryFileLines(readStartupFile(historyPath(), historyFileHeldBack_, problems));
+    loadHistoryLines(readStartupFile(historyPath(), historyFileHeldBack_, problems));
     // One step, in few paragraphs: line by line, a long history takes seconds.
     Memo1->setPlainText(morvek::memo::textForLines(FNames));
     if (!dataFolderNotice_.isEmpty()) dialogs().showMessage(dataFolderNotice_);
@@ -161,7 +160,6 @@ void TForm2::FormDestroy() {
     MonitorState& s = State();
     SaveShutdownFiles();
 
-    FNames.clear();
     FOpsvs.clear();
     Fsiri.clear();
 

@@ -86,23 +86,16 @@ std::optional<morvek::output::OutputIntent> TForm2::RecordWordEntry(int row) {
         ExplainUnwritableRow(row);
         return std::nullopt;
     }
-    QString device;
-    {
-        std::lock_guard guard(s.lock);
-        device = s.RowDevice[row];
-    }
     // The value to go back to: the text the field held, or, when that
     // was no word, the value last read from the PLC.
     const QString beforeWord = inFormat ? RowWordText(row, valueEdit_.textOnEnter) : valueEdit_.textOnEnter;
     const auto before = ParseWordValue(beforeWord);
     const int old = before ? *before : s.RowLastValue[row].load();
-    // ENT writes it with this line, which goes into the history once the
-    // write is on its way.
     morvek::output::OutputIntent output;
     output.kind = morvek::output::OutputIntent::Kind::Word;
     output.row = row;
     output.word = static_cast<std::uint16_t>(*value);
-    output.line = morvek::output::WordLine(morvek::output::RowOnSecondPlc(s, row), device, old);
+    output.before = static_cast<std::uint16_t>(old);
     return output;
 }
 
@@ -126,19 +119,14 @@ std::optional<morvek::output::OutputIntent> TForm2::RecordPairEntry(int row) {
         ExplainUnwritableRow(row);
         return std::nullopt;
     }
-    QString device;
-    {
-        std::lock_guard guard(s.lock);
-        device = s.RowDevice[row];
-    }
     // The words to go back to are those last read; the link reads them again just before the write.
     morvek::output::OutputIntent output;
     output.kind = morvek::output::OutputIntent::Kind::Word;
     output.row = row;
     output.word = first;
     output.word2 = second;
-    output.line = morvek::output::PairLine(morvek::output::RowOnSecondPlc(s, row), device, s.RowLastValue[row].load(),
-                                           s.RowNextWord[row].value_or(0));
+    output.before = static_cast<std::uint16_t>(s.RowLastValue[row].load());
+    output.before2 = s.RowNextWord[row].value_or(0);
     return output;
 }
 

@@ -1,5 +1,6 @@
 // The output history: its display, the two buttons that clear it, and its
 // file, written after every change so a power cut loses no output in force.
+// Its lines are the output machine's entries.
 
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -78,40 +79,14 @@ QStringList TForm2::historyFileLines() const {
         if (tails.size() < kKeptTails) tails.emplace_back(link, tail);
         return tail;
     };
-    for (const QString& line : FNames) {
-        const auto link = lineLinks_.find(line);
-        lines.append(link == lineLinks_.end() ? line : line + tailOf(link->second));
-    }
-    return lines;
-}
-
-// A line whose " @" tail names no PLC is kept whole: CR stops at it and
-// offers to drop it.
-QStringList TForm2::takeHistoryFileLines(const QStringList& fileLines) {
-    QStringList lines;
-    lines.reserve(fileLines.size());
-    lineLinks_.clear();
-    // A history names few PLCs: the first few tails are read once each (a
-    // file of many different tails is read line by line, never searched long).
-    constexpr std::size_t kKeptTails = 16;
-    std::vector<std::pair<QString, std::optional<morvek::out::LinkId>>> tails;
-    const auto linkOf = [&](QStringView tail) {
-        for (const auto& [known, link] : tails)
-            if (known == tail) return link;
-        const auto link = morvek::out::parseLinkText(tail.toString().toStdString());
-        if (tails.size() < kKeptTails) tails.emplace_back(tail.toString(), link);
-        return link;
-    };
-    for (const QString& fileLine : fileLines) {
-        const qsizetype at = fileLine.lastIndexOf(QStringLiteral(" @"));
-        const auto link = at < 0 ? std::nullopt : linkOf(QStringView(fileLine).mid(at + 2));
-        if (!link) {
-            lines.append(fileLine);
-            continue;
-        }
-        const QString line = fileLine.left(at);
-        lines.append(line);
-        lineLinks_[line] = *link;
+    // The lines shown, each with the PLC its entry was written to.
+    std::size_t next = 0;
+    for (qsizetype i = 0; i < FNames.size(); ++i) {
+        while (next < outputs_.entries.size() && outputs_.entries[next].id != historyIds_[static_cast<std::size_t>(i)])
+            ++next;
+        const morvek::out::Entry* entry = next < outputs_.entries.size() ? &outputs_.entries[next] : nullptr;
+        const bool named = entry && entry->link && morvek::out::namesOutput(*entry);
+        lines.append(named ? FNames[i] + tailOf(*entry->link) : FNames[i]);
     }
     return lines;
 }
@@ -124,8 +99,7 @@ bool TForm2::confirmHistoryClear() {
 }
 
 void TForm2::clearHistory() {
-    FNames.clear();
-    RefreshHistoryMemo();
+    stepOutputs(morvek::out::HistoryCleared{});
     for (int r = 1; r <= RowCount; ++r) {
         for (int k = 1; k <= RowCount; ++k) {
             StyledButton* bit = BitButton[r][k];

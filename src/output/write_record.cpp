@@ -40,21 +40,6 @@ QString outcomeText(const morvek::poll::WriteOutcome& outcome) {
     return QStringLiteral("not sent");
 }
 
-// A word line made when ENT was pressed holds the word the row showed then;
-// the link read what the PLC really held just before the write, which is
-// what CR must restore.
-QString withWordBefore(const QString& line, int before) {
-    const qsizetype dash = line.lastIndexOf(QLatin1Char('-'));
-    return dash < 0 ? line : line.left(dash + 1) + QString::number(before);
-}
-
-// The same for a two-word line: both words read just before the write.
-QString withWordsBefore(const QString& line, int first, int second) {
-    const qsizetype equals = line.lastIndexOf(QLatin1Char('='));
-    return equals < 0 ? line
-                      : line.left(equals + 1) + QString::number(first) + QLatin1Char(',') + QString::number(second);
-}
-
 }  // namespace
 
 void TForm2::appendJournal(const morvek::poll::WriteOutcome& outcome) {
@@ -98,53 +83,58 @@ void TForm2::appendJournal(const morvek::poll::WriteOutcome& outcome) {
     dialogs().showMessage(kJournalNotWritten.arg(journal_->path(), error));
 }
 
-morvek::poll::WriteOutcome TForm2::recordCancelledWrite(const morvek::out::WriteRequest& request) {
-    const auto outcome = morvek::poll::unsentOutcome(request, morvek::poll::WriteOutcome::Result::NotSent);
-    appendJournal(outcome);
-    return outcome;
+namespace {
+
+morvek::out::WriteResult resultOf(const morvek::poll::WriteOutcome& outcome) {
+    using Result = morvek::poll::WriteOutcome::Result;
+    using Outcome = morvek::out::WriteResult::Outcome;
+    morvek::out::WriteResult result;
+    result.id = outcome.id;
+    switch (outcome.result) {
+    case Result::Ok: result.outcome = Outcome::Ok; break;
+    case Result::EndCode: result.outcome = Outcome::EndCode; break;
+    case Result::NoReply: result.outcome = Outcome::NoReply; break;
+    case Result::NotSent:
+    case Result::OtherPlc: result.outcome = Outcome::NotSent; break;
+    }
+    result.before = outcome.oldWord;
+    result.after = outcome.newWord;
+    if (outcome.twoWords) {
+        result.before2 = outcome.oldWord2;
+        result.after2 = outcome.newWord2;
+    }
+    result.endCode = outcome.endCode;
+    return result;
 }
 
+}  // namespace
+
+// The output machine settles the write's entry; the window writes its
+// journal line, marks the row's trend and, for a write that did not land,
+// shows the PLC's word again and tells the operator.
 void TForm2::recordWrite(const morvek::poll::WriteOutcome& outcome) {
-    using Result = morvek::poll::WriteOutcome::Result;
-    QString line;
-    if (const auto it = queuedWrites_.find(outcome.id); it != queuedWrites_.end()) {
-        line = it->second.line;
-        queuedWrites_.erase(it);
-    }
-    // The row's trend marks a write the PLC took, with the word as it was
-    // just before and as written, while the row still shows that device.
-    if (outcome.result == Result::Ok && outcome.row >= 1 && outcome.row <= RowCount &&
-        trendSourceOf(outcome.row).device == outcome.device) {
-        const int old = outcome.oldWord ? int(*outcome.oldWord) : State().RowLastValue[outcome.row].load();
-        if (outcome.twoWords)
-            recordTrendWrite(outcome.row, old, outcome.newWord, outcome.oldWord2, outcome.newWord2);
-        else
-            recordTrendWrite(outcome.row, old, outcome.newWord);
-    }
-    appendJournal(outcome);
-    if (outcome.result != Result::Ok) {
-        settleFailedWrite(outcome, line);
-        return;
-    }
-    if (outcome.undo || line.isEmpty()) return;
-    // A bit the PLC already held as the output set it (the grid showed an
-    // older word) was not changed: CR would change it, so the line goes.
-    if (outcome.kind == morvek::poll::WriteOutcome::Kind::Bit && outcome.oldWord &&
-        ((*outcome.oldWord ^ outcome.newWord) & morvek::output::BitWeight(outcome.bitNumber)) == 0) {
-        if (FNames.removeOne(line)) RefreshHistoryMemo();
-        return;
-    }
-    QString landed = line;
-    if (outcome.kind == morvek::poll::WriteOutcome::Kind::Word && outcome.oldWord &&
-        (!outcome.twoWords || outcome.oldWord2)) {
-        const QString read = outcome.twoWords ? withWordsBefore(line, *outcome.oldWord, *outcome.oldWord2)
-                                              : withWordBefore(line, *outcome.oldWord);
-        const qsizetype at = FNames.indexOf(line);
-        if (read != line && at >= 0) {
-            FNames[at] = read;
-            landed = read;
-            RefreshHistoryMemo();
+    bool journalled = false;
+    bool failed = false;
+    for (const morvek::out::Effect& effect : stepOutputs(morvek::out::LinkResult{resultOf(outcome)})) {
+        if (std::holds_alternative<morvek::out::Journal>(effect)) {
+            appendJournal(outcome);
+            journalled = true;
+        } else if (const auto* mark = std::get_if<morvek::out::TrendMark>(&effect)) {
+            // The row's trend marks a write the PLC took, with the word as it
+            // was just before and as written, while the row still shows that device.
+            const int row = mark->row;
+            if (row >= 1 && row <= RowCount && trendSourceOf(row).device == outcome.device) {
+                if (outcome.twoWords)
+                    recordTrendWrite(row, mark->before, mark->after, mark->before2, mark->after2);
+                else
+                    recordTrendWrite(row, mark->before, mark->after);
+            }
+        } else if (std::holds_alternative<morvek::out::OutputFailed>(effect)) {
+            failed = true;
         }
     }
-    lineLinks_[landed] = morvek::out::LinkId{outcome.host.toStdString(), outcome.port, outcome.tcp, outcome.maker};
+    // A write the machine did not ask for is still journalled: every write
+    // the links sent has its line.
+    if (!journalled) appendJournal(outcome);
+    if (failed) settleFailedWrite(outcome);
 }

@@ -1,7 +1,6 @@
-// The outputs on their way to the links. Each ENT or CR that makes a write
-// notes its request here with the history line it made; the link's answer
-// (recordWrite) or a change of the row before any link took it settles the
-// line: it stays only for a write the PLC took.
+// The outputs on their way to the links: the output machine's requests. A
+// change of the row before any link took one takes it back, with the entry
+// it made (an undo's entry stays in force).
 
 #include "grid/value_format.h"
 #include "output/output_state.h"
@@ -9,51 +8,34 @@
 #include "ui/form.h"
 #include "ui/widgets.h"
 
-void TForm2::noteQueuedWrite(const morvek::out::WriteRequest& request, const QString& line) {
-    queuedWrites_[request.id] = QueuedWrite{request, line};
-    // The line names the PLC its request goes to from the start: a history
-    // file written before the answer comes names it too.
-    if (request.origin != morvek::out::Origin::Undo && !line.isEmpty()) lineLinks_[line] = request.link;
-}
-
 bool TForm2::rowWriteQueued(int row) const {
-    for (const auto& [id, queued] : queuedWrites_)
-        if (queued.request.row == row) return true;
-    return false;
-}
-
-bool TForm2::deviceWriteQueued(int plc, const QString& device) const {
-    const std::string text = device.toStdString();
-    for (const auto& [id, queued] : queuedWrites_)
-        if (queued.request.plc == plc && queued.request.deviceText == text) return true;
+    for (const morvek::out::WriteRequest& request : outputs_.inFlight)
+        if (request.row == row) return true;
     return false;
 }
 
 void TForm2::cancelQueuedWrites(int row, int plc, bool tell) {
     MonitorState& s = State();
     QStringList cancelled;
-    bool historyChanged = false;
-    for (auto it = queuedWrites_.begin(); it != queuedWrites_.end();) {
-        const morvek::out::WriteRequest& request = it->second.request;
-        // A link that has the request already sends it: its answer settles the line.
-        if ((row != 0 && request.row != row) || (plc != 0 && request.plc != plc) || !s.Writes.cancel(request.id)) {
-            ++it;
-            continue;
-        }
-        const QString line = it->second.line;
-        if (request.origin == morvek::out::Origin::Undo) {
-            // The output the undo was to take back is still in force.
-            if (!line.isEmpty() && !FNames.contains(line)) FNames.prepend(line);
-        } else if (!line.isEmpty()) {
-            FNames.removeOne(line);
-        }
-        historyChanged = historyChanged || !line.isEmpty();
+    // The requests to take back, as they are now: each result changes the list.
+    std::vector<morvek::out::WriteRequest> requests;
+    for (const morvek::out::WriteRequest& request : outputs_.inFlight)
+        if ((row == 0 || request.row == row) && (plc == 0 || request.plc == plc)) requests.push_back(request);
+    for (const morvek::out::WriteRequest& request : requests) {
+        // A link that has the request already sends it: its answer settles the entry.
+        if (!s.Writes.cancel(request.id)) continue;
         cancelled.append(QString::fromStdString(request.deviceText));
-        const morvek::poll::WriteOutcome outcome = recordCancelledWrite(request);
-        it = queuedWrites_.erase(it);
+        morvek::out::WriteResult result;
+        result.id = request.id;
+        result.outcome = morvek::out::WriteResult::Outcome::Cancelled;
+        const morvek::poll::WriteOutcome outcome =
+            morvek::poll::unsentOutcome(request, morvek::poll::WriteOutcome::Result::NotSent);
+        for (const morvek::out::Effect& effect : stepOutputs(morvek::out::LinkResult{result})) {
+            // Its journal line: not sent.
+            if (std::holds_alternative<morvek::out::Journal>(effect)) appendJournal(outcome);
+        }
         showUnlandedOutput(outcome);
     }
-    if (historyChanged) RefreshHistoryMemo();
     if (tell && !cancelled.isEmpty())
         dialogs().showMessage(
             QStringLiteral("送信前の出力（%1）を取り消しました。出力履歴には残しません。").arg(cancelled.join(QStringLiteral("、"))));

@@ -26,6 +26,7 @@
 #include "app/text_file.h"
 #include "comm/maker.h"
 #include "comm/poll_engine.h"
+#include "output/core/output_machine.h"
 #include "output/core/write_request.h"
 #include "output/output_intent.h"
 #include "comm/poll_timings.h"
@@ -159,7 +160,28 @@ public:
 
     QStringList Fsiri;
     QStringList FOpsvs;
-    QStringList FNames;
+
+private:
+    // The output machine: the pick and entry it was asked for, the history's
+    // entries (newest first) and the requests on their way.
+    morvek::out::OutputState outputs_;
+    // The lines the history shows, each entry's shown line in the entries'
+    // order (an entry whose undo is on its way left it), and their ids.
+    QStringList historyLines_;
+    std::vector<std::uint64_t> historyIds_;
+
+public:
+    // The history as it shows: one line per entry of the output machine, newest
+    // first. Kept by the machine's steps; read only.
+    const QStringList& FNames{historyLines_};
+    // The history is these lines, as a history file holds them (start-up, tests).
+    void loadHistoryLines(const QStringList& lines);
+    // The output machine's state (read only).
+    const morvek::out::OutputState& outputs() const { return outputs_; }
+    // One event of the output machine: the window's view of the rows is what
+    // it decides on, the history's lines follow its entries. The effects left
+    // to carry out are returned.
+    std::vector<morvek::out::Effect> stepOutputs(const morvek::out::Event& event);
     // Writes the history and settings files once, when the window closes (or,
     // never closed, when it is destroyed), after the poll thread has stopped. A
     // file that could not be saved keeps its old contents and is named in one
@@ -264,8 +286,8 @@ public:
     // Runs ENT as its button does.
     void runEnt();
     // ENT with the output the operator has just made by Enter in a value
-    // field or by CR (none: ENT's own, the pick or a word typed and not
-    // entered). Only such an output makes a write.
+    // field (none: ENT's own, the pick or a word typed and not entered).
+    // Only such an output makes a write.
     void runOutput(std::optional<morvek::output::OutputIntent> made);
     // Whether ENT can write the row now (src/output/bit_word_output.cpp):
     // its own PLC has a maker, that PLC's frames address its device text and
@@ -273,6 +295,9 @@ public:
     bool RowCanBeWritten(int row);
     // Tells the operator why an output he asked for on the row is not made.
     void ExplainUnwritableRow(int row);
+    // Why an output on the row cannot be made now, in the operator's words
+    // (empty: none the operator needs telling).
+    QString RowRefusal(int row);
     // A word entered in the row's value field (src/grid/row_value_entry.cpp):
     // refused (raises) unless the field holds a word of the row's format;
     // taken as the row's value; the output to make, with its history line
@@ -359,18 +384,13 @@ public:
     // An output the PLC refused with an end code is no output in force: its
     // history line goes (CR must not undo what never landed) and the
     // operator is told.
-    void WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome, const QString& line);
-    // The journal line of a request taken back before any link sent it.
-    morvek::poll::WriteOutcome recordCancelledWrite(const morvek::out::WriteRequest& request);
+    void WithdrawRefusedOutput(const morvek::poll::WriteOutcome& outcome);
     void appendJournal(const morvek::poll::WriteOutcome& outcome);
     // A write that did not land: its line goes (an undo's comes back), the
     // row shows the PLC's word again, and the operator is told why.
-    void settleFailedWrite(const morvek::poll::WriteOutcome& outcome, const QString& line);
-    // The outputs on their way to the links, by request id: the request and
-    // the history line its ENT made (an undo's: the line it took away), so
-    // a write that does not land takes its line with it (an undo's comes back).
-    std::uint64_t nextWriteId() { return nextWriteId_++; }
-    void noteQueuedWrite(const morvek::out::WriteRequest& request, const QString& line);
+    void settleFailedWrite(const morvek::poll::WriteOutcome& outcome);
+    // Hands a request the output machine made to its link.
+    void sendRequest(const morvek::out::WriteRequest& request);
     // A write of the row is on its way (not yet answered).
     bool rowWriteQueued(int row) const;
     // The count of the row's link's taken writes (RowWritesTaken) its shown
@@ -378,8 +398,6 @@ public:
     RowTable<std::uint32_t> RowAwaitedWrite{};
     // The row's value field shows a word output of the history (blue).
     RowTable<bool> RowWordInHistory{};
-    // A write of the device on link `plc` is on its way (not yet answered).
-    bool deviceWriteQueued(int plc, const QString& device) const;
     // Takes back the writes of the row (0: of every row) for PLC `plc` (0:
     // either) that no link has taken yet, with their history lines; the
     // operator is told.
@@ -760,20 +778,11 @@ private:
     bool historyFileHeldBack_ = false;
     // Outputs: an Enter injected by ENT is on its way; an ENT it runs injects no other.
     bool enterFromEntPending_ = false;
-    struct QueuedWrite {
-        morvek::out::WriteRequest request;
-        QString line;
-    };
-    std::map<std::uint64_t, QueuedWrite> queuedWrites_;
-    // The PLC each output in the history was written to, by its line: CR
-    // never takes an output back on another machine.
-    std::unordered_map<QString, morvek::out::LinkId> lineLinks_;
     // The history as its file holds it: each line followed by " @" and the
     // PLC it was written to, when known ("P1;D100:5 @192.168.0.10:5000/TCP/Mitsubishi").
     QStringList historyFileLines() const;
-    // The lines of a history file: the PLCs they name go to lineLinks_.
-    QStringList takeHistoryFileLines(const QStringList& fileLines);
-    std::uint64_t nextWriteId_ = 1;
+    // The history's lines follow the entry `entryId` (0: all of them).
+    void syncHistoryLines(std::uint64_t entryId);
     // The history file as last written, so an unchanged history is not written again.
     std::optional<QStringList> savedHistory_;
     bool historySaveQueued_ = false;

@@ -194,7 +194,7 @@ TEST_F(FormLifecycleTest, AFullDiskAtShutdownKeepsBothFilesAndNamesThemInOneBoxO
     TForm2& f = showForm();
     watching.window = &f;
     f.TIP->setText("172.16.0.9");
-    f.FNames.prepend("P1;D102:3");
+    f.loadHistoryLines(QStringList{"P1;D102:3"} + f.FNames);
     destroyForm();
     ASSERT_EQ(watching.messages.size(), 1) << "one box for the two files";
     EXPECT_TRUE(watching.messages[0].contains(historyPath()));
@@ -255,7 +255,7 @@ TEST_F(FormLifecycleTest, AFileNotReadFaithfullyIsReportedOnceAndNeverOverwritte
         EXPECT_EQ(f.historyFileHeldBack(), !settingsDamaged);
 
         f.TIP->setText("172.16.0.9");
-        f.FNames = QStringList({"P1;D7:1"});
+        f.loadHistoryLines(QStringList({"P1;D7:1"}));
         destroyForm();
         EXPECT_EQ(dialogs.messages.size(), 1) << "no second box at shutdown";
         if (c.damage == Damage::Folder) {
@@ -287,7 +287,7 @@ TEST_F(FormLifecycleTest, AShiftJisHistoryIsShownAsWellAsItCanBe) {
 
 TEST_F(FormLifecycleTest, HistoryWriterReplacesTheFileUnlessItIsHeldBack) {
     TForm2& f = createForm();
-    f.FNames = QStringList({"P1;D100:5", "P1;X10:0"});
+    f.loadHistoryLines(QStringList({"P1;D100:5", "P1;X10:0"}));
     EXPECT_EQ(f.WriteHistoryFile(), "");
     EXPECT_EQ(readFile("FMorvekPLC2.txt"), crlfFile(f.FNames));
     destroyForm();
@@ -295,7 +295,7 @@ TEST_F(FormLifecycleTest, HistoryWriterReplacesTheFileUnlessItIsHeldBack) {
     const QByteArray foreign("\x8E\x4F\r\n");
     writeFile("FMorvekPLC2.txt", foreign);
     TForm2& g = createForm();
-    g.FNames = QStringList({"P1;D1:0"});
+    g.loadHistoryLines(QStringList({"P1;D1:0"}));
     EXPECT_EQ(g.WriteHistoryFile(), "") << "holding back is not a write error";
     EXPECT_EQ(readFile("FMorvekPLC2.txt"), foreign);
 }

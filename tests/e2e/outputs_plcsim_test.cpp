@@ -124,7 +124,7 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
 
     // An older output of a device in no row, then on again, and CR once the
     // output has landed: the newest, the bit line, is undone.
-    f.FNames.prepend(QStringLiteral("P1;D999:3"));
+    f.loadHistoryLines(QStringList{QStringLiteral("P1;D999:3")} + f.FNames);
     f.RefreshHistoryMemo();
     QTest::mouseClick(bit(3, 1), Qt::LeftButton);
     QTest::mouseClick(f.BOK, Qt::LeftButton);
@@ -139,7 +139,7 @@ TEST_P(OutputsPlcsimTest, EntSwitchesExactlyThePickedBitAndCrUndoesOutputs) {
     WAIT_EQ(s.RowValuePending[3].load(), std::uint8_t(0), 3000);
 
     // A word line: CR writes the old word back as the word.
-    f.FNames.prepend(QStringLiteral("P1;%1-5").arg(link.rowDevice));
+    f.loadHistoryLines(QStringList{QStringLiteral("P1;%1-5").arg(link.rowDevice)} + f.FNames);
     f.RefreshHistoryMemo();
     f.RowWordInHistory[3] = true;
     QTest::mouseClick(f.BCR, Qt::LeftButton);

@@ -39,7 +39,7 @@ protected:
         }
         form->Switch1->setIsChecked(false);
         for (int n = 9; n <= RowCount; ++n) form->RowSwitch[n]->setIsChecked(false);
-        form->FNames.clear();
+        form->loadHistoryLines({});
         form->RefreshHistoryMemo();
         form->BOK->setFocus();
         state().Monitoring = 0;

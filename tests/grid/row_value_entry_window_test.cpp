@@ -63,7 +63,7 @@ TEST_F(EntryWindowTest, EnterRecordsTheWordWithTheValueBeforeAndEntWritesIt) {
     useMaker(Maker::Mitsubishi);
     form->TDB[3]->setText("D10");
     showValue(3, 5);
-    form->FNames = QStringList({"P1;X0:3"});
+    form->loadHistoryLines(QStringList({"P1;X0:3"}));
     QTest::mouseClick(form->TD[3], Qt::LeftButton);
     replaceText(form->TD[3], "$ff");
     WAIT_EQ(form->FUpdatingEdit, false, 1000);

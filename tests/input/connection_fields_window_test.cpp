@@ -240,7 +240,7 @@ TEST_F(ConnectionFieldsTest, EnteringAConnectionFieldCancelsOnlyABitPickedForSwi
     state().Plc1Mitsubishi = 1;
     form->TDB[3]->setText("D100");
     form->BitButton[3][6]->setFill(C::ColorBlue);
-    form->FNames = QStringList{"P1;D100:5"};
+    form->loadHistoryLines(QStringList{"P1;D100:5"});
     // A dropped pick can leave "RED ..." behind with nothing picked.
     form->OUTbit->setText("RED D100:5");
     tap(form->TIP);

@@ -168,7 +168,7 @@ const KeyCase kCases[] = {
      }},
     {"Shift_F6_in_setup_clears_the_history_after_a_yes",
      [](TForm2& f) {
-         f.FNames = QStringList{"P1;D1:0"};
+         f.loadHistoryLines(QStringList{"P1;D1:0"});
          f.DSETClick(f.DSET);
          static_cast<RecordingDialogs&>(f.dialogs()).answers.push_back(true);
      },
@@ -177,7 +177,7 @@ const KeyCase kCases[] = {
          EXPECT_EQ(d.questions, QStringList{QStringLiteral("出力履歴をすべて削除しますか？")});
          EXPECT_TRUE(f.FNames.isEmpty());
      }},
-    {"Shift_F6_outside_setup_does_nothing", [](TForm2& f) { f.FNames = QStringList{"P1;D1:0"}; }, Qt::Key_F6,
+    {"Shift_F6_outside_setup_does_nothing", [](TForm2& f) { f.loadHistoryLines(QStringList{"P1;D1:0"}); }, Qt::Key_F6,
      Qt::ShiftModifier, [](TForm2& f, RecordingDialogs&) { EXPECT_EQ(f.FNames.size(), 1); }},
     {"F7_goes_to_the_start_device", [](TForm2& f) { f.TDB0->setText("X10"); }, Qt::Key_F7, Qt::NoModifier,
      [](TForm2& f, RecordingDialogs&) {

@@ -122,7 +122,7 @@ protected:
     }
 
     void setHistory(const QStringList& lines) {
-        form->FNames = lines;
+        form->loadHistoryLines(lines);
         form->RefreshHistoryMemo();
     }
     // The memo as the operator sees it, once the window has drawn it.

@@ -165,6 +165,7 @@ private:
         case 1: return "junk";
         case 2: return "P3;D1:0";
         case 3: return line + "x";
+        case 4: return chance(50) ? "" : " ";
         default: return line;
         }
     }
@@ -396,7 +397,9 @@ private:
         const bool mayWrite = std::holds_alternative<EntKey>(event) || std::holds_alternative<EnterKey>(event) ||
                               std::holds_alternative<OutputAsked>(event) || std::holds_alternative<CrKey>(event);
         const std::size_t entriesBefore = state_.entries.size();
-        const std::uint64_t newestBefore = state_.entries.empty() ? 0 : state_.entries.front().id;  // ids start at 1
+        // The newest entry, blank lines passed over (ids start at 1).
+        const auto newest = std::find_if(state_.entries.begin(), state_.entries.end(), [](const Entry& e) { return !e.blank; });
+        const std::uint64_t newestBefore = newest == state_.entries.end() ? 0 : newest->id;
         const std::vector<Effect> effects = step(state_, event, panel_, 0);
 
         offeredDrop_.reset();
@@ -465,7 +468,7 @@ private:
         std::set<std::uint64_t> ids;
         for (const Entry& entry : state_.entries) {
             if (!ids.insert(entry.id).second) fail("two entries with one id");
-            if (!entry.unknownLine.empty()) continue;
+            if (!namesOutput(entry)) continue;
             const bool onItsWay = std::any_of(state_.inFlight.begin(), state_.inFlight.end(), [&](const WriteRequest& r) {
                 return r.id == entry.id && r.origin != Origin::Undo;
             });

@@ -325,14 +325,21 @@ TEST(OutputMachine, CrTakesBackTheNewestEntryOnThePlcItWasWrittenTo) {
              ASSERT_EQ(s.entries.size(), 1U);
              EXPECT_EQ(s.entries[0].id, 2U);
          }},
-        {"a loaded history: newest first, fresh ids, blank lines skipped", {PickBit{1, 1, false}, EntKey{}}, {},
+        {"a loaded history: newest first, fresh ids, blank lines kept", {PickBit{1, 1, false}, EntKey{}}, {},
          HistoryLoaded{{"P1;D1-2", "", "P2;D3:4"}}, "HistoryChanged",
          [](const OutputState& s, const Effects&) {
-             ASSERT_EQ(s.entries.size(), 2U);
+             ASSERT_EQ(s.entries.size(), 3U);
              EXPECT_EQ(s.entries[0].id, 2U);
              EXPECT_EQ(s.entries[0].deviceText, "D1");
-             EXPECT_EQ(s.entries[1].id, 3U);
-             EXPECT_TRUE(s.entries[1].confirmed);
+             EXPECT_TRUE(s.entries[1].blank);
+             EXPECT_EQ(s.entries[2].id, 4U);
+             EXPECT_TRUE(s.entries[2].confirmed);
+         }},
+        {"CR passes over blank lines to the newest output", {HistoryLoaded{{"", " ", "P1;D100-7"}}}, {}, CrKey{},
+         "Enqueue Preview HistoryChanged ResumePolling",
+         [](const OutputState& s, const Effects& fx) {
+             EXPECT_EQ(enqueued(fx).undoOf, s.entries[2].id);
+             EXPECT_EQ(enqueued(fx).word, 7);
          }},
         {"clearing the history", {HistoryLoaded{{"P1;D1-2"}}}, {}, HistoryCleared{}, "HistoryChanged",
          [](const OutputState& s, const Effects&) { EXPECT_TRUE(s.entries.empty()); }},
@@ -645,10 +652,10 @@ TEST(HistoryLine, WritesAndReadsEveryFormAndKeepsOthersAsUnknown) {
         if (!c.known) {
             EXPECT_EQ(entry.unknownLine, c.line);
             EXPECT_EQ(entry.deviceText, "");
-            // A blank line has nothing to keep: loading skips it.
-            if (*c.line != '\0') {
-                EXPECT_EQ(historyLine(entry), c.line);
-            }
+            EXPECT_FALSE(namesOutput(entry));
+            // Kept as it was, a blank line too.
+            EXPECT_EQ(historyLine(entry), c.line);
+            EXPECT_EQ(entry.blank, std::string(c.line).find_first_not_of(' ') == std::string::npos);
             continue;
         }
         EXPECT_EQ(entry.unknownLine, "");

@@ -172,10 +172,12 @@ void wordOutput(OutputState& state, Effects& effects, const PanelView& panel, co
     if (!rowTakesOutput(effects, view, false)) return;
     WriteRequest request = requestOn(state, view, asked.row, Origin::Word);
     request.word = asked.word;
+    // The row showed, before the entry, what the window says it did.
+    if (asked.before) request.shownBefore = asked.before;
     if (asked.word2) {
         request.twoWords = true;
         request.word2 = *asked.word2;
-        request.shownBefore2 = view.shown2;
+        request.shownBefore2 = asked.before2 ? asked.before2 : view.shown2;
     }
 
     Entry entry = entryOn(view);
@@ -213,7 +215,13 @@ void undoNewest(OutputState& state, Effects& effects, const PanelView& panel) {
         effects.push_back(ResumePolling{});
         return;
     }
-    Entry& entry = state.entries.front();
+    // A blank line names nothing: the newest entry is the first that does.
+    const auto newest = std::find_if(state.entries.begin(), state.entries.end(), [](const Entry& e) { return !e.blank; });
+    if (newest == state.entries.end()) {
+        effects.push_back(ResumePolling{});
+        return;
+    }
+    Entry& entry = *newest;
     if (!entry.unknownLine.empty()) {
         effects.push_back(OfferDrop{entry.id, cannotUndoQuestion(entry)});
         return;
@@ -449,8 +457,6 @@ struct Stepper {
     void operator()(const HistoryLoaded& e) {
         state.entries.clear();
         for (const std::string& line : e.lines) {
-            // A blank line names nothing, not even an unknown output.
-            if (line.empty()) continue;
             Entry entry = parseHistoryLine(line);
             entry.id = state.nextId++;
             state.entries.push_back(std::move(entry));
@@ -512,12 +518,12 @@ bool parseOutput(std::string_view body, Entry& entry) {
 
 std::string historyLine(const Entry& entry) {
     std::string line = shownHistoryLine(entry);
-    if (entry.unknownLine.empty() && entry.link) line += " @" + linkText(*entry.link);
+    if (namesOutput(entry) && entry.link) line += " @" + linkText(*entry.link);
     return line;
 }
 
 std::string shownHistoryLine(const Entry& entry) {
-    if (!entry.unknownLine.empty()) return entry.unknownLine;
+    if (entry.blank || !entry.unknownLine.empty()) return entry.unknownLine;
     std::string line = "P" + std::to_string(entry.plc) + ";" + entry.deviceText;
     if (entry.bit >= 1 && entry.bit <= 16)
         line += (entry.on ? ":" : ":!") + std::to_string(entry.bit - 1);
@@ -531,6 +537,11 @@ std::string shownHistoryLine(const Entry& entry) {
 Entry parseHistoryLine(const std::string& line) {
     Entry unknown;
     unknown.unknownLine = line;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) {
+        unknown.blank = true;
+        unknown.confirmed = true;
+        return unknown;
+    }
 
     Entry entry;
     entry.confirmed = true;

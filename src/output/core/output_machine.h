@@ -87,7 +87,11 @@ struct Entry {
     bool confirmed = false;    // the PLC took it
     std::uint64_t undoing = 0; // the undo request on its way, 0 when none
     std::string unknownLine;   // a line of the file that names no output (kept, CR stops at it)
+    bool blank = false;        // a blank line of the file (`unknownLine` as it was): kept, CR passes over it
 };
+
+// Whether the entry is an output (not a line of a file that names none).
+inline bool namesOutput(const Entry& entry) { return !entry.blank && entry.unknownLine.empty(); }
 
 // The history line of an entry:
 //   "P1;D100:0"                  bit 0 switched on (what older files hold)
@@ -101,7 +105,8 @@ std::string shownHistoryLine(const Entry& entry);
 // Whether the history shows the entry: one whose undo is on its way has left it
 // (and comes back if the undo does not land).
 inline bool inShownHistory(const Entry& entry) { return entry.undoing == 0; }
-// A line of the file as an entry: its own form, an older file's, or an unknown line.
+// A line of the file as an entry: its own form, an older file's, an unknown
+// line or a blank one.
 Entry parseHistoryLine(const std::string& line);
 
 struct OutputState {
