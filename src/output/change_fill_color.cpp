@@ -43,7 +43,18 @@ QString bitReference(const QString& device, const QString& caption, bool decimal
     return text + caption;
 }
 
-QString plcPrefix(bool onPlc2) { return onPlc2 ? QStringLiteral("P2;") : QStringLiteral("P1;"); }
+// The newest output of the history that names `device` on PLC `plc` (1 or
+// 2) and that `matches` accepts; none when there is none.
+template <typename Matches>
+const morvek::out::Entry* newestOutputOf(const morvek::out::OutputState& outputs, int plc, const QString& device,
+                                         Matches matches) {
+    const std::string text = device.toStdString();
+    for (const morvek::out::Entry& entry : outputs.entries) {
+        if (!morvek::out::namesOutput(entry) || !morvek::out::inShownHistory(entry)) continue;
+        if (entry.plc == plc && entry.deviceText == text && matches(entry)) return &entry;
+    }
+    return nullptr;
+}
 
 void paint(StyleRect& rect, std::uint32_t colour) {
     rect.setFill(colour);
@@ -80,13 +91,9 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
                 std::lock_guard guard(s.lock);
                 device = s.RowDevice[row];
             }
-            const QString wordLine = plcPrefix(s.PlcSwapped != s.RowOnPlc2[row]) + device + QLatin1Char('-');
-            for (const QString& line : std::as_const(FNames)) {
-                if (line.startsWith(wordLine)) {
-                    edit->setFill(C::ColorBlue);
-                    break;
-                }
-            }
+            const int plc = s.PlcSwapped != s.RowOnPlc2[row] ? 2 : 1;
+            if (newestOutputOf(outputs_, plc, device, [](const morvek::out::Entry& e) { return e.bit == 0; }))
+                edit->setFill(C::ColorBlue);
         }
         return;
     }
@@ -109,7 +116,6 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
     const auto bitName = parseBitButtonName(control->objectName());
     if (!bitName) return;
     const int row = bitName->row;
-    const QString bitIndex = QString::number(bitName->bit - 1);
     const QString caption = button->text();
     const auto* topBit = BitButton[row][RowCount];
     const bool decimalCaptions = topBit && topBit->text() == QStringLiteral("15");
@@ -126,11 +132,10 @@ void TForm2::ChangeFillColor(const QString& Btn, std::uint32_t NewColor, std::ui
     // unless his newest output of it switched it off. Only a bit coming on
     // looks through the history.
     if (NewColor == C::ColorCyan) {
-        const QString bitLine = plcPrefix(onPlc2) + device + QLatin1Char(':') + bitIndex;
-        const QString offLine = plcPrefix(onPlc2) + device + QStringLiteral(":!") + bitIndex;
-        const auto newestOfBit = std::find_if(FNames.cbegin(), FNames.cend(),
-                                              [&](const QString& line) { return line == bitLine || line == offLine; });
-        if (newestOfBit != FNames.cend() && *newestOfBit == bitLine) {
+        const int bit = bitName->bit;
+        const morvek::out::Entry* newestOfBit = newestOutputOf(outputs_, onPlc2 ? 2 : 1, device,
+                                                               [bit](const morvek::out::Entry& e) { return e.bit == bit; });
+        if (newestOfBit && newestOfBit->on) {
             paint(*button, C::ColorBlue);
             button->setTextColor(C::ColorBlack);
             return;

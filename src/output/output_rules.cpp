@@ -1,7 +1,5 @@
 #include "output/output_rules.h"
 
-#include "output/core/output_machine.h"
-
 namespace morvek::output {
 
 namespace {
@@ -55,43 +53,6 @@ std::optional<RowTag> ParseBitButtonName(const QString& name) {
 int BitWeight(int bit) { return bit >= 1 && bit <= RowCount ? 1 << (bit - 1) : 0; }
 
 std::optional<int> ParseWord(const QString& text) { return parseBounded(text, kMaxWord); }
-
-QString PlcPrefix(bool onPlc2) { return onPlc2 ? QStringLiteral("P2;") : QStringLiteral("P1;"); }
-
-QString BitLine(bool onPlc2, const QString& device, int bit, bool switchedOff) {
-    return PlcPrefix(onPlc2) + device + (switchedOff ? QStringLiteral(":!") : QStringLiteral(":")) +
-           QString::number(bit - 1);
-}
-
-QString WordLine(bool onPlc2, const QString& device, int oldValue) {
-    return PlcPrefix(onPlc2) + device + QLatin1Char('-') + QString::number(oldValue);
-}
-
-QString PairLine(bool onPlc2, const QString& device, int oldFirst, int oldSecond) {
-    return PlcPrefix(onPlc2) + device + QLatin1Char('=') + QString::number(oldFirst) + QLatin1Char(',') +
-           QString::number(oldSecond);
-}
-
-std::optional<HistoryEntry> ParseHistoryLine(const QString& line) {
-    // One reading of a line for the whole panel: the output core's.
-    const morvek::out::Entry parsed = morvek::out::parseHistoryLine(line.toStdString());
-    // A line the core cannot read has no device (the empty line included).
-    if (parsed.deviceText.empty() || parsed.link) return std::nullopt;
-    HistoryEntry e;
-    e.plc = parsed.plc;
-    e.device = QString::fromStdString(parsed.deviceText);
-    if (parsed.bit != 0) {
-        e.kind = HistoryEntry::Kind::Bit;
-        e.bit = parsed.bit;
-        e.switchedOff = !parsed.on;
-    } else {
-        e.kind = HistoryEntry::Kind::Word;
-        e.oldValue = parsed.before;
-        e.twoWords = parsed.before2.has_value();
-        e.oldValue2 = parsed.before2.value_or(0);
-    }
-    return e;
-}
 
 std::optional<int> StepPage(int page, bool down) {
     if (page < 1 || page > PageCount) return std::nullopt;

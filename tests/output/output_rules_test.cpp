@@ -1,5 +1,4 @@
-// The output rules that need no window: history line forms and their
-// reading, data texts, page steps and rotation, and the page keys' block moves.
+// The output rules that need no window: data texts, page steps and rotation, and the page keys' block moves.
 
 #include <gtest/gtest.h>
 
@@ -10,96 +9,6 @@ namespace {
 
 using namespace morvek::output;
 using morvek::grid::Maker;
-
-TEST(OutputRulesTest, HistoryLinesCrCanActOnAndLinesItPassesOver) {
-    using Kind = HistoryEntry::Kind;
-    struct Case {
-        const char* line;
-        bool readable;
-        int plc;
-        const char* device;
-        Kind kind;
-        int bitOrValue;  // bit 1..16 or the old value
-    };
-    const Case cases[] = {
-        {"P1;D100:5", true, 1, "D100", Kind::Bit, 6},
-        {"P2;X10:15", true, 2, "X10", Kind::Bit, 16},
-        {"P1;D100:05", true, 1, "D100", Kind::Bit, 6},
-        {"P1;100:0", true, 1, "100", Kind::Bit, 1},
-        {"P1;D200-1234", true, 1, "D200", Kind::Word, 1234},
-        {"P1;D200-0", true, 1, "D200", Kind::Word, 0},
-        {"P1;D200-65535", true, 1, "D200", Kind::Word, 65535},
-        {"", false, 0, "", Kind::Bit, 0},
-        {"P1;D100:x", false, 0, "", Kind::Bit, 0},
-        {"P1;D100:99", false, 0, "", Kind::Bit, 0},
-        {"P1;D100:16", false, 0, "", Kind::Bit, 0},
-        {"P1;D100:", false, 0, "", Kind::Bit, 0},
-        {"P1;D100-abc", false, 0, "", Kind::Bit, 0},
-        {"P1;D10-70000", false, 0, "", Kind::Bit, 0},
-        {"P1;D10--1", false, 0, "", Kind::Bit, 0},
-        {"P3;D100:5", false, 0, "", Kind::Bit, 0},
-        {"P1;:5", false, 0, "", Kind::Bit, 0},
-        {"P1;D100", false, 0, "", Kind::Bit, 0},
-        {"P1;D100:!5", true, 1, "D100", Kind::Bit, 6},
-        {"P2;X10:!15", true, 2, "X10", Kind::Bit, 16},
-        {"P1;D100:!", false, 0, "", Kind::Bit, 0},
-        {"P1;D100:!!5", false, 0, "", Kind::Bit, 0},
-        {"P1;D100:!16", false, 0, "", Kind::Bit, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const auto entry = ParseHistoryLine(c.line);
-        ASSERT_EQ(entry.has_value(), c.readable);
-        if (!entry) continue;
-        EXPECT_EQ(entry->plc, c.plc);
-        EXPECT_EQ(entry->device, c.device);
-        EXPECT_EQ(entry->kind, c.kind);
-        EXPECT_EQ(c.kind == Kind::Bit ? entry->bit : entry->oldValue, c.bitOrValue);
-        EXPECT_EQ(entry->switchedOff, QString(c.line).contains('!'));
-    }
-    // The forms written read back as what they were made from.
-    EXPECT_EQ(BitLine(false, "D100", 6), "P1;D100:5");
-    EXPECT_EQ(BitLine(false, "D100", 6, true), "P1;D100:!5");
-    EXPECT_EQ(BitLine(true, "X10", 11), "P2;X10:10");
-    EXPECT_EQ(WordLine(false, "D200", 1234), "P1;D200-1234");
-}
-
-TEST(OutputRulesTest, TwoWordLinesHoldBothOldWords) {
-    struct Case {
-        const char* line;
-        bool readable;
-        int plc;
-        const char* device;
-        int first;
-        int second;
-    };
-    const Case cases[] = {
-        {"P1;D100=57920,1", true, 1, "D100", 57920, 1},
-        {"P2;D0=0,0", true, 2, "D0", 0, 0},
-        {"P1;D100=65535,65535", true, 1, "D100", 65535, 65535},
-        {"P1;D100=65536,0", false, 0, "", 0, 0},
-        {"P1;D100=1", false, 0, "", 0, 0},
-        {"P1;D100=1,", false, 0, "", 0, 0},
-        {"P1;D100=1,2,3", false, 0, "", 0, 0},
-        {"P1;D100=-1,2", false, 0, "", 0, 0},
-        {"P1;D100=a,2", false, 0, "", 0, 0},
-        {"P1;=1,2", false, 0, "", 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const auto entry = ParseHistoryLine(c.line);
-        ASSERT_EQ(entry.has_value(), c.readable);
-        if (!entry) continue;
-        EXPECT_EQ(entry->plc, c.plc);
-        EXPECT_EQ(entry->device, c.device);
-        EXPECT_EQ(entry->kind, HistoryEntry::Kind::Word);
-        EXPECT_TRUE(entry->twoWords);
-        EXPECT_EQ(entry->oldValue, c.first);
-        EXPECT_EQ(entry->oldValue2, c.second);
-    }
-    EXPECT_EQ(PairLine(true, "D100", 57920, 1), "P2;D100=57920,1");
-    EXPECT_FALSE(ParseHistoryLine("P1;D200-1234")->twoWords) << "a one-word line stays one word";
-}
 
 TEST(OutputRulesTest, BitWeightsAndWords) {
     EXPECT_EQ(BitWeight(1), 1);
