@@ -100,7 +100,7 @@ void TForm2::FormClose() {
     s.Monitoring = 0;
     // Outputs no link has taken yet are never sent: the history and the
     // journal say so before the files are saved.
-    cancelQueuedWrites(0, 0, false);
+    cancelQueuedWrites(morvek::out::StopKey{}, false);
     // A loss the thread may still report belongs to a connection that is going away.
     ++s.Link1.generation;
     ++s.Link2.generation;

@@ -169,7 +169,7 @@ void TForm2::makerButtonClick(Maker maker, QObject* Sender) {
     if (role.plc == 1) s.OfflineMode = 0;
     s.Monitoring = 0;
     // Writes for this PLC not yet sent were meant for the connection now replaced.
-    cancelQueuedWrites(0, role.plc);
+    cancelQueuedWrites(morvek::out::PlcChanged{role.plc});
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     bool connected = false;
     struct Resume {

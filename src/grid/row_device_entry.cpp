@@ -119,7 +119,7 @@ void TForm2::markDeviceChange(int row, const QString& before, const QString& aft
     MonitorState& s = State();
     s.RowValueUnread[row] = 1;
     // An output of the old device that no link has taken yet is taken back.
-    cancelQueuedWrites(row);
+    cancelQueuedWrites(morvek::out::RowChanged{row});
     // The old device's digits go at once, not at the next look at the stale marks.
     if (s.RowFieldsEnabled == 1) TD[row]->setUnread(true);
 }

@@ -191,7 +191,7 @@ void disableRowRouting(TForm2& f) { f.EnableRowRouting(false); }
 void TForm2::DropPlc1Selection() {
     MonitorState& s = State();
     s.Monitoring = 0;
-    cancelQueuedWrites(0);
+    cancelQueuedWrites(morvek::out::PlcChanged{0});
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     ResetGrid();
     s.clearPlc1Makers();
@@ -215,7 +215,7 @@ void TForm2::DropPlc1Selection() {
 void TForm2::DropPlc2Selection() {
     MonitorState& s = State();
     s.Monitoring = 0;
-    cancelQueuedWrites(0, 2);
+    cancelQueuedWrites(morvek::out::PlcChanged{2});
     ChangeFillColor(QStringLiteral("BOK"), MonitorState::ColorGrey, 0);
     s.clearPlc2Makers();
     ++s.Link2.generation;

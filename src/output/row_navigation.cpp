@@ -300,7 +300,7 @@ void TForm2::BSTClick(QObject*) {
     s.Monitoring = 0;
     // Writes no link has taken yet are taken back with their lines, so a
     // later CR never undoes an output that was not made.
-    cancelQueuedWrites(0);
+    cancelQueuedWrites(morvek::out::StopKey{});
     ChangeFillColor(QStringLiteral("BOK"), C::ColorGrey, 0);
     BOK->setFocus();
 }

@@ -1,6 +1,8 @@
 // The outputs on their way to the links: the output machine's requests. A
-// change of the row before any link took one takes it back, with the entry
-// it made (an undo's entry stays in force).
+// change of the row, its PLC or STOP before any link took one takes it back,
+// with the entry it made (an undo's entry stays in force).
+
+#include <algorithm>
 
 #include "grid/value_format.h"
 #include "output/output_state.h"
@@ -14,31 +16,38 @@ bool TForm2::rowWriteQueued(int row) const {
     return false;
 }
 
-void TForm2::cancelQueuedWrites(int row, int plc, bool tell) {
+void TForm2::cancelQueuedWrites(const morvek::out::Event& change, bool tell) {
     MonitorState& s = State();
-    QStringList cancelled;
-    // The requests to take back, as they are now: each result changes the list.
-    std::vector<morvek::out::WriteRequest> requests;
-    for (const morvek::out::WriteRequest& request : outputs_.inFlight)
-        if ((row == 0 || request.row == row) && (plc == 0 || request.plc == plc)) requests.push_back(request);
-    for (const morvek::out::WriteRequest& request : requests) {
+    QStringList outputs;
+    QStringList undos;
+    for (const morvek::out::Effect& effect : stepOutputs(change)) {
+        const auto* cancel = std::get_if<morvek::out::CancelRequest>(&effect);
+        if (!cancel) continue;
+        const auto it = std::find_if(outputs_.inFlight.begin(), outputs_.inFlight.end(),
+                                     [id = cancel->id](const morvek::out::WriteRequest& r) { return r.id == id; });
         // A link that has the request already sends it: its answer settles the entry.
-        if (!s.Writes.cancel(request.id)) continue;
-        cancelled.append(QString::fromStdString(request.deviceText));
+        if (it == outputs_.inFlight.end() || !s.Writes.cancel(cancel->id)) continue;
+        const morvek::out::WriteRequest request = *it;
+        (request.origin == morvek::out::Origin::Undo ? undos : outputs).append(QString::fromStdString(request.deviceText));
         morvek::out::WriteResult result;
         result.id = request.id;
         result.outcome = morvek::out::WriteResult::Outcome::Cancelled;
         const morvek::poll::WriteOutcome outcome =
             morvek::poll::unsentOutcome(request, morvek::poll::WriteOutcome::Result::NotSent);
-        for (const morvek::out::Effect& effect : stepOutputs(morvek::out::LinkResult{result})) {
+        for (const morvek::out::Effect& settled : stepOutputs(morvek::out::LinkResult{result})) {
             // Its journal line: not sent.
-            if (std::holds_alternative<morvek::out::Journal>(effect)) appendJournal(outcome);
+            if (std::holds_alternative<morvek::out::Journal>(settled)) appendJournal(outcome);
         }
         showUnlandedOutput(outcome);
     }
-    if (tell && !cancelled.isEmpty())
-        dialogs().showMessage(
-            QStringLiteral("送信前の出力（%1）を取り消しました。出力履歴には残しません。").arg(cancelled.join(QStringLiteral("、"))));
+    if (!tell) return;
+    QStringList lines;
+    const QString separator = QStringLiteral("、");
+    if (!outputs.isEmpty())
+        lines.append(QStringLiteral("送信前の出力（%1）を取り消しました。出力履歴には残しません。").arg(outputs.join(separator)));
+    if (!undos.isEmpty())
+        lines.append(QStringLiteral("送信前の CR（%1 を元に戻す出力）を取り消しました。出力履歴に残します。").arg(undos.join(separator)));
+    if (!lines.isEmpty()) dialogs().showMessage(lines.join(QLatin1Char('\n')));
 }
 
 void TForm2::showUnlandedOutput(const morvek::poll::WriteOutcome& outcome) {

@@ -398,11 +398,12 @@ public:
     RowTable<std::uint32_t> RowAwaitedWrite{};
     // The row's value field shows a word output of the history (blue).
     RowTable<bool> RowWordInHistory{};
-    // Takes back the writes of the row (0: of every row) for PLC `plc` (0:
-    // either) that no link has taken yet, with their history lines; the
-    // operator is told.
-    // `tell`: false while the window closes.
-    void cancelQueuedWrites(int row, int plc = 0, bool tell = true);
+    // A change the outputs on their way must follow (RowChanged, PlcChanged,
+    // StopKey): the output machine names the requests it takes back; those
+    // no link has taken yet are taken out of the queue, with their entries
+    // (an undo's stays), and the operator is told (`tell`: false while the
+    // window closes).
+    void cancelQueuedWrites(const morvek::out::Event& change, bool tell = true);
     // A row whose output did not land shows the PLC's word again, not the
     // output's preview, and loses the output's marks.
     void showUnlandedOutput(const morvek::poll::WriteOutcome& outcome);

@@ -553,6 +553,51 @@ TEST_F(OperatorOutputsTest, C2_TheHistoryFileNamesThePlcSoCrAfterARestartOnAnoth
     EXPECT_EQ(history(), QStringList({"P1;D2-300"}));
 }
 
+// Two outputs whose lines read alike, made on two machines: each line keeps
+// the machine it went to, in the file and for CR.
+TEST_F(OperatorOutputsTest, C2_TwoLinesThatReadAlikeEachKeepTheirOwnPlc) {
+    Simulator other;
+    other.start();
+    TForm2& f = openAndConnect();
+    ASSERT_NO_FATAL_FAILURE(wordEntry(f, 3, "D2", 1234));
+
+    // PLC1 pointed at the other machine, whose D2 also holds 300; the same output there.
+    for (int n = 0; n < 16; ++n) other.setWord("D" + std::to_string(n), std::uint16_t(9000 + n));
+    other.setWord("D2", 300);
+    typeOver(f.TP, QString::number(other.ports().mcTcp));
+    press(Qt::Key_F3);
+    ASSERT_WAIT_EQ(f.TD[3]->text(), QStringLiteral("300"), 5000);
+    typeOver(f.TD[3], QStringLiteral("1234"));
+    QTest::keyClick(f.TD[3], Qt::Key_Return);
+    ASSERT_WAIT_EQ(word(other, "D2"), std::uint16_t(1234), 3000);
+    settle(300);
+    ASSERT_EQ(history(), QStringList({"P1;D2-300", "P1;D2-300"}));
+    const QString a = QStringLiteral("127.0.0.1:%1/TCP/Mitsubishi").arg(sim.ports().mcTcp);
+    const QString b = QStringLiteral("127.0.0.1:%1/TCP/Mitsubishi").arg(other.ports().mcTcp);
+    EXPECT_EQ(readFile(QStringLiteral("FMorvekPLC2.txt")),
+              QByteArray("\xEF\xBB\xBF") + QStringLiteral("P1;D2-300 @%1\r\nP1;D2-300 @%2\r\n").arg(b, a).toUtf8());
+
+    // CR takes back the newest, on the other machine.
+    tap(f.BCR);
+    ASSERT_WAIT_EQ(word(other, "D2"), std::uint16_t(300), 3000);
+    settle(300);
+    ASSERT_EQ(history(), QStringList({"P1;D2-300"}));
+
+    // The machine changes D2 itself; CR on the first machine's line writes nothing here.
+    other.setWord("D2", 4321);
+    other.clearRequests();
+    dialogs.messages.clear();
+    dialogs.questions.clear();
+    tap(f.BCR);
+    settle(600);
+    EXPECT_EQ(writesTo(other), 0u);
+    EXPECT_EQ(word(other, "D2"), 4321) << "CR wrote the first machine's word into the other";
+    EXPECT_EQ(word("D2"), 1234);
+    const QStringList said = dialogs.messages + dialogs.questions;
+    EXPECT_TRUE(said.join('|').contains(a.section(u'/', 0, 0))) << said.join('|');
+    EXPECT_EQ(history(), QStringList({"P1;D2-300"}));
+}
+
 // ---- Every output can be taken back ------------------------------------------------
 
 TEST_F(OperatorOutputsTest, CrSwitchesOnAgainABitTheOperatorSwitchedOff) {

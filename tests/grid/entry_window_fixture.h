@@ -43,7 +43,7 @@ protected:
         form->RefreshHistoryMemo();
         form->BOK->setFocus();
         state().Monitoring = 0;
-        form->cancelQueuedWrites(0);  // an earlier case's outputs are not this one's
+        form->cancelQueuedWrites(morvek::out::StopKey{});  // an earlier case's outputs are not this one's
         dialogs.messages.clear();
         entersAtWindow = 0;
     }
