@@ -232,4 +232,37 @@ TEST_F(RowNavigationTest, StopDropsAWriteThePollThreadHasNotTaken) {
     EXPECT_TRUE(form->BOK->hasFocus());
 }
 
+// An undo names its device and PLC itself: STOP takes it back before any
+// link has it, and its line stays for the next CR; a new device typed into
+// its row leaves it on its way.
+TEST_F(RowNavigationTest, StopTakesBackAnUndoNotYetSentAndKeepsItsLine) {
+    rowsReady(2);
+    handOver(2, 4);
+    setHistory({"P1;D1-7"});
+    QTest::mouseClick(form->BCR, Qt::LeftButton);
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].origin, morvek::out::Origin::Undo);
+    EXPECT_EQ(queued()[0].word, 7);
+    EXPECT_TRUE(form->FNames.isEmpty()) << "the line leaves the history while its undo is on its way";
+
+    dialogs.messages.clear();
+    QTest::mouseClick(form->BST, Qt::LeftButton);
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(form->FNames, QStringList({"P1;D1-7"}));
+    EXPECT_EQ(dialogs.messages,
+              QStringList({QStringLiteral("送信前の CR（D1 を元に戻す出力）を取り消しました。出力履歴に残します。")}));
+
+    QTest::mouseClick(form->BCR, Qt::LeftButton);
+    ASSERT_EQ(queued().size(), 1u);
+    dialogs.messages.clear();
+    QTest::mouseClick(form->TDB[2], Qt::LeftButton);
+    form->TDB[2]->selectAll();
+    QTest::keyClicks(form->TDB[2], QStringLiteral("D40"));
+    QTest::keyClick(form->TDB[2], Qt::Key_Return);
+    ASSERT_EQ(rowDevice(2), QStringLiteral("D40"));
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].deviceText, "D1");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
 }  // namespace
