@@ -84,6 +84,14 @@ void TForm2::BCRClick(QObject*) {
         return;
     }
 
+    // Offline (a maker chosen, no PLC connected) nothing is written, and no
+    // line is offered to be dropped for it.
+    if (s.OfflineMode != 0) {
+        if (!outputs().entries.empty())
+            dialogs().showMessage(QStringLiteral("オフラインのため元に戻せません。PLC に接続してからもう一度 CR を押してください。"));
+        return;
+    }
+
     // The machine picks the newest entry and says what becomes of it.
     const int linePlc = outputs().entries.empty() ? 1 : outputs().entries.front().plc;
     const std::vector<morvek::out::Effect> effects = stepOutputs(morvek::out::CrKey{});

@@ -51,6 +51,17 @@ TEST_F(OutputUndoTest, CrWithNothingToUndoOnlyMovesTheFocusToEnt) {
     EXPECT_TRUE(form->FNames.isEmpty());
 }
 
+TEST_F(OutputUndoTest, CrOfflineWritesNothingAndKeepsTheLine) {
+    state().OfflineMode = 1;
+    setHistory({"P1;D103:0"});
+    cr();
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(form->FNames, QStringList({"P1;D103:0"}));
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << "no line is offered to be dropped";
+    EXPECT_EQ(dialogs.messages,
+              QStringList({QStringLiteral("オフラインのため元に戻せません。PLC に接続してからもう一度 CR を押してください。")}));
+}
+
 TEST_F(OutputUndoTest, CrRestoresTheNewestWordAndRemovesItsLine) {
     setDevice(5, "D100");
     form->TD[5]->setText("777");
