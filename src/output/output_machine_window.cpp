@@ -197,14 +197,29 @@ void TForm2::syncHistoryLines(std::uint64_t entryId) {
 }
 
 // The lines are taken as they are: the display and the file follow the
-// next change (start-up shows them itself).
+// next change (start-up shows them itself). Each entry shows the line it was
+// read from, as the file holds it, without the PLC after " @".
 void TForm2::loadHistoryLines(const QStringList& lines) {
     morvek::out::HistoryLoaded loaded;
     loaded.lines.reserve(static_cast<std::size_t>(lines.size()));
     for (const QString& line : lines) loaded.lines.push_back(line.toStdString());
     const WindowPanel panel(*this);
     morvek::out::step(outputs_, loaded, panel, QDateTime::currentMSecsSinceEpoch());
-    syncHistoryLines(0);
+    if (outputs_.entries.size() != static_cast<std::size_t>(lines.size())) {
+        syncHistoryLines(0);
+        return;
+    }
+    historyLines_.clear();
+    historyIds_.clear();
+    historyLines_.reserve(lines.size());
+    historyIds_.reserve(outputs_.entries.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const morvek::out::Entry& entry = outputs_.entries[static_cast<std::size_t>(i)];
+        const QString& line = lines[i];
+        const bool tail = morvek::out::namesOutput(entry) && entry.link;
+        historyLines_.append(tail ? line.left(line.lastIndexOf(QStringLiteral(" @"))) : line);
+        historyIds_.push_back(entry.id);
+    }
 }
 
 void TForm2::sendRequest(const morvek::out::WriteRequest& request) {

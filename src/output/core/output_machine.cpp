@@ -19,6 +19,26 @@ constexpr int kRows = 16;
 
 using Effects = std::vector<Effect>;
 
+// The PLCs a history names, each tail read once: a history names few PLCs,
+// and a file of many different tails is read line by line, never searched long.
+class TailCache {
+public:
+    std::optional<LinkId> linkOf(std::string_view tail) {
+        for (const auto& [known, link] : tails_)
+            if (known == tail) return link;
+        std::optional<LinkId> link = parseLinkText(std::string(tail));
+        if (tails_.size() < kKept) tails_.emplace_back(std::string(tail), link);
+        return link;
+    }
+
+private:
+    static constexpr std::size_t kKept = 16;
+    std::vector<std::pair<std::string, std::optional<LinkId>>> tails_;
+};
+
+// A line of a history file as an entry; `tails` (may be null) reads each PLC once.
+Entry parseLine(const std::string& line, TailCache* tails);
+
 std::string plcName(int plc) { return "PLC" + std::to_string(plc); }
 
 // A line as a box names it: cut short when it is too long for one.
@@ -456,8 +476,10 @@ struct Stepper {
     }
     void operator()(const HistoryLoaded& e) {
         state.entries.clear();
+        state.entries.reserve(e.lines.size());
+        TailCache tails;
         for (const std::string& line : e.lines) {
-            Entry entry = parseHistoryLine(line);
+            Entry entry = parseLine(line, &tails);
             entry.id = state.nextId++;
             state.entries.push_back(std::move(entry));
         }
@@ -534,13 +556,19 @@ std::string shownHistoryLine(const Entry& entry) {
     return line;
 }
 
-Entry parseHistoryLine(const std::string& line) {
-    Entry unknown;
-    unknown.unknownLine = line;
+namespace {
+
+Entry parseLine(const std::string& line, TailCache* tails) {
+    const auto unknown = [&line] {
+        Entry e;
+        e.unknownLine = line;
+        return e;
+    };
     if (line.find_first_not_of(" \t\r") == std::string::npos) {
-        unknown.blank = true;
-        unknown.confirmed = true;
-        return unknown;
+        Entry blank = unknown();
+        blank.blank = true;
+        blank.confirmed = true;
+        return blank;
     }
 
     Entry entry;
@@ -548,15 +576,20 @@ Entry parseHistoryLine(const std::string& line) {
     std::string_view body(line);
     const std::size_t at = body.rfind(" @");
     if (at != std::string_view::npos) {
-        entry.link = parseLinkText(std::string(body.substr(at + 2)));
-        if (!entry.link) return unknown;
+        const std::string_view tail = body.substr(at + 2);
+        entry.link = tails ? tails->linkOf(tail) : parseLinkText(std::string(tail));
+        if (!entry.link) return unknown();
         body = body.substr(0, at);
     }
-    if (body.size() < 3 || body[0] != 'P' || (body[1] != '1' && body[1] != '2') || body[2] != ';') return unknown;
+    if (body.size() < 3 || body[0] != 'P' || (body[1] != '1' && body[1] != '2') || body[2] != ';') return unknown();
     entry.plc = body[1] - '0';
-    if (!parseOutput(body.substr(3), entry)) return unknown;
+    if (!parseOutput(body.substr(3), entry)) return unknown();
     return entry;
 }
+
+}  // namespace
+
+Entry parseHistoryLine(const std::string& line) { return parseLine(line, nullptr); }
 
 std::vector<Effect> step(OutputState& state, const Event& event, const PanelView& panel, std::int64_t nowMs) {
     (void)nowMs;
