@@ -96,7 +96,6 @@ void showBitOutput(TForm2& form, const OutputIntent& intent, const QString& pick
 void makeOutput(TForm2& form, const OutputIntent& intent) {
     MonitorState& s = form.State();
     const int row = intent.row;
-    if (row < 1 || row > RowCount || s.MonitorOnly == 1 || !form.RowCanBeWritten(row)) return;
     morvek::out::OutputAsked asked;
     asked.row = row;
     asked.bit = intent.kind == OutputIntent::Kind::Bit ? intent.bit : 0;

@@ -161,9 +161,6 @@ std::vector<morvek::out::Effect> TForm2::stepOutputs(const morvek::out::Event& e
 void TForm2::syncHistoryLines(std::uint64_t entryId) {
     using morvek::out::Entry;
     const auto lineOf = [](const Entry& entry) { return QString::fromStdString(morvek::out::shownHistoryLine(entry)); };
-    const auto at = std::find(historyIds_.begin(), historyIds_.end(), entryId);
-    const auto entry = std::find_if(outputs_.entries.begin(), outputs_.entries.end(),
-                                    [entryId](const Entry& e) { return e.id == entryId; });
     if (entryId == 0) {
         historyLines_.clear();
         historyIds_.clear();
@@ -176,6 +173,9 @@ void TForm2::syncHistoryLines(std::uint64_t entryId) {
         }
         return;
     }
+    const auto at = std::find(historyIds_.begin(), historyIds_.end(), entryId);
+    const auto entry = std::find_if(outputs_.entries.begin(), outputs_.entries.end(),
+                                    [entryId](const Entry& e) { return e.id == entryId; });
     const bool shown = entry != outputs_.entries.end() && morvek::out::inShownHistory(*entry);
     if (at != historyIds_.end()) {
         const auto index = static_cast<qsizetype>(at - historyIds_.begin());

@@ -41,6 +41,13 @@ void showUndo(TForm2& form, const morvek::out::WriteRequest& undo, std::uint16_t
     if (undo.bit == 0) form.RowWordInHistory[row] = false;
 }
 
+// The PLC ("P1"/"P2") of the entry an undo takes back.
+int plcOfEntry(const morvek::out::OutputState& outputs, std::uint64_t id) {
+    for (const morvek::out::Entry& entry : outputs.entries)
+        if (entry.id == id) return entry.plc;
+    return 1;
+}
+
 // A word undo takes the word mark off every row showing the device; a line
 // of the first PLC also counts rows of the second when both are one address.
 void unmarkWordRows(TForm2& form, const morvek::out::WriteRequest& undo, int linePlc) {
@@ -93,14 +100,13 @@ void TForm2::BCRClick(QObject*) {
     }
 
     // The machine picks the newest entry and says what becomes of it.
-    const int linePlc = outputs().entries.empty() ? 1 : outputs().entries.front().plc;
     const std::vector<morvek::out::Effect> effects = stepOutputs(morvek::out::CrKey{});
     const morvek::out::WriteRequest* undo = nullptr;
     for (const morvek::out::Effect& effect : effects) {
         if (const auto* enqueue = std::get_if<morvek::out::Enqueue>(&effect)) {
             undo = &enqueue->request;
             sendRequest(*undo);
-            if (undo->bit == 0) unmarkWordRows(*this, *undo, linePlc);
+            if (undo->bit == 0) unmarkWordRows(*this, *undo, plcOfEntry(outputs(), undo->undoOf));
         } else if (const auto* preview = std::get_if<morvek::out::Preview>(&effect)) {
             if (undo && preview->row == undo->row) showUndo(*this, *undo, preview->word);
         } else if (const auto* message = std::get_if<morvek::out::Message>(&effect)) {
